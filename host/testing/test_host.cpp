@@ -1,0 +1,234 @@
+#include "host/testing/test_host.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace test_host {
+namespace {
+
+constexpr int kMaxVariables = 256;
+constexpr int kMaxLog = 65536;
+constexpr int kMaxLayers = 32;
+constexpr int kMaxGauges = 64;
+
+struct VariableSlot {
+  uint32_t id;
+  double value;
+  int lookups;
+};
+
+struct State {
+  PanelServices services;
+  VariableSlot variables[kMaxVariables];
+  int variableCount;
+  KeyEvent keyEvents[kMaxLog];
+  int keyEventCount;
+  ServiceCall serviceCalls[kMaxLog];
+  int serviceCallCount;
+  uint32_t serviceResult;
+  uint32_t traps[kMaxLog];
+  int trapCount;
+  void (*keyEventHook)(uint32_t, uint32_t);
+  AnyGaugeHeader* valueGauges[kMaxGauges];
+  double values[kMaxGauges][kMaxLayers + 1];
+  int valueGaugeCount;
+};
+
+State state;
+
+VariableSlot* FindVariable(uint32_t id, bool create) {
+  for (int i = 0; i < state.variableCount; ++i)
+    if (state.variables[i].id == id) return &state.variables[i];
+  if (!create || state.variableCount == kMaxVariables) return nullptr;
+  VariableSlot* slot = &state.variables[state.variableCount++];
+  *slot = {id, 0.0, 0};
+  return slot;
+}
+
+void LogServiceCall(uint32_t position, ElementRecord* root, uint32_t parameter) {
+  if (state.serviceCallCount < kMaxLog) state.serviceCalls[state.serviceCallCount++] = {position, root, parameter};
+}
+
+template <uint32_t Position>
+uint32_t GAUGE_CALL ElementService(ElementRecord* root) {
+  LogServiceCall(Position, root, 0);
+  return state.serviceResult;
+}
+
+template <uint32_t Position>
+uint32_t GAUGE_CALL ElementServiceParam(ElementRecord* root, uint32_t parameter) {
+  LogServiceCall(Position, root, parameter);
+  return state.serviceResult;
+}
+
+uint32_t GAUGE_CALL TriggerKeyEventService(uint32_t id, uint32_t value) {
+  if (state.keyEventCount < kMaxLog) state.keyEvents[state.keyEventCount++] = {id, value};
+  if (state.keyEventHook != nullptr) state.keyEventHook(id, value);
+  return 0;
+}
+
+uint32_t GAUGE_CALL LookupVariableService(ModuleVariable* variable) {
+  VariableSlot* slot = FindVariable(variable->variableId, true);
+  if (slot != nullptr) {
+    ++slot->lookups;
+    variable->value = slot->value;
+  }
+  return 0;
+}
+
+// A trap only records its position: a module that calls one is at fault.
+template <uint32_t Position>
+uint32_t GAUGE_CALL Trap() {
+  if (state.trapCount < kMaxLog) state.traps[state.trapCount++] = Position;
+  return 0;
+}
+
+template <size_t... Index>
+void FillTraps(void** entries, std::index_sequence<Index...>) {
+  ((entries[Index] = reinterpret_cast<void*>(&Trap<Index * 4>)), ...);
+}
+
+int ValueSlot(AnyGaugeHeader* gauge) {
+  for (int i = 0; i < state.valueGaugeCount; ++i)
+    if (state.valueGauges[i] == gauge) return i;
+  if (state.valueGaugeCount == kMaxGauges) return -1;
+  state.valueGauges[state.valueGaugeCount] = gauge;
+  for (double& v : state.values[state.valueGaugeCount]) v = std::nan("");
+  return state.valueGaugeCount++;
+}
+
+}  // namespace
+
+int GaugeCount(const Module& module) {
+  int count = 0;
+  while (module.linkage[6 + count] != 0) ++count;
+  return count;
+}
+
+AnyGaugeHeader* GaugeAt(const Module& module, int index) {
+  return reinterpret_cast<AnyGaugeHeader*>(static_cast<uintptr_t>(module.linkage[6 + index]));
+}
+
+AnyGaugeHeader* FindGauge(const Module& module, const char* name) {
+  for (int i = 0, n = GaugeCount(module); i < n; ++i)
+    if (std::strcmp(GaugeAt(module, i)->gaugeName, name) == 0) return GaugeAt(module, i);
+  return nullptr;
+}
+
+void Reset(const Module& module) {
+  std::memset(&state, 0, sizeof state);
+  auto** entries = reinterpret_cast<void**>(&state.services);
+  FillTraps(entries, std::make_index_sequence<kPanelServicesEntries>());
+  state.services.elementListQuery = &ElementService<96>;
+  state.services.elementListInstall = &ElementServiceParam<100>;
+  state.services.elementListInitialize = &ElementService<104>;
+  state.services.elementListUpdate = &ElementService<108>;
+  state.services.elementListGenerate = &ElementServiceParam<112>;
+  state.services.elementListDraw = &ElementService<116>;
+  state.services.elementListKill = &ElementService<124>;
+  state.services.triggerKeyEvent = &TriggerKeyEventService;
+  state.services.lookupVariable = &LookupVariableService;
+  module.importTable->panelServices = &state.services;
+}
+
+PanelServices* Services() { return &state.services; }
+
+void SetVariable(uint32_t id, double value) {
+  if (VariableSlot* slot = FindVariable(id, true)) slot->value = value;
+}
+
+double Variable(uint32_t id) {
+  VariableSlot* slot = FindVariable(id, false);
+  return slot != nullptr ? slot->value : 0.0;
+}
+
+int LookupCount(uint32_t id) {
+  VariableSlot* slot = FindVariable(id, false);
+  return slot != nullptr ? slot->lookups : 0;
+}
+
+int KeyEventCount() { return state.keyEventCount; }
+KeyEvent KeyEventAt(int index) { return state.keyEvents[index]; }
+void SetKeyEventHook(void (*hook)(uint32_t, uint32_t)) { state.keyEventHook = hook; }
+
+int ServiceCallCount() { return state.serviceCallCount; }
+ServiceCall ServiceCallAt(int index) { return state.serviceCalls[index]; }
+void SetServiceResult(uint32_t result) { state.serviceResult = result; }
+
+int TrapCount() { return state.trapCount; }
+uint32_t TrapPositionAt(int index) { return state.traps[index]; }
+
+void SendService(AnyGaugeHeader* gauge, uint32_t service) {
+  if (gauge->gaugeCallback != nullptr) gauge->gaugeCallback(gauge, service, 0);
+}
+
+void Install(AnyGaugeHeader* gauge) {
+  SendService(gauge, PreInstall);
+  SendService(gauge, PostInstall);
+}
+
+void Remove(AnyGaugeHeader* gauge) { SendService(gauge, PreKill); }
+
+int LayerCount(AnyGaugeHeader* gauge) {
+  int count = 0;
+  while (Layer(gauge, count + 1) != nullptr) ++count;
+  return count;
+}
+
+ElementRecord* Layer(AnyGaugeHeader* gauge, int layer) {
+  ElementList* list = gauge->elementList;
+  ElementRecord* element = list != nullptr ? list[0] : nullptr;
+  for (int i = 1; i < layer && element != nullptr; ++i)
+    element = element->childList != nullptr ? element->childList[0] : nullptr;
+  return element;
+}
+
+double Evaluate(ElementRecord* element) {
+  ValueCallback callback = nullptr;
+  ModuleVariable* source = nullptr;
+  if (element->elementKind == Needle) {
+    auto* needle = reinterpret_cast<AnyNeedle*>(element);
+    callback = needle->valueCallback;
+    source = &needle->sourceVariable;
+  } else if (element->elementKind == Icon) {
+    auto* icon = reinterpret_cast<AnyIcon*>(element);
+    callback = icon->valueCallback;
+    source = &icon->sourceVariable;
+  }
+  if (callback == nullptr) return 0.0;
+  source->value = Variable(source->variableId);
+  return callback(element);
+}
+
+double Evaluate(AnyGaugeHeader* gauge, int layer) { return Evaluate(Layer(gauge, layer)); }
+
+void Cycle(AnyGaugeHeader* gauge) {
+  SendService(gauge, PreUpdate);
+  int slot = ValueSlot(gauge);
+  for (int layer = 1; layer <= kMaxLayers; ++layer) {
+    ElementRecord* element = Layer(gauge, layer);
+    if (element == nullptr) break;
+    double value = Evaluate(element);
+    if (slot >= 0) state.values[slot][layer] = value;
+  }
+}
+
+double LastValue(AnyGaugeHeader* gauge, int layer) {
+  int slot = ValueSlot(gauge);
+  return slot >= 0 && layer >= 1 && layer <= kMaxLayers ? state.values[slot][layer] : std::nan("");
+}
+
+int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags) {
+  for (MouseArea* area = gauge->mouseAreas; area != nullptr && area->areaKind != ListEnd; ++area) {
+    if (area->areaKind != ChildArea || area->mouseCallback == nullptr) continue;
+    if (x < area->areaX || y < area->areaY || x >= area->areaX + area->areaWidth ||
+        y >= area->areaY + area->areaHeight)
+      continue;
+    ClickPoint point{x, y};
+    return area->mouseCallback(&point, mouseFlags);
+  }
+  return -1;
+}
+
+}  // namespace test_host

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds both trees and runs every test: native unit tests, then the
+# Windows builds under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+for preset in native cross; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+ctest --preset native
+ctest --preset cross
