@@ -1,0 +1,128 @@
+#include "host/panel_host/gauge_report.h"
+
+#include <cmath>
+
+#include "host/testing/sound_double.h"
+
+using test_host::AnyGaugeHeader;
+using test_host::AnyIcon;
+using test_host::AnyNeedle;
+
+namespace {
+
+int reportedKeyEvents = 0;
+int reportedSoundCalls = 0;
+int reportedTraps = 0;
+
+const char* KindName(uint32_t kind) {
+  switch (kind) {
+    case StaticImage: return "StaticImage";
+    case Needle: return "Needle";
+    case Icon: return "Icon";
+    default: return "unknown-kind";
+  }
+}
+
+const char* AreaName(uint32_t kind) {
+  switch (kind) {
+    case ListEnd: return "ListEnd";
+    case ParentBegin: return "ParentBegin";
+    case ChildArea: return "ChildArea";
+    case ParentEnd: return "ParentEnd";
+    default: return "unknown-area";
+  }
+}
+
+const char* OpName(sound_double::Op op) {
+  switch (op) {
+    case sound_double::Op::Load: return "SoundLoad";
+    case sound_double::Op::IsPlaying: return "SoundIsPlaying";
+    case sound_double::Op::Play: return "SoundPlay";
+    case sound_double::Op::SetVolume: return "SoundSetVolume";
+    case sound_double::Op::Stop: return "SoundStop";
+    case sound_double::Op::Free: return "SoundFree";
+  }
+  return "unknown";
+}
+
+void PrintElement(int layer, ElementRecord* element) {
+  std::printf("  layer %d: %s image %u at (%d, %d) flags 0x%x", layer, KindName(element->elementKind),
+              element->imageId, element->positionX, element->positionY, element->imageFlags);
+  if (element->elementKind == Needle) {
+    auto* needle = reinterpret_cast<AnyNeedle*>(element);
+    std::printf(" pivot (%d, %d) variable %u%s%s", element->pivotX, element->pivotY,
+                needle->sourceVariable.variableId,
+                needle->calibrationTable != nullptr ? " calibrated" : "",
+                needle->valueCallback != nullptr ? "" : " no-callback");
+    if (needle->calibrationTable != nullptr) std::printf(" (%u points)", needle->calibrationCount);
+  } else if (element->elementKind == Icon) {
+    auto* icon = reinterpret_cast<AnyIcon*>(element);
+    std::printf(" images %u variable %u%s", icon->imageCount, icon->sourceVariable.variableId,
+                icon->valueCallback != nullptr ? "" : " no-callback");
+  }
+  if (element->failureList != nullptr) std::printf(" failures");
+  std::printf("\n");
+}
+
+}  // namespace
+
+void PrintModule(const char* path, const test_host::Module& module) {
+  int count = test_host::GaugeCount(module);
+  std::printf("module %s: linkage id %u, version 0x%x, %d gauge%s\n", path, module.linkage[0],
+              module.linkage[5], count, count == 1 ? "" : "s");
+}
+
+void PrintGauge(AnyGaugeHeader* gauge) {
+  std::printf("gauge \"%s\": header version %u, width %u%s\n", gauge->gaugeName, gauge->headerVersion,
+              gauge->defaultWidth, gauge->gaugeCallback != nullptr ? "" : ", no callback");
+  for (int layer = 1, n = test_host::LayerCount(gauge); layer <= n; ++layer)
+    PrintElement(layer, test_host::Layer(gauge, layer));
+  for (MouseArea* area = gauge->mouseAreas; area != nullptr; ++area) {
+    if (area->areaKind == ChildArea)
+      std::printf("  mouse %s at (%d, %d) %d x %d cursor %d flags 0x%x\n", AreaName(area->areaKind), area->areaX,
+                  area->areaY, area->areaWidth, area->areaHeight, area->cursor, area->mouseFlags);
+    if (area->areaKind == ListEnd) break;
+  }
+}
+
+void PrintValues(AnyGaugeHeader* gauge) {
+  std::printf("values \"%s\":", gauge->gaugeName);
+  for (int layer = 1, n = test_host::LayerCount(gauge); layer <= n; ++layer) {
+    ElementRecord* element = test_host::Layer(gauge, layer);
+    if (element->elementKind == StaticImage) continue;
+    double value = test_host::LastValue(gauge, layer);
+    if (std::isnan(value))
+      std::printf(" %d=-", layer);  // not cycled yet
+    else
+      std::printf(" %d=%.10g", layer, value);
+  }
+  std::printf("\n");
+}
+
+void ResetReport() {
+  reportedKeyEvents = 0;
+  reportedSoundCalls = 0;
+  reportedTraps = 0;
+}
+
+void PrintNewEvents() {
+  for (; reportedKeyEvents < test_host::KeyEventCount(); ++reportedKeyEvents) {
+    test_host::KeyEvent event = test_host::KeyEventAt(reportedKeyEvents);
+    std::printf("  key event %u value %u\n", event.id, event.value);
+  }
+  for (; reportedSoundCalls < sound_double::CallCount(); ++reportedSoundCalls) {
+    sound_double::Call call = sound_double::CallAt(reportedSoundCalls);
+    std::printf("  %s \"%s\"", OpName(call.op), call.path);
+    if (call.op == sound_double::Op::Play) std::printf(" loop %d", call.argument);
+    if (call.op == sound_double::Op::SetVolume) std::printf(" level %d", call.argument);
+    std::printf(" -> %d\n", call.result);
+  }
+  for (; reportedTraps < test_host::TrapCount(); ++reportedTraps)
+    std::printf("  TRAP: the module called PanelServices position %u, which no module may call\n",
+                test_host::TrapPositionAt(reportedTraps));
+}
+
+void PrintEventTotals() {
+  std::printf("total: %d key events, %d sound calls, %d traps\n", test_host::KeyEventCount(),
+              sound_double::CallCount(), test_host::TrapCount());
+}

@@ -1,0 +1,17 @@
+// What panel_host prints about a module: its records, and the host-side
+// events (key events, sound calls, traps) since the last report.
+#pragma once
+
+#include <cstdio>
+
+#include "host/testing/test_host.h"
+
+void PrintModule(const char* path, const test_host::Module& module);
+void PrintGauge(test_host::AnyGaugeHeader* gauge);
+// The values each layer's callback returned in the last cycle.
+void PrintValues(test_host::AnyGaugeHeader* gauge);
+// Forgets what was reported, after the logs have been cleared.
+void ResetReport();
+// Key events, sound calls and trapped service calls not yet reported.
+void PrintNewEvents();
+void PrintEventTotals();
