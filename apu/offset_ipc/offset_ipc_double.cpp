@@ -38,6 +38,7 @@ struct World {
   bool answerZeros;
   uint32_t messageResult;
   bool failSends;
+  void (*serveHook)(uint8_t* block);
   uint32_t failSendsError;
   Fault faults[int(Op::Count)];
   uint32_t calls[int(Op::Count)];
@@ -257,6 +258,7 @@ uint32_t Serve(uint32_t wParam) {
   world.lastBlockSize = offset_space::MeasureBlock(block, kIpcMappingSize);
   uint32_t result = 1;
   if (!world.answerZeros) result = offset_space::ServeBlock(&world.space, block, kIpcMappingSize);
+  if (world.serveHook != nullptr) world.serveHook(block);
   return world.messageResult != 0 ? world.messageResult : result;
 }
 
@@ -329,6 +331,10 @@ void FailSends(bool on, uint32_t lastError) {
   EnsureReady();
   world.failSends = on;
   world.failSendsError = lastError;
+}
+void SetServeHook(void (*hook)(uint8_t* block)) {
+  EnsureReady();
+  world.serveHook = hook;
 }
 void FailCall(Op op, uint32_t countdown, bool persist) {
   EnsureReady();

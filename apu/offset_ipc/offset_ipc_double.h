@@ -69,6 +69,10 @@ void SetMessageResult(uint32_t result);
 // last-error value (0 or not).
 void FailSends(bool on, uint32_t lastError = kErrorTimeout);
 
+// Called with the block after the server has served it, before the send
+// returns: a server that scribbles over the block (nullptr = none).
+void SetServeHook(void (*hook)(uint8_t* block));
+
 // The countdown-th call of op from now fails; with persist every later one too.
 void FailCall(Op op, uint32_t countdown = 1, bool persist = false);
 
