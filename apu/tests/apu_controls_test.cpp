@@ -1,0 +1,301 @@
+// The switches, buttons and lamps of the APU panel through clicks and
+// cycles: click zones, the shut-off rule, the button timers, the battery
+// sync and every lamp's condition.
+#include "apu/tests/apu_panel.h"
+
+namespace apu_test {
+namespace {
+
+TEST_F(ApuPanel, ControlsComeUpOffAndOnlyTheBatteryLoadLampCanLight) {
+  test_host::SetVariable(kBatteryLoadVar, 5.0);
+  PanelCycle();
+  for (int g : {MainSwitch, FuelSwitch, BatterySwitch, RezhimSwitch, StartButton, StopButton, LampCheckButton})
+    EXPECT_EQ(Shown(g), 0.0) << g;
+  EXPECT_EQ(Shown(GeneratorSwitch), 2.0);
+  EXPECT_EQ(Shown(BleedairSwitch), 2.0);
+  for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(Shown(g), 0.0) << g;
+  test_host::SetVariable(kBatteryLoadVar, 0.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(BatteryLoadLamp), 1.0);
+}
+
+TEST_F(ApuPanel, ClickZonesOfTheThreePositionSwitches) {
+  struct Zone {
+    int gauge;
+    int y;
+    double shown;
+  };
+  const Zone zones[] = {
+      {GeneratorSwitch, 0, 1.0},  {GeneratorSwitch, 10, 1.0}, {GeneratorSwitch, 11, 2.0},
+      {GeneratorSwitch, 21, 2.0}, {GeneratorSwitch, 22, 0.0}, {GeneratorSwitch, 31, 0.0},
+      {BleedairSwitch, 0, 1.0},   {BleedairSwitch, 16, 1.0},  {BleedairSwitch, 17, 0.0},
+      {BleedairSwitch, 31, 0.0},
+  };
+  for (const Zone& z : zones) {
+    Click(z.gauge, z.y);
+    EXPECT_EQ(ShownNow(z.gauge), z.shown) << "gauge " << z.gauge << " y " << z.y;
+  }
+}
+
+TEST_F(ApuPanel, ClicksReachOnlyTheControls) {
+  EXPECT_EQ(test_host::Click(G(RI), 93, 93), -1);
+  for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(test_host::Click(G(g), 1, 1), -1);
+  for (int g = MainSwitch; g <= LampCheckButton; ++g) EXPECT_EQ(test_host::Click(G(g), 0, 0), 1);
+}
+
+TEST_F(ApuPanel, TwoPositionSwitchesToggle) {
+  for (int g : {MainSwitch, FuelSwitch, BatterySwitch, RezhimSwitch}) {
+    Click(g);
+    EXPECT_EQ(ShownNow(g), 1.0) << g;
+    Click(g);
+    EXPECT_EQ(ShownNow(g), 0.0) << g;
+  }
+}
+
+TEST_F(ApuPanel, GaugeCallbacksIgnoreOtherCodes) {
+  PowerUp(true);
+  Click(StartButton);
+  for (int g = RI; g <= LampCheckButton; ++g) test_host::SendService(G(g), 4);
+  for (int g : {MainSwitch, FuelSwitch, RezhimSwitch, StartButton}) EXPECT_EQ(ShownNow(g), 1.0) << g;
+}
+
+// Switching the APU off: when it counts as improper.
+TEST_F(ApuPanel, MainSwitchOffWhileRunningIsImproper) {
+  StartToFullSpeed();
+  Click(FuelSwitch);  // spool down without a stop command
+  for (int i = 0; i < 10; ++i) PanelCycle();
+  ASSERT_GT(Rpm(), 90.0f);
+  ASSERT_LT(Rpm(), 96.0f);
+  Click(MainSwitch);
+  PanelCycle();
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), 1.0);
+}
+
+TEST_F(ApuPanel, MainSwitchOffBelow90WithoutStartIsNot) {
+  StartToFullSpeed();
+  Click(FuelSwitch);
+  for (int i = 0; i < 29; ++i) PanelCycle();
+  ASSERT_LT(Rpm(), 90.0f);
+  Click(MainSwitch);
+  PanelCycle();
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), 0.0);
+}
+
+TEST_F(ApuPanel, MainSwitchOffDuringACommandedStopIsNot) {
+  StartToFullSpeed();
+  Click(StopButton);
+  PanelCycle();
+  Click(MainSwitch);
+  PanelCycle();
+  EXPECT_GT(Rpm(), 90.0f);
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), 0.0);
+}
+
+TEST_F(ApuPanel, MainSwitchOffDuringStartLeavesTheButtonToTheModel) {
+  PowerUp(true);
+  Click(StartButton);
+  PanelCycle();
+  Click(MainSwitch);
+  EXPECT_EQ(ShownNow(StartButton), 1.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), 1.0);
+}
+
+TEST_F(ApuPanel, RezhimSwitchOffDuringStartReleasesTheButton) {
+  PowerUp(true);
+  Click(StartButton);
+  PanelCycle();
+  Click(RezhimSwitch);
+  EXPECT_EQ(ShownNow(StartButton), 0.0);
+  EXPECT_EQ(ShownNow(ThresholdTemperatureLamp), 1.0);
+}
+
+TEST_F(ApuPanel, ImproperShutdownBarsRunUpUntilAColdCrankHoldEnds) {
+  StartToFullSpeed();
+  Click(RezhimSwitch);  // improper: spools down at 0.12
+  CyclesToStop();
+  Click(RezhimSwitch);
+  Click(StartButton);  // a start in start mode is cancelled at once
+  PanelCycle();
+  EXPECT_EQ(Rpm(), 0.0f);
+  EXPECT_EQ(Shown(StartButton), 0.0);
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), 1.0);
+  // A cold crank whose hold runs out forgives it.
+  Click(RezhimSwitch);
+  test_host::SetVariable(kTimerBaseVar, 500.0);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_GT(Rpm(), 0.0f);
+  test_host::SetVariable(kTimerBaseVar, 521.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), 0.0);
+  CyclesToStop();
+  Click(RezhimSwitch);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_GT(Rpm(), 0.0f) << "run-up allowed again";
+}
+
+TEST_F(ApuPanel, StopButtonAnswersOnlyInStartMode) {
+  Click(StopButton);
+  EXPECT_EQ(ShownNow(StopButton), 0.0);
+  Click(RezhimSwitch);
+  Click(StopButton);
+  EXPECT_EQ(ShownNow(StopButton), 1.0);
+}
+
+TEST_F(ApuPanel, StartButtonPressedAgainKeepsItsTimer) {
+  PowerUp(false);
+  test_host::SetVariable(kTimerBaseVar, 10.0);
+  Click(StartButton);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 25.0);
+  Click(StartButton);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 30.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 1.0);
+  test_host::SetVariable(kTimerBaseVar, 31.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
+}
+
+TEST_F(ApuPanel, AReinstallForgetsAHoldInProgress) {
+  PowerUp(false);
+  test_host::SetVariable(kTimerBaseVar, 10.0);
+  Click(StartButton);
+  PanelCycle();
+  RemoveAll();  // in mid-hold
+  InstallAll();
+  PowerUp(false);
+  test_host::SetVariable(kTimerBaseVar, 100.0);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 1.0);
+}
+
+// Each timer expires in the first pre-update whose reading exceeds its first
+// reading by more than its length; a reading that stands still holds it.
+struct TimerCase {
+  const char* name;
+  int gauge;       // clicked to start the timer
+  int y;
+  uint32_t length;
+  int shownGauge;  // what shows the timer running
+  double running;
+  double expired;
+};
+
+class ApuTimer : public ApuPanel, public ::testing::WithParamInterface<TimerCase> {};
+
+TEST_P(ApuTimer, ExpiresOnlyPastItsLength) {
+  const TimerCase& c = GetParam();
+  PowerUp(false);  // a cold crank keeps the start button held
+  constexpr double r = 4000.0;
+  test_host::SetVariable(kTimerBaseVar, r);
+  Click(c.gauge, c.y);
+  PanelCycle();
+  EXPECT_EQ(Shown(c.shownGauge), c.running);
+  for (int i = 0; i < 5; ++i) PanelCycle();
+  EXPECT_EQ(Shown(c.shownGauge), c.running) << "a reading that stands still";
+  test_host::SetVariable(kTimerBaseVar, r + c.length + 0.9);  // truncates to r + length
+  PanelCycle();
+  EXPECT_EQ(Shown(c.shownGauge), c.running);
+  test_host::SetVariable(kTimerBaseVar, r + c.length + 1);
+  PanelCycle();
+  EXPECT_EQ(Shown(c.shownGauge), c.expired);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apu, ApuTimer,
+    ::testing::Values(TimerCase{"BleedValve", BleedairSwitch, 0, 8, BleedairSwitch, 1.0, 2.0},
+                      TimerCase{"StartHold", StartButton, 0, 20, StartButton, 1.0, 0.0},
+                      TimerCase{"LampTest", LampCheckButton, 0, 2, OilLevelLamp, 1.0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApuPanel, BleedCommandEqualToTheValveSpringsBackAtOnce) {
+  Click(BleedairSwitch, 0);
+  test_host::SetVariable(kTimerBaseVar, 100.0);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 109.0);
+  PanelCycle();
+  ASSERT_EQ(Shown(BleedairSwitch), 2.0);
+  Click(BleedairSwitch, 0);  // open again: the valve is open already
+  PanelCycle();
+  EXPECT_EQ(Shown(BleedairSwitch), 2.0);
+}
+
+// --- battery sync ---------------------------------------------------------------
+
+void ToggleBattery(uint32_t id, uint32_t) {
+  if (id == kBatteryKeyEvent) test_host::SetVariable(kBatteryStateVar, test_host::Variable(kBatteryStateVar) == 0 ? 1 : 0);
+}
+
+TEST_F(ApuPanel, BatterySyncFiresWhileStateAndWishDiffer) {
+  test_host::SetVariable(kBatteryStateVar, 1.0);
+  PanelCycle();
+  ASSERT_EQ(test_host::KeyEventCount(), 1);
+  EXPECT_EQ(test_host::KeyEventAt(0).id, kBatteryKeyEvent);
+  EXPECT_EQ(test_host::KeyEventAt(0).value, 0u);
+  PanelCycle();
+  EXPECT_EQ(test_host::KeyEventCount(), 2) << "a simulator that does not follow hears it again";
+
+  test_host::SetKeyEventHook(ToggleBattery);
+  PanelCycle();
+  EXPECT_EQ(test_host::Variable(kBatteryStateVar), 0.0);
+  PanelCycle();
+  EXPECT_EQ(test_host::KeyEventCount(), 3);
+  Click(BatterySwitch);
+  PanelCycle();
+  PanelCycle();
+  EXPECT_EQ(test_host::KeyEventCount(), 4);
+  EXPECT_EQ(test_host::Variable(kBatteryStateVar), 1.0);
+  test_host::SetVariable(kBatteryStateVar, 1.9);  // truncated
+  PanelCycle();
+  EXPECT_EQ(test_host::KeyEventCount(), 4);
+}
+
+// --- lamps --------------------------------------------------------------------------
+
+TEST_F(ApuPanel, LampTestLightsAllTen) {
+  test_host::SetVariable(kBatteryLoadVar, 1.0);
+  Click(LampCheckButton);
+  PanelCycle();
+  for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(Shown(g), 1.0) << g;
+  EXPECT_EQ(Shown(LampCheckButton), 1.0);
+}
+
+TEST_F(ApuPanel, LampConditions) {
+  struct Step {
+    int click;  // -1: none
+    int lamp;
+    double shown;
+  };
+  const Step steps[] = {
+      {MainSwitch, ZabornikLamp, 1.0}, {-1, ReadyLamp, 0.0},      {FuelSwitch, ReadyLamp, 1.0},
+      {-1, FuelLamp, 0.0},             {RezhimSwitch, FuelLamp, 1.0}, {MainSwitch, ReadyLamp, 0.0},
+      {-1, ZabornikLamp, 0.0},
+  };
+  for (const Step& s : steps) {
+    if (s.click >= 0) Click(s.click);
+    PanelCycle();
+    EXPECT_EQ(Shown(s.lamp), s.shown) << "lamp " << s.lamp << " after " << s.click;
+  }
+  for (int g : {OilPressureLamp, ThresholdRILamp, OilLevelLamp, TCA6FailLamp}) EXPECT_EQ(Shown(g), 0.0) << g;
+}
+
+TEST_F(ApuPanel, BatteryLoadLampBelowOneTenth) {
+  const struct {
+    double value;
+    double shown;
+  } cases[] = {{0.09, 1.0}, {0.0999, 1.0}, {0.1, 0.0}, {0.5, 0.0}, {-1.0, 1.0}};
+  for (const auto& c : cases) {
+    test_host::SetVariable(kBatteryLoadVar, c.value);
+    EXPECT_EQ(ShownNow(BatteryLoadLamp), c.shown) << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace apu_test

@@ -1,0 +1,115 @@
+// The generator and bleed-air feeds through the offset server double, and
+// the battery wish that the generator feeds. Native only.
+#include <cstring>
+
+#include "apu/apu_state.h"
+#include "apu/tests/apu_panel.h"
+
+namespace apu_test {
+namespace {
+
+constexpr uint32_t kGeneratorOutput = 0x282C;
+constexpr uint32_t kGeneratorVoltage = 0x2870;
+constexpr uint32_t kBleedAir = 0x206C;
+
+double PeekDouble(uint32_t offset) {
+  double value = 0;
+  ipc_double::Peek(offset, 8, &value);
+  return value;
+}
+
+class ApuFeeds : public ApuPanel {
+ protected:
+  bool WithOffsetServer() override { return true; }
+
+  // One pre-update of a gauge; returns the exchanges it made.
+  uint32_t Update(int gauge) {
+    uint32_t before = ipc_double::SendsDelivered();
+    test_host::SendService(G(gauge), PreUpdate);
+    return ipc_double::SendsDelivered() - before;
+  }
+};
+
+struct GeneratorCase {
+  const char* name;
+  int clickY;          // GeneratorSwitch position by its click zone
+  float rpm;
+  double varA;         // 60
+  double varB;         // 323
+  bool feeds;
+  double output;       // at 0x282C when it feeds
+};
+
+class ApuGenerator : public ApuFeeds, public ::testing::WithParamInterface<GeneratorCase> {};
+
+TEST_P(ApuGenerator, Feed) {
+  const GeneratorCase& c = GetParam();
+  Click(GeneratorSwitch, c.clickY);
+  apuState.apuRpm = c.rpm;
+  test_host::SetVariable(60, c.varA);
+  test_host::SetVariable(323, c.varB);
+  EXPECT_EQ(Update(GeneratorSwitch), c.feeds ? 1u : 0u) << "both writes in one exchange";
+  EXPECT_EQ(apuState.generatorFeed, c.feeds ? 1 : 0);
+  EXPECT_EQ(PeekDouble(kGeneratorOutput), c.feeds ? c.output : 0.0);
+  EXPECT_EQ(PeekDouble(kGeneratorVoltage), c.feeds ? 28.0 : 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apu, ApuGenerator,
+    ::testing::Values(GeneratorCase{"ApuAtRest", 0, 0.0f, 0, 0, false, 0},
+                      GeneratorCase{"ApuAt50", 0, 50.0f, 0, 0, true, 5.0},
+                      GeneratorCase{"ApuAt100", 0, 100.0f, 0, 0, true, 10.0},
+                      GeneratorCase{"Off", 15, 100.0f, 1, 40000, false, 0},
+                      GeneratorCase{"OtherSource", 30, 0.0f, 1, 32001, true, 10.0},
+                      GeneratorCase{"OtherSourceAt32000", 30, 100.0f, 1, 32000, false, 0},
+                      GeneratorCase{"OtherSourceWithoutA", 30, 100.0f, 0.5, 40000, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApuFeeds, GeneratorFeedMakesTheBatteryWish) {
+  Click(GeneratorSwitch, 0);
+  apuState.apuRpm = 100.0f;
+  test_host::SetVariable(kBatteryStateVar, 0.0);
+  Update(GeneratorSwitch);
+  Update(BatterySwitch);
+  EXPECT_EQ(test_host::KeyEventCount(), 1);
+}
+
+TEST_F(ApuFeeds, BleedFeedWhileTheLimitVariableIsBelow60) {
+  // Open the valve: more than 8 units after the first reading.
+  Click(BleedairSwitch, 0);
+  test_host::SetVariable(kTimerBaseVar, 50.0);
+  Update(BleedairSwitch);
+  test_host::SetVariable(kTimerBaseVar, 59.0);
+  apuState.apuRpm = 100.0f;
+  test_host::SetVariable(634, 59.9);
+  EXPECT_EQ(Update(BleedairSwitch), 1u);
+  EXPECT_EQ(apuState.bleedValve, 1);
+  EXPECT_EQ(PeekDouble(kBleedAir), 60.0);
+  EXPECT_EQ(test_host::Evaluate(G(ReadyLamp), 2), 0.0) << "dark while bleed air feeds";
+  test_host::SetVariable(634, 60.0);
+  ipc_double::Poke(kBleedAir, 8, "\0\0\0\0\0\0\0\0");
+  EXPECT_EQ(Update(BleedairSwitch), 0u);
+  EXPECT_EQ(apuState.bleedFeed, 1);
+  apuState.apuRpm = 0.0f;
+  Update(BleedairSwitch);
+  EXPECT_EQ(apuState.bleedFeed, 0);
+}
+
+class ApuFeedsWithoutServer : public ApuFeeds {
+  bool WithOffsetServer() override { return false; }
+};
+
+TEST_F(ApuFeedsWithoutServer, NothingIsWrittenButTheFlagsFollow) {
+  EXPECT_EQ(apuState.ipcLinkOpen, 0);
+  Click(GeneratorSwitch, 0);
+  apuState.apuRpm = 100.0f;
+  Update(GeneratorSwitch);
+  EXPECT_EQ(apuState.generatorFeed, 1) << "recomputed with the link closed too";
+  apuState.bleedFeed = 1;
+  Update(BleedairSwitch);
+  EXPECT_EQ(apuState.bleedFeed, 1) << "kept with the link closed";
+  EXPECT_EQ(ipc_double::CallCount(ipc_double::Op::SendMessageTimeout), 0u);
+}
+
+}  // namespace
+}  // namespace apu_test

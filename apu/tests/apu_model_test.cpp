@@ -1,0 +1,296 @@
+// The APU run-up model as the host sees it: the RI needle's value cycle by
+// cycle, with the switches clicked and the sounds logged.
+#include <cstring>
+#include <string>
+
+#include "apu/tests/apu_panel.h"
+
+namespace apu_test {
+namespace {
+
+using sound_double::Op;
+
+TEST_F(ApuPanel, StartRunsUpPast90On338AndLandsOnExactly100On375) {
+  PowerUp(true);
+  Click(StartButton);
+  int passed90 = 0;
+  float previous = 0.0f;
+  for (int call = 1; call <= 400; ++call) {
+    PanelCycle();
+    float rpm = Rpm();
+    ASSERT_LE(rpm, 100.0f) << "call " << call;
+    if (passed90 == 0 && rpm > 90.0f) {
+      passed90 = call;
+      EXPECT_NEAR(rpm, 90.25, 0.01);
+      EXPECT_EQ(Shown(RezhimLamp), 1.0);
+    }
+    if (call < 375) {
+      EXPECT_LT(rpm, 100.0f) << "call " << call;
+      EXPECT_GT(rpm, previous) << "call " << call;
+      EXPECT_EQ(Shown(StartButton), 1.0) << "call " << call;
+    }
+    if (call == 375) {
+      uint32_t bits;
+      std::memcpy(&bits, &rpm, sizeof bits);
+      EXPECT_EQ(bits, 0x42C80000u);
+      // The button's pre-update in the same cycle sees 100 and releases.
+      EXPECT_EQ(Shown(StartButton), 0.0);
+    }
+    if (call > 375) {
+      EXPECT_EQ(rpm, 100.0f);
+    }
+    previous = rpm;
+  }
+  EXPECT_EQ(passed90, 338);
+  // At 100 the run no longer needs the permit.
+  test_host::SetVariable(kRunPermitVar, 0.0);
+  for (int i = 0; i < 5; ++i) PanelCycle();
+  EXPECT_EQ(Rpm(), 100.0f);
+}
+
+TEST_F(ApuPanel, StartSoundsRestartStartSoundThenLoopRunSound) {
+  PowerUp(true);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 1);
+  for (int i = 0; i < 9; ++i) PanelCycle();
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 1) << "still playing: not restarted";
+  sound_double::SetPlaying(kStartPath, false);  // a start sound shorter than the run-up
+  PanelCycle();
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 2);
+  while (Rpm() != 100.0f) PanelCycle();
+  EXPECT_TRUE(sound_double::IsPlaying(kRunPath));
+  EXPECT_FALSE(sound_double::IsPlaying(kStartPath));
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kRunPath), 1);
+  int last = sound_double::CallCount() - 1;
+  // RunSound is played looped before StartSound is stopped.
+  EXPECT_EQ(sound_double::CallAt(last).op, Op::Stop);
+  EXPECT_STREQ(sound_double::CallAt(last).path, kStartPath);
+  EXPECT_EQ(sound_double::CallAt(last - 1).op, Op::Play);
+  EXPECT_EQ(sound_double::CallAt(last - 1).argument, 1);
+  EXPECT_STREQ(sound_double::CallAt(last - 1).path, kRunPath);
+  // Held at 100 with RunSound playing: nothing more to play or stop.
+  int plays = sound_double::CountOf(Op::Play, nullptr);
+  int stops = sound_double::CountOf(Op::Stop, nullptr);
+  for (int i = 0; i < 5; ++i) PanelCycle();
+  EXPECT_EQ(sound_double::CountOf(Op::Play, nullptr), plays);
+  EXPECT_EQ(sound_double::CountOf(Op::Stop, nullptr), stops);
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kColdCrankPath), 0);
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kShutdownPath), 0);
+}
+
+TEST_F(ApuPanel, InstallLoadsSoundsThenSetsVolumeOfLoadedOnes) {
+  // SetUp installed with every load succeeding.
+  ASSERT_GE(sound_double::CallCount(), 8);
+  const char* order[] = {kColdCrankPath, kRunPath, kShutdownPath, kStartPath};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sound_double::CallAt(i).op, Op::Load);
+    EXPECT_STREQ(sound_double::CallAt(i).path, order[i]);
+    EXPECT_EQ(sound_double::CallAt(4 + i).op, Op::SetVolume);
+    EXPECT_EQ(sound_double::CallAt(4 + i).argument, -1000);
+    EXPECT_STREQ(sound_double::CallAt(4 + i).path, order[i]);
+  }
+  // Pre-kill frees every slot in order.
+  sound_double::Reset();
+  test_host::Remove(G(RI));
+  ASSERT_EQ(sound_double::CallCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(sound_double::CallAt(i).op, Op::Free);
+  test_host::Install(G(RI));
+}
+
+class ApuPanelWithoutRunSound : public ApuPanel {
+  void BeforeInstall() override { sound_double::SetLoadResult(kRunPath, 0); }
+};
+
+TEST_F(ApuPanelWithoutRunSound, EveryCallAt100StopsStartSound) {
+  EXPECT_EQ(sound_double::CountOf(Op::SetVolume, kRunPath), 0) << "no volume for a failed load";
+  StartToFullSpeed();
+  int stops = sound_double::CountOf(Op::Stop, kStartPath);
+  for (int i = 0; i < 4; ++i) PanelCycle();
+  EXPECT_EQ(sound_double::CountOf(Op::Stop, kStartPath), stops + 4);
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kRunPath), 0);
+  EXPECT_EQ(sound_double::CountOf(Op::Load, kRunPath), 1) << "a failed load is never retried";
+}
+
+class ApuPanelFailingPlay : public ApuPanel {
+  void BeforeInstall() override { sound_double::SetPlayResult(kStartPath, 0); }
+};
+
+TEST_F(ApuPanelFailingPlay, FailedPlayReloadsOnceAndRetriesOnce) {
+  PowerUp(true);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 2);
+  EXPECT_EQ(sound_double::CountOf(Op::Load, kStartPath), 2);
+  EXPECT_EQ(sound_double::CountOf(Op::SetVolume, kStartPath), 1) << "no volume after a reload";
+}
+
+TEST_F(ApuPanel, ColdCrankReaches20_06On170AndStaysThere) {
+  PowerUp(false);
+  Click(StartButton);
+  for (int call = 1; call <= 170; ++call) {
+    PanelCycle();
+    if (call < 170) {
+      ASSERT_LT(Rpm(), 20.0f) << "call " << call;
+    }
+  }
+  EXPECT_NEAR(Rpm(), 20.06, 1e-3);
+  float top = Rpm();
+  for (int i = 0; i < 30; ++i) PanelCycle();
+  EXPECT_EQ(Rpm(), top);
+  EXPECT_EQ(Shown(StartButton), 1.0);
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kColdCrankPath), 1);
+  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 0);
+}
+
+// From exactly 100 down to exactly 0, with what brought the speed down.
+struct SpooldownCase {
+  const char* name;
+  int gauge;         // the control clicked at 100
+  int callsTo0;
+  bool improper;     // the ThresholdTemperatureLamp lights
+};
+
+class ApuSpooldown : public ApuPanel, public ::testing::WithParamInterface<SpooldownCase> {};
+
+TEST_P(ApuSpooldown, FromFullSpeedToExactlyZero) {
+  const SpooldownCase& c = GetParam();
+  StartToFullSpeed();
+  Click(c.gauge);
+  float previous = 100.0f;
+  int calls = 0;
+  int below90 = 0;
+  while (calls < 2000) {
+    PanelCycle();
+    ++calls;
+    ASSERT_GE(Rpm(), 0.0f);
+    ASSERT_LT(Rpm(), previous);
+    if (below90 == 0 && Rpm() < 90.0f) below90 = calls;
+    if (calls == 1) {
+      EXPECT_TRUE(sound_double::IsPlaying(kShutdownPath));
+      EXPECT_FALSE(sound_double::IsPlaying(kRunPath));
+    }
+    previous = Rpm();
+    if (Rpm() == 0.0f) break;
+  }
+  EXPECT_EQ(calls, c.callsTo0);
+  if (c.callsTo0 == 188) {
+    EXPECT_EQ(below90, 19);
+  }
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), c.improper ? 1.0 : 0.0);
+  EXPECT_EQ(sound_double::CountOf(sound_double::Op::Play, kShutdownPath), 1);
+  for (int i = 0; i < 5; ++i) PanelCycle();
+  EXPECT_EQ(Rpm(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apu, ApuSpooldown,
+    ::testing::Values(SpooldownCase{"StopButton", StopButton, 188, false},
+                      SpooldownCase{"RezhimSwitchOff", RezhimSwitch, 834, true},
+                      SpooldownCase{"MainSwitchOff", MainSwitch, 188, true},
+                      SpooldownCase{"FuelSwitchOff", FuelSwitch, 188, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApuPanel, StopEndsOnZeroThenStartWorksAgain) {
+  StartToFullSpeed();
+  Click(StopButton);
+  EXPECT_EQ(ShownNow(StopButton), 1.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(RezhimLamp), 0.0) << "dark the moment the stop button lights";
+  EXPECT_GT(Rpm(), 90.0f);
+  // A start while the stop is commanded does nothing.
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
+  CyclesToStop();
+  EXPECT_EQ(Shown(StopButton), 0.0);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_GT(Rpm(), 0.0f) << "the stop command cleared at 0";
+}
+
+TEST_F(ApuPanel, PermitLostDuringRunUpSpoolsDown) {
+  PowerUp(true);
+  Click(StartButton);
+  for (int i = 0; i < 374; ++i) PanelCycle();
+  float before = Rpm();
+  ASSERT_GT(before, 99.0f);
+  test_host::SetVariable(kRunPermitVar, 0.0);
+  PanelCycle();
+  EXPECT_LT(Rpm(), before);
+  EXPECT_EQ(Shown(StartButton), 0.0);
+}
+
+TEST_F(ApuPanel, StartWithoutMainSwitchIsCancelledOnTheFirstCall) {
+  Click(FuelSwitch);
+  Click(RezhimSwitch);
+  test_host::SetVariable(kRunPermitVar, 1.0);
+  Click(StartButton);
+  EXPECT_EQ(ShownNow(StartButton), 1.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
+  EXPECT_EQ(Rpm(), 0.0f);
+}
+
+TEST_F(ApuPanel, NoPermitNoStart) {
+  PowerUp(true);
+  test_host::SetVariable(kRunPermitVar, 0.9);  // truncates to 0
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(Rpm(), 0.0f);
+  EXPECT_EQ(Shown(StartButton), 0.0);
+}
+
+class ApuBleed : public ApuPanel {
+ protected:
+  void OpenValve() {
+    Click(BleedairSwitch, 0);
+    test_host::SetVariable(kTimerBaseVar, 1000.0);
+    PanelCycle();
+    ASSERT_EQ(Shown(BleedairSwitch), 1.0);
+    test_host::SetVariable(kTimerBaseVar, 1009.0);
+    PanelCycle();
+    ASSERT_EQ(Shown(BleedairSwitch), 2.0);
+  }
+};
+
+TEST_F(ApuBleed, StartWithValveOpenIsAColdCrank) {
+  OpenValve();
+  PowerUp(true);
+  Click(StartButton);
+  for (int i = 0; i < 200; ++i) PanelCycle();
+  EXPECT_NEAR(Rpm(), 20.06, 1e-3);
+  EXPECT_EQ(sound_double::CountOf(sound_double::Op::Play, kColdCrankPath), 1);
+}
+
+TEST_F(ApuBleed, ValveOpenedAtFullSpeedHoldsIt) {
+  StartToFullSpeed();
+  OpenValve();
+  for (int i = 0; i < 20; ++i) PanelCycle();
+  EXPECT_EQ(Rpm(), 100.0f);
+  EXPECT_TRUE(sound_double::IsPlaying(kRunPath));
+}
+
+TEST_F(ApuBleed, ValveOpenedDuringRunUpHoldsThenSpoolsDownOnRelease) {
+  test_host::SetVariable(kTimerBaseVar, 1000.0);
+  PowerUp(true);
+  Click(StartButton);
+  for (int i = 0; i < 100; ++i) PanelCycle();
+  Click(BleedairSwitch, 0);
+  test_host::SetVariable(kTimerBaseVar, 1000.0);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 1009.0);
+  PanelCycle();  // the valve opens in this cycle's pre-update: a cold crank above 20
+  float held = Rpm();
+  for (int i = 0; i < 10; ++i) PanelCycle();
+  EXPECT_EQ(Rpm(), held);
+  EXPECT_EQ(Shown(StartButton), 1.0);
+  test_host::SetVariable(kTimerBaseVar, 1100.0);  // the button's hold ends
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
+  PanelCycle();
+  EXPECT_LT(Rpm(), held);
+}
+
+}  // namespace
+}  // namespace apu_test

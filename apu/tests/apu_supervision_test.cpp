@@ -1,0 +1,186 @@
+// The RI gauge's supervision against the offset server double: the fuel
+// search and draw, the trip limits and the link's life. Native only.
+#include "apu/apu_state.h"
+#include "apu/tests/apu_panel.h"
+
+namespace apu_test {
+namespace {
+
+constexpr uint32_t kTanks[] = {0x0B74, 0x0B7C, 0x0B84, 0x0B8C, 0x0B94, 0x0B9C, 0x0BA4, 0x1244, 0x124C};
+
+class ApuSupervision : public ApuPanel {
+ protected:
+  bool WithOffsetServer() override { return true; }
+
+  void SetTank(int index, uint32_t level, uint32_t capacity) {
+    ipc_double::PokeWord(kTanks[index], level);
+    ipc_double::PokeWord(kTanks[index] + 4, capacity);
+  }
+  uint32_t Level(int index) { return ipc_double::PeekWord(kTanks[index]); }
+
+  // One RI pre-update; returns the exchanges it made.
+  uint32_t Supervise() {
+    uint32_t before = ipc_double::SendsDelivered();
+    test_host::SendService(G(RI), PreUpdate);
+    return ipc_double::SendsDelivered() - before;
+  }
+
+  void TurningWithMainSwitch() {
+    Click(MainSwitch);
+    apuState.apuRpm = 50.0f;
+  }
+};
+
+TEST_F(ApuSupervision, InstallOpensTheLink) { EXPECT_NE(apuState.ipcLinkOpen, 0); }
+
+TEST_F(ApuSupervision, DrawsFromTheFirstTankHoldingFuel) {
+  TurningWithMainSwitch();
+  SetTank(3, 5000, 1000);
+  SetTank(4, 7000, 1000);
+  EXPECT_EQ(Supervise(), 4u + 1u) << "four probes, one write-back";
+  EXPECT_EQ(Level(3), 5000u - 16u);
+  EXPECT_EQ(Level(4), 7000u);
+  EXPECT_EQ(apuState.fuelExhausted, 0);
+}
+
+TEST_F(ApuSupervision, AllTanksEmptyExhaustsTheFuel) {
+  TurningWithMainSwitch();
+  EXPECT_EQ(Supervise(), 9u);
+  EXPECT_EQ(apuState.fuelExhausted, 1);
+  // And the APU spools down on it.
+  PanelCycle();
+  EXPECT_LT(Rpm(), 50.0f);
+}
+
+TEST_F(ApuSupervision, DrawDependsOnCapacity) {
+  const struct {
+    uint32_t capacity;
+    uint32_t draw;
+  } cases[] = {{1000, 16}, {16777, 1}, {16778, 0}, {0, 0}, {1, 16777}, {0xFFFFFFFF, 0}};
+  TurningWithMainSwitch();
+  for (const auto& c : cases) {
+    SetTank(0, 100000, c.capacity);
+    Supervise();
+    EXPECT_EQ(Level(0), 100000u - c.draw) << "capacity " << c.capacity;
+  }
+}
+
+TEST_F(ApuSupervision, ALevelBelowTheDrawEmptiesTheTankThenTheNextIsUsed) {
+  TurningWithMainSwitch();
+  SetTank(0, 10, 1000);
+  SetTank(1, 500, 1000);
+  Supervise();
+  EXPECT_EQ(Level(0), 0u);
+  EXPECT_EQ(Level(1), 500u);
+  EXPECT_EQ(Supervise(), 3u);
+  EXPECT_EQ(Level(1), 484u);
+}
+
+TEST_F(ApuSupervision, MainSwitchOffMakesNoTrafficAndFreezesFuelExhausted) {
+  Click(MainSwitch);
+  Supervise();
+  ASSERT_EQ(apuState.fuelExhausted, 1);
+  Click(MainSwitch);
+  SetTank(0, 100, 1000);
+  EXPECT_EQ(Supervise(), 0u);
+  EXPECT_EQ(apuState.fuelExhausted, 1);
+}
+
+TEST_F(ApuSupervision, AtRestTheSearchRunsButNothingIsDrawnOrLimited) {
+  Click(MainSwitch);
+  SetTank(2, 100, 1000);
+  test_host::SetVariable(614, 9999.0);
+  EXPECT_EQ(Supervise(), 3u);
+  EXPECT_EQ(Level(2), 100u);
+  EXPECT_EQ(apuState.fuelExhausted, 0);
+  EXPECT_EQ(apuState.apuTripped, 0);
+  EXPECT_EQ(test_host::LookupCount(614), 0);
+}
+
+struct TripCase {
+  double varA;   // 614
+  double varB;   // 61
+  bool starting;
+  bool trips;
+};
+
+class ApuTrip : public ApuSupervision, public ::testing::WithParamInterface<TripCase> {};
+
+TEST_P(ApuTrip, Limits) {
+  const TripCase& c = GetParam();
+  TurningWithMainSwitch();
+  SetTank(0, 100000, 1000);
+  apuState.startActive = c.starting ? 1 : 0;
+  test_host::SetVariable(614, c.varA);
+  test_host::SetVariable(61, c.varB);
+  Supervise();
+  EXPECT_EQ(apuState.apuTripped, c.trips ? 1 : 0);
+  EXPECT_EQ(apuState.tripInputA, static_cast<int32_t>(c.varA));
+}
+
+INSTANTIATE_TEST_SUITE_P(Apu, ApuTrip,
+                         ::testing::Values(TripCase{3301, 0, true, true}, TripCase{3301, 0, false, false},
+                                           TripCase{3300, 0, true, false}, TripCase{4400, 0, false, false},
+                                           TripCase{4400.9, 0, false, false}, TripCase{4401, 0, false, true},
+                                           TripCase{0, 291.0, false, false}, TripCase{0, 291.02, false, true},
+                                           TripCase{-5000, -1000, true, false}));
+
+TEST_F(ApuSupervision, ATripLatchesUntilTheNextInstall) {
+  TurningWithMainSwitch();
+  SetTank(0, 100000, 1000);
+  test_host::SetVariable(614, 5000.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(TCA6FailLamp), 1.0);
+  EXPECT_EQ(Shown(ReadyLamp), 0.0);
+  test_host::SetVariable(614, 0.0);
+  for (int i = 0; i < 3; ++i) PanelCycle();
+  EXPECT_EQ(Shown(TCA6FailLamp), 1.0);
+  // Tripped: not even a cold crank.
+  test_host::SetVariable(kRunPermitVar, 1.0);
+  CyclesToStop();
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(Rpm(), 0.0f);
+  RemoveAll();
+  InstallAll();
+  PanelCycle();
+  EXPECT_EQ(Shown(TCA6FailLamp), 0.0);
+}
+
+TEST_F(ApuSupervision, ASecondInstallWithoutKillLeavesTheLinkUnusable) {
+  test_host::Install(G(RI));
+  EXPECT_EQ(apuState.ipcLinkOpen, 0);
+  Click(MainSwitch);
+  EXPECT_EQ(Supervise(), 0u);
+}
+
+TEST_F(ApuSupervision, KillClosesTheLink) {
+  test_host::Remove(G(RI));
+  EXPECT_EQ(ipc_double::LiveViews(), 0u);
+  EXPECT_EQ(ipc_double::LiveHandles(), 0u);
+  EXPECT_EQ(ipc_double::LiveAtoms(), 0u);
+  test_host::Install(G(RI));
+  EXPECT_NE(apuState.ipcLinkOpen, 0);
+}
+
+TEST_F(ApuSupervision, FailedExchangesLookLikeEmptyTanks) {
+  TurningWithMainSwitch();
+  SetTank(0, 100, 1000);
+  ipc_double::FailSends(true);
+  Supervise();
+  EXPECT_EQ(apuState.fuelExhausted, 1);
+  ipc_double::FailSends(false);
+  Supervise();
+  EXPECT_EQ(apuState.fuelExhausted, 0);
+}
+
+// A whole start against the server: fuel is drawn while the APU turns.
+TEST_F(ApuSupervision, AStartDrawsFuel) {
+  SetTank(0, 1000000, 1000);
+  int calls = StartToFullSpeed();
+  EXPECT_EQ(calls, 375);
+  EXPECT_EQ(Level(0), 1000000u - 16u * 374u) << "nothing drawn before the first step";
+}
+
+}  // namespace
+}  // namespace apu_test
