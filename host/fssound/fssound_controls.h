@@ -7,11 +7,12 @@
 #include "host/testing/sound_double.h"
 
 extern "C" {
-using SoundDoubleResetFn = void (*)();
-using SoundDoubleSetResultFn = void (*)(const char* path, int32_t result);
-using SoundDoubleSetPlayingFn = void (*)(const char* path, int32_t playing);
-using SoundDoubleIsPlayingFn = int32_t (*)(const char* path);
-using SoundDoubleCallCountFn = int32_t (*)();
-using SoundDoubleCallAtFn = void (*)(int32_t index, sound_double::Call* call);
-using SoundDoubleCountOfFn = int32_t (*)(int32_t op, const char* path);
+void SoundDoubleReset();
+void SoundDoubleSetLoadResult(const char* path, int32_t result);
+void SoundDoubleSetPlayResult(const char* path, int32_t result);
+void SoundDoubleSetPlaying(const char* path, int32_t playing);
+int32_t SoundDoubleIsPlaying(const char* path);
+int32_t SoundDoubleCallCount();
+void SoundDoubleCallAt(int32_t index, sound_double::Call* call);
+int32_t SoundDoubleCountOf(int32_t op, const char* path);
 }

@@ -1,67 +1,29 @@
 // The sound double's API for Windows test programs: every call goes to the
 // bookkeeping inside FSSound.dll, the same instance that the module under
-// test has bound, through the DLL's named control exports.
-#include <windows.h>
-
-#include <cstdio>
-#include <cstdlib>
-
+// test has bound.
+//
+// The calls go through FSSound.dll's import library, so a program that uses
+// them has Windows load the DLL from the program's own folder at start-up.
+// A module loaded later with LOAD_WITH_ALTERED_SEARCH_PATH searches its own
+// folder, not the program's, and would not find FSSound.dll by itself; the
+// already loaded one serves its imports.
 #include "host/fssound/fssound_controls.h"
 
 namespace sound_double {
-namespace {
 
-// The DLL is normally in the process already (the test program imports it);
-// otherwise it is taken from the program's own folder.
-HMODULE Library() {
-  static HMODULE library = nullptr;
-  if (library == nullptr) library = GetModuleHandleA("FSSound.dll");
-  if (library == nullptr) library = LoadLibraryA("FSSound.dll");
-  if (library == nullptr) {
-    std::fprintf(stderr, "cannot load FSSound.dll (error %lu)\n", GetLastError());
-    std::exit(2);
-  }
-  return library;
-}
-
-template <typename Fn>
-Fn Control(const char* name) {
-  FARPROC address = GetProcAddress(Library(), name);
-  if (address == nullptr) {
-    std::fprintf(stderr, "FSSound.dll lacks the control %s\n", name);
-    std::exit(2);
-  }
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
-}
-
-}  // namespace
-
-void Reset() { Control<SoundDoubleResetFn>("SoundDoubleReset")(); }
-
-void SetLoadResult(const char* path, int32_t result) {
-  Control<SoundDoubleSetResultFn>("SoundDoubleSetLoadResult")(path, result);
-}
-
-void SetPlayResult(const char* path, int32_t result) {
-  Control<SoundDoubleSetResultFn>("SoundDoubleSetPlayResult")(path, result);
-}
-
-void SetPlaying(const char* path, bool playing) {
-  Control<SoundDoubleSetPlayingFn>("SoundDoubleSetPlaying")(path, playing ? 1 : 0);
-}
-
-bool IsPlaying(const char* path) { return Control<SoundDoubleIsPlayingFn>("SoundDoubleIsPlaying")(path) != 0; }
-
-int CallCount() { return Control<SoundDoubleCallCountFn>("SoundDoubleCallCount")(); }
+void Reset() { SoundDoubleReset(); }
+void SetLoadResult(const char* path, int32_t result) { SoundDoubleSetLoadResult(path, result); }
+void SetPlayResult(const char* path, int32_t result) { SoundDoubleSetPlayResult(path, result); }
+void SetPlaying(const char* path, bool playing) { SoundDoubleSetPlaying(path, playing ? 1 : 0); }
+bool IsPlaying(const char* path) { return SoundDoubleIsPlaying(path) != 0; }
+int CallCount() { return SoundDoubleCallCount(); }
 
 Call CallAt(int index) {
   Call call{};
-  Control<SoundDoubleCallAtFn>("SoundDoubleCallAt")(index, &call);
+  SoundDoubleCallAt(index, &call);
   return call;
 }
 
-int CountOf(Op op, const char* path) {
-  return Control<SoundDoubleCountOfFn>("SoundDoubleCountOf")(static_cast<int32_t>(op), path);
-}
+int CountOf(Op op, const char* path) { return SoundDoubleCountOf(static_cast<int32_t>(op), path); }
 
 }  // namespace sound_double

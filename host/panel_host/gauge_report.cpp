@@ -105,11 +105,9 @@ void ResetReport() {
   reportedTraps = 0;
 }
 
+// Sound calls before key events: called from the key event hook, this puts
+// the lines in the order the module made the calls.
 void PrintNewEvents() {
-  for (; reportedKeyEvents < test_host::KeyEventCount(); ++reportedKeyEvents) {
-    test_host::KeyEvent event = test_host::KeyEventAt(reportedKeyEvents);
-    std::printf("  key event %u value %u\n", event.id, event.value);
-  }
   for (; reportedSoundCalls < sound_double::CallCount(); ++reportedSoundCalls) {
     sound_double::Call call = sound_double::CallAt(reportedSoundCalls);
     std::printf("  %s \"%s\"", OpName(call.op), call.path);
@@ -117,10 +115,16 @@ void PrintNewEvents() {
     if (call.op == sound_double::Op::SetVolume) std::printf(" level %d", call.argument);
     std::printf(" -> %d\n", call.result);
   }
+  for (; reportedKeyEvents < test_host::KeyEventCount(); ++reportedKeyEvents) {
+    test_host::KeyEvent event = test_host::KeyEventAt(reportedKeyEvents);
+    std::printf("  key event %u value %u\n", event.id, event.value);
+  }
   for (; reportedTraps < test_host::TrapCount(); ++reportedTraps)
     std::printf("  TRAP: the module called PanelServices position %u, which no module may call\n",
                 test_host::TrapPositionAt(reportedTraps));
 }
+
+void PrintKeyEventNow(uint32_t, uint32_t) { PrintNewEvents(); }
 
 void PrintEventTotals() {
   std::printf("total: %d key events, %d sound calls, %d traps\n", test_host::KeyEventCount(),

@@ -14,4 +14,6 @@ void PrintValues(test_host::AnyGaugeHeader* gauge);
 void ResetReport();
 // Key events, sound calls and trapped service calls not yet reported.
 void PrintNewEvents();
+// A key event hook for test_host that prints each event as it comes.
+void PrintKeyEventNow(uint32_t id, uint32_t value);
 void PrintEventTotals();

@@ -26,7 +26,8 @@ const char* const kClockSteps[] = {
 };
 
 const char* const kEventSoundSteps[] = {
-    "--say", "variable 400 set for three cycles: the first arms trigger 1, the next two fire it",
+    "--say", "variable 400 set for three cycles: the first fires the start-up key event 65927 and arms",
+    "--say", "trigger 1; each of the next two plays Sound\\qdx1.wav and fires 65927",
     "--set", "400=1", "--cycles", "1", "--cycles", "1", "--cycles", "1",
     "--say", "variable 400 back to 0: nothing more",
     "--set", "400=0", "--cycles", "1",

@@ -54,6 +54,7 @@ struct Panel {
   test_host::Module module;
   AnyGaugeHeader* gauges[kMaxGauges];
   int gaugeCount;
+  int cycleCount;
   bool installed;
 };
 
@@ -120,9 +121,11 @@ bool RunStep(Panel& panel, const char* step, char** args) {
   } else if (std::strcmp(step, "--cycles") == 0) {
     int count = std::atoi(args[0]);
     if (count <= 0) return false;
-    for (int cycle = 0; cycle < count; ++cycle)
+    for (int cycle = 0; cycle < count; ++cycle) {
+      std::printf("cycle %d\n", ++panel.cycleCount);
       for (int i = 0; i < panel.gaugeCount; ++i) test_host::Cycle(panel.gauges[i]);
-    std::printf("%d cycle%s\n", count, count == 1 ? "" : "s");
+      PrintNewEvents();
+    }
   } else if (std::strcmp(step, "--print") == 0) {
     AnyGaugeHeader* gauge = FindGauge(panel, args[0]);
     if (gauge == nullptr) return false;
@@ -180,6 +183,7 @@ int RunModule(const char* path, int stepCount, char** steps) {
   test_host::Reset(panel.module);  // writes ImportTable word 1
   sound_double::Reset();
   ResetReport();
+  test_host::SetKeyEventHook(PrintKeyEventNow);
   auto moduleInit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[1]));
   auto moduleDeinit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[2]));
 
