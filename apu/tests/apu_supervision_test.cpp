@@ -126,8 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Apu, ApuTrip,
                                            TripCase{-5000, -1000, true, false}));
 
 TEST_F(ApuSupervision, ATripLatchesUntilTheNextInstall) {
+  Click(FuelSwitch);
   TurningWithMainSwitch();
   SetTank(0, 100000, 1000);
+  EXPECT_EQ(test_host::Evaluate(G(ReadyLamp), 2), 1.0);
   test_host::SetVariable(614, 5000.0);
   PanelCycle();
   EXPECT_EQ(Shown(TCA6FailLamp), 1.0);

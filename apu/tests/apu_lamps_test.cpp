@@ -1,0 +1,45 @@
+// Lamp thresholds on the shared state that clicks cannot reach exactly.
+// Native only.
+#include "apu/apu_state.h"
+#include "apu/tests/apu_panel.h"
+
+namespace apu_test {
+namespace {
+
+TEST_F(ApuPanel, RezhimLampAbove90UnlessTheStopButtonIsLit) {
+  const struct {
+    float rpm;
+    int32_t stopLit;
+    double shown;
+  } cases[] = {{90.0f, 0, 0.0}, {90.25f, 0, 1.0}, {100.0f, 0, 1.0}, {100.0f, 1, 0.0}, {89.9f, 0, 0.0}};
+  for (const auto& c : cases) {
+    apuState.apuRpm = c.rpm;
+    apuState.stopLit = c.stopLit;
+    EXPECT_EQ(ShownNow(RezhimLamp), c.shown) << c.rpm << " stopLit " << c.stopLit;
+  }
+}
+
+TEST_F(ApuPanel, ReadyLampDarkWhileBleedAirFeeds) {
+  Click(MainSwitch);
+  Click(FuelSwitch);
+  EXPECT_EQ(ShownNow(ReadyLamp), 1.0);
+  apuState.bleedFeed = 1;
+  EXPECT_EQ(ShownNow(ReadyLamp), 0.0);
+  apuState.lampTest = 1;
+  EXPECT_EQ(ShownNow(ReadyLamp), 1.0);
+}
+
+TEST_F(ApuPanel, ExactlyOneHundredIsTheOnlyFullSpeed) {
+  // Just below 100 the start button keeps holding and RunSound stays off.
+  PowerUp(true);
+  Click(StartButton);
+  apuState.apuRpm = 99.99999f;
+  test_host::SendService(G(StartButton), PreUpdate);
+  EXPECT_EQ(apuState.startActive, 1);
+  PanelCycle();
+  EXPECT_EQ(apuState.apuRpm, 100.0f) << "clamped";
+  EXPECT_EQ(apuState.startActive, 0);
+}
+
+}  // namespace
+}  // namespace apu_test
