@@ -1,0 +1,258 @@
+// The real offset client, with the real Windows calls, against our offset
+// server in another process: window messages, atoms and file mappings as
+// Wine gives them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "apu/offset_ipc/offset_ipc.h"
+#include "apu/offset_ipc/tests/server_process.h"
+
+namespace {
+
+using namespace offset_server;
+
+std::string TempPath(const char* name) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%sipc_%lu_%s", dir, GetCurrentProcessId(), name);
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+class OffsetIpcWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Tests hold the server window's lock: any window now is a leftover.
+    ASSERT_EQ(FindWindowExA(nullptr, nullptr, "UIPCMAIN", nullptr), nullptr);
+    ASSERT_EQ(FindWindowExA(nullptr, nullptr, "FS98MAIN", nullptr), nullptr);
+  }
+  void TearDown() override {
+    IpcClose();
+    server.Stop();
+  }
+
+  void Open() {
+    int32_t error = -1;
+    ASSERT_EQ(IpcOpen(0, &error), 1);
+    ASSERT_EQ(error, IpcOk);
+  }
+
+  ServerProcess server;
+};
+
+TEST_F(OffsetIpcWine, BatchesLandInTheServersOffsetSpace) {
+  std::string seed = TempPath("seed.txt"), dump = TempPath("dump.txt"), log = TempPath("log.txt");
+  if (FILE* f = std::fopen(seed.c_str(), "w")) {
+    std::fputs("0x0B7C 4 4194304\n0x0B80 4 12\n", f);
+    std::fclose(f);
+  }
+  std::string arguments = "--seed \"" + seed + "\" --dump \"" + dump + "\" --log \"" + log + "\"";
+  ASSERT_TRUE(server.Start(arguments.c_str()));
+  Open();
+  EXPECT_EQ(server.Control(kControlBlocks), 1u);
+  EXPECT_EQ(server.Control(kControlLastSize), 58u);
+  EXPECT_EQ(ipcLink.simulatorVersion, offset_space::kDefaultSimulatorCode);
+
+  uint32_t level = 0, capacity = 0;
+  double generator = 28.5;
+  uint32_t bleed = 0x01020304;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &level, &error), 1);
+  ASSERT_EQ(IpcRead(0x0B80, 4, &capacity, &error), 1);
+  ASSERT_EQ(IpcWrite(0x282C, 8, &generator, &error), 1);
+  ASSERT_EQ(IpcWrite(0x2870, 4, &bleed, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  EXPECT_EQ(error, IpcOk);
+  EXPECT_EQ(level, 4194304u);
+  EXPECT_EQ(capacity, 12u);
+  EXPECT_EQ(server.Control(kControlPeekWord, 0x2870), 0x01020304u);
+  uint64_t bits;
+  std::memcpy(&bits, &generator, 8);
+  EXPECT_EQ(server.Control(kControlPeekWord, 0x282C), uint32_t(bits));
+  EXPECT_EQ(server.Control(kControlPeekWord, 0x2830), uint32_t(bits >> 32));
+
+  // A second open is refused and the link goes on working.
+  EXPECT_EQ(IpcOpen(0, &error), 0);
+  EXPECT_EQ(error, IpcAlreadyOpen);
+  server.Control(kControlPokeWord, 0x0B7C, 777);
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &level, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  EXPECT_EQ(level, 777u);
+
+  IpcClose();
+  server.Stop();
+  std::string dumped = ReadFile(dump);
+  EXPECT_NE(dumped.find("0x2870 4 0x01020304"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("0x0B7C 4 0x00000309"), std::string::npos) << dumped;
+  std::string logged = ReadFile(log);
+  EXPECT_NE(logged.find("block 1 FsasmLib:IPC:"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("size 58 result 1"), std::string::npos) << logged;
+  DeleteFileA(seed.c_str());
+  DeleteFileA(dump.c_str());
+  DeleteFileA(log.c_str());
+}
+
+TEST_F(OffsetIpcWine, VersionAnswers) {
+  const struct {
+    const char* what;
+    const char* windowClass;
+    const char* arguments;
+    uint32_t requested;
+    int32_t code;
+    uint32_t blocks;
+  } cases[] = {
+      {"found as FS98MAIN", "FS98MAIN", "", 0, IpcOk, 1},
+      {"zeros", "UIPCMAIN", "--zeros", 0, IpcVersionRejected, 5},
+      {"zeros as FS98MAIN", "FS98MAIN", "--zeros", 0, IpcVersionRejectedFallback, 5},
+      {"other simulator", "UIPCMAIN", "--code 7", 8, IpcWrongSimulator, 1},
+      {"old server", "UIPCMAIN", "--seed-version", 0, IpcVersionRejected, 1},
+  };
+  std::string seed = TempPath("old.txt");
+  if (FILE* f = std::fopen(seed.c_str(), "w")) {
+    std::fputs("0x3304 4 0x19980004\n", f);
+    std::fclose(f);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string arguments = c.arguments;
+    if (arguments == "--seed-version") arguments = "--seed \"" + seed + "\"";
+    ASSERT_TRUE(server.Start(arguments.c_str(), c.windowClass));
+    int32_t error = -1;
+    EXPECT_EQ(IpcOpen(c.requested, &error), c.code == IpcOk ? 1 : 0);
+    EXPECT_EQ(error, c.code);
+    EXPECT_EQ(server.Control(kControlBlocks), c.blocks);
+    EXPECT_EQ(ipcLink.viewBase != nullptr, c.code == IpcOk);
+    IpcClose();
+    server.Stop();
+  }
+  DeleteFileA(seed.c_str());
+}
+
+TEST_F(OffsetIpcWine, ServerThatReturnsTwoIsRefused) {
+  ASSERT_TRUE(server.Start(""));
+  Open();
+  server.Control(kControlSetResult, 0, 2);
+  server.Control(kControlPokeWord, 0x0B7C, 5);
+  uint32_t value = 0xDEAD;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &value, &error), 1);
+  EXPECT_EQ(IpcProcess(&error), 0);
+  EXPECT_EQ(error, IpcRequestRefused);
+  EXPECT_EQ(server.Control(kControlLastResult), 2u);
+  EXPECT_EQ(value, 0xDEADu);
+}
+
+TEST_F(OffsetIpcWine, ServerThatIsGoneGivesNoAnswer) {
+  ASSERT_TRUE(server.Start(""));
+  Open();
+  server.Stop();
+  uint32_t value = 0xDEAD;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &value, &error), 1);
+  DWORD started = GetTickCount();
+  EXPECT_EQ(IpcProcess(&error), 0);
+  DWORD took = GetTickCount() - started;
+  EXPECT_TRUE(error == IpcNoAnswer || error == IpcSendFailed) << error;
+  EXPECT_GE(took, 850u);  // nine waits of 100 ms
+  std::printf("gone server: code %d after %lu ms\n", int(error), took);
+  EXPECT_EQ(value, 0xDEADu);
+  EXPECT_EQ(IpcProcess(&error), 0);
+  EXPECT_EQ(error, IpcNothingQueued);
+}
+
+TEST_F(OffsetIpcWine, MappingOfTheNextNameMadeBeforehandIsRefused) {
+  ASSERT_TRUE(server.Start(""));
+  char name[64];
+  std::snprintf(name, sizeof name, "FsasmLib:IPC:%lX:%X", GetCurrentProcessId(),
+                ipcLink.openCount + 1);
+  HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0x8000, name);
+  ASSERT_NE(other, nullptr);
+  int32_t error = -1;
+  EXPECT_EQ(IpcOpen(0, &error), 0);
+  EXPECT_EQ(error, IpcMappingFailed);
+  EXPECT_EQ(GlobalFindAtomA(name), 0);  // the atom went with the failed open
+  CloseHandle(other);
+  Open();  // the next name is free
+}
+
+// Blocks a client could get wrong, sent by hand: refused, nothing stored.
+TEST_F(OffsetIpcWine, ServerRefusesUnsoundBlocks) {
+  ASSERT_TRUE(server.Start(""));
+  const char* name = "OffsetServerTest:bad";
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0x8000, name);
+  ASSERT_NE(mapping, nullptr);
+  auto* block = static_cast<uint32_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(block, nullptr);
+  ATOM atom = GlobalAddAtomA(name);
+  UINT message = RegisterWindowMessageA("FsasmLib:IPC");
+  const struct {
+    const char* what;
+    uint32_t words[8];
+    uint32_t result;
+  } cases[] = {
+      {"sound write", {2, 0x100, 4, 0xAAAAAAAA, 0}, 1},
+      {"unknown kind", {2, 0x100, 4, 0xBBBBBBBB, 7, 0, 0, 0}, 0},
+      {"write past the space", {2, 0x100, 4, 0xBBBBBBBB, 2, 0xFFFF, 4, 0}, 0},
+      {"read past the block", {2, 0x100, 4, 0xBBBBBBBB, 1, 0, 0x8000, 0}, 0},
+      {"offset wraps", {2, 0x100, 4, 0xBBBBBBBB, 2, 0xFFFFFFFE, 4, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(block, 0, 0x8000);
+    std::memcpy(block, c.words, sizeof c.words);
+    DWORD_PTR result = 99;
+    ASSERT_NE(SendMessageTimeoutA(server.Window(), message, atom, 0, SMTO_BLOCK, 2000, &result), 0);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(server.Control(kControlPeekWord, 0x100), 0xAAAAAAAAu);
+  }
+  // A block with no terminator anywhere in the mapping.
+  for (uint32_t i = 0; i < 0x8000 / 4; i += 4) {
+    block[i] = 1;
+    block[i + 1] = 0;
+    block[i + 2] = 0;
+    block[i + 3] = 0;
+  }
+  DWORD_PTR result = 99;
+  ASSERT_NE(SendMessageTimeoutA(server.Window(), message, atom, 0, SMTO_BLOCK, 2000, &result), 0);
+  EXPECT_EQ(result, 0u);
+  GlobalDeleteAtom(atom);
+  UnmapViewOfFile(block);
+  CloseHandle(mapping);
+}
+
+// Takes nine time-outs of 2000 ms: run on its own (offset_ipc_wine_stall).
+TEST_F(OffsetIpcWine, StallingServerTimesOut) {
+  ASSERT_TRUE(server.Start(""));
+  Open();
+  server.Control(kControlStall, 0, 2500);
+  uint32_t value = 0xDEAD;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &value, &error), 1);
+  DWORD started = GetTickCount();
+  EXPECT_EQ(IpcProcess(&error), 0);
+  DWORD took = GetTickCount() - started;
+  EXPECT_TRUE(error == IpcNoAnswer || error == IpcSendFailed) << error;
+  EXPECT_GE(took, 9 * 2000u);
+  std::printf("stalling server: code %d after %lu ms\n", int(error), took);
+  EXPECT_EQ(value, 0xDEADu);
+  IpcClose();
+  server.Kill();  // it still has the queued messages to sleep through
+}
+
+}  // namespace
