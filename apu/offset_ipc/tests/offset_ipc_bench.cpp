@@ -1,0 +1,100 @@
+// Benchmark, not a test: the cost of one IpcProcess with two 4-byte reads
+// next to one bare SendMessageTimeoutA of the same message to the same
+// server window (the server serves the same two-read block either way),
+// measured in one run, rounds interleaved. Run under Wine:
+//   wine-run bin/offset_ipc_bench.exe [rounds] [exchanges per round]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "apu/offset_ipc/offset_ipc.h"
+#include "apu/offset_ipc/tests/server_process.h"
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) / double(frequency.QuadPart);
+}
+
+double Median(double* values, int count) {
+  std::sort(values, values + count);
+  return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
+  int perRound = argc > 2 ? std::atoi(argv[2]) : 500;
+  if (rounds < 1 || rounds > 1000 || perRound < 1) return 2;
+
+  ServerProcess server;
+  if (!server.Start("")) {
+    std::fprintf(stderr, "offset_ipc_bench: no server\n");
+    return 1;
+  }
+  int32_t error = 0;
+  if (!IpcOpen(0, &error)) {
+    std::fprintf(stderr, "offset_ipc_bench: open failed, code %d\n", int(error));
+    return 1;
+  }
+  server.Control(offset_server::kControlPokeWord, 0x0B7C, 1);
+  server.Control(offset_server::kControlPokeWord, 0x0B80, 2);
+
+  static double client[1000], bare[1000];
+  uint32_t level = 0, capacity = 0;
+  bool ok = true;
+  auto clientRound = [&] {
+    double start = Now();
+    for (int i = 0; i < perRound; ++i) {
+      IpcRead(0x0B7C, 4, &level, &error);
+      IpcRead(0x0B80, 4, &capacity, &error);
+      ok &= IpcProcess(&error) == 1;
+    }
+    return (Now() - start) / perRound;
+  };
+  auto bareRound = [&] {
+    double start = Now();
+    for (int i = 0; i < perRound; ++i) {
+      DWORD_PTR result = 0;
+      ok &= SendMessageTimeoutA(static_cast<HWND>(ipcLink.serverWindow), ipcLink.messageId,
+                                ipcLink.mappingAtom, 0, SMTO_BLOCK, 2000, &result) != 0 &&
+            result == 1;
+    }
+    return (Now() - start) / perRound;
+  };
+  clientRound();  // warm up both paths
+  bareRound();
+  for (int r = 0; r < rounds; ++r) {
+    if (r % 2) {
+      client[r] = clientRound();
+      bare[r] = bareRound();
+    } else {
+      bare[r] = bareRound();
+      client[r] = clientRound();
+    }
+  }
+  IpcClose();
+  server.Stop();
+  if (!ok || level != 1 || capacity != 2) {
+    std::fprintf(stderr, "offset_ipc_bench: an exchange failed\n");
+    return 1;
+  }
+  double ratios[1000];
+  for (int r = 0; r < rounds; ++r) ratios[r] = client[r] / bare[r];
+  double c = Median(client, rounds), b = Median(bare, rounds), q = Median(ratios, rounds);
+  std::printf("rounds %d x %d exchanges\n", rounds, perRound);
+  std::printf("IpcProcess, two 4-byte reads: %8.2f us (median)\n", c * 1e6);
+  std::printf("bare SendMessageTimeoutA:     %8.2f us (median)\n", b * 1e6);
+  std::printf("ratio client/bare: %.4f (median of rounds), overhead %+.2f %%\n", q, (q - 1) * 100);
+  return 0;
+}
