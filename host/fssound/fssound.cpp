@@ -46,9 +46,10 @@ void Silence(SoundHandle handle) {
 extern "C" {
 
 int32_t GAUGE_CALL SoundLoad(SoundHandle* handle, const char* path) {
+  // A real library cannot load a file that is not there; the double's log
+  // then shows the failure the module saw.
+  if (audible.enabled && !FileExists(path)) SetLoadResult(path, 0);
   int32_t result = DoLoad(handle, path);
-  // A real library cannot load a file that is not there.
-  if (audible.enabled && result != 0 && !FileExists(path)) result = 0;
   if (*handle >= 1 && *handle <= kMaxHandles) {
     audible.loaded[*handle] = result != 0;
     std::snprintf(audible.path[*handle], MAX_PATH, "%s", path);
