@@ -1,7 +1,7 @@
 // Benchmark, not a test: the cost of one IpcProcess with two 4-byte reads
 // next to one bare SendMessageTimeoutA of the same message to the same
 // server window (the server serves the same two-read block either way),
-// measured in one run, rounds interleaved. Run under Wine:
+// measured in one run, exchanges interleaved. Run under Wine:
 //   wine-run bin/offset_ipc_bench.exe [rounds] [exchanges per round]
 #include <windows.h>
 
@@ -53,35 +53,38 @@ int main(int argc, char** argv) {
   static double client[1000], bare[1000];
   uint32_t level = 0, capacity = 0;
   bool ok = true;
-  auto clientRound = [&] {
+  auto clientExchange = [&] {
     double start = Now();
-    for (int i = 0; i < perRound; ++i) {
-      IpcRead(0x0B7C, 4, &level, &error);
-      IpcRead(0x0B80, 4, &capacity, &error);
-      ok &= IpcProcess(&error) == 1;
-    }
-    return (Now() - start) / perRound;
+    IpcRead(0x0B7C, 4, &level, &error);
+    IpcRead(0x0B80, 4, &capacity, &error);
+    ok &= IpcProcess(&error) == 1;
+    return Now() - start;
   };
-  auto bareRound = [&] {
+  auto bareExchange = [&](UINT message, WPARAM wParam) {
     double start = Now();
-    for (int i = 0; i < perRound; ++i) {
-      DWORD_PTR result = 0;
-      ok &= SendMessageTimeoutA(static_cast<HWND>(ipcLink.serverWindow), ipcLink.messageId,
-                                ipcLink.mappingAtom, 0, SMTO_BLOCK, 2000, &result) != 0 &&
-            result == 1;
-    }
-    return (Now() - start) / perRound;
+    DWORD_PTR result = 0;
+    ok &= SendMessageTimeoutA(static_cast<HWND>(ipcLink.serverWindow), message, wParam, 0,
+                              SMTO_BLOCK, 2000, &result) != 0;
+    return Now() - start;
   };
-  clientRound();  // warm up both paths
-  bareRound();
-  for (int r = 0; r < rounds; ++r) {
-    if (r % 2) {
-      client[r] = clientRound();
-      bare[r] = bareRound();
-    } else {
-      bare[r] = bareRound();
-      client[r] = clientRound();
+  static double empty[1000];
+  // Pairs alternate which goes first, so that drift in load hits both.
+  for (int r = -1; r < rounds; ++r) {  // round -1 warms up
+    double c = 0, b = 0, e = 0;
+    for (int i = 0; i < perRound; ++i) {
+      if (i % 2) {
+        c += clientExchange();
+        b += bareExchange(ipcLink.messageId, ipcLink.mappingAtom);
+      } else {
+        b += bareExchange(ipcLink.messageId, ipcLink.mappingAtom);
+        c += clientExchange();
+      }
+      e += bareExchange(WM_NULL, 0);
     }
+    if (r < 0) continue;
+    client[r] = c / perRound;
+    bare[r] = b / perRound;
+    empty[r] = e / perRound;
   }
   IpcClose();
   server.Stop();
@@ -91,10 +94,13 @@ int main(int argc, char** argv) {
   }
   double ratios[1000];
   for (int r = 0; r < rounds; ++r) ratios[r] = client[r] / bare[r];
-  double c = Median(client, rounds), b = Median(bare, rounds), q = Median(ratios, rounds);
+  double q = Median(ratios, rounds);
+  double c = Median(client, rounds), b = Median(bare, rounds);
   std::printf("rounds %d x %d exchanges\n", rounds, perRound);
   std::printf("IpcProcess, two 4-byte reads: %8.2f us (median)\n", c * 1e6);
   std::printf("bare SendMessageTimeoutA:     %8.2f us (median)\n", b * 1e6);
+  std::printf("for scale, WM_NULL round trip: %8.2f us (median; the server's mapping work is the rest)\n",
+              Median(empty, rounds) * 1e6);
   std::printf("ratio client/bare: %.4f (median of rounds), overhead %+.2f %%\n", q, (q - 1) * 100);
   return 0;
 }
