@@ -30,8 +30,8 @@ class FrameTest : public ::testing::Test {
   }
   // No test may reach a service position that modules never call.
   void TearDown() override {
-    EXPECT_EQ(test_host::TrapCount(), 0);
-    if (test_host::TrapCount() > 0) ADD_FAILURE() << "trap at position " << test_host::TrapPositionAt(0);
+    EXPECT_EQ(test_host::TrapCount(), 0)
+        << "first trap at position " << (test_host::TrapCount() > 0 ? test_host::TrapPositionAt(0) : 0);
   }
 
   ElementRecord* FirstRoot() const { return first_->elementList[0]; }
