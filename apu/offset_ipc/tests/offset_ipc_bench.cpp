@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   int perRound = argc > 2 ? std::atoi(argv[2]) : 500;
   if (rounds < 1 || rounds > 1000 || perRound < 1) return 2;
 
+  if (!ServerProcess::UsePrivateDesktop()) return 1;
   ServerProcess server;
   if (!server.Start("")) {
     std::fprintf(stderr, "offset_ipc_bench: no server\n");

@@ -38,7 +38,7 @@ std::string ReadFile(const std::string& path) {
 class OffsetIpcWine : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Tests hold the server window's lock: any window now is a leftover.
+    // The desktop is this program's own: any window now is a leftover.
     ASSERT_EQ(FindWindowExA(nullptr, nullptr, "UIPCMAIN", nullptr), nullptr);
     ASSERT_EQ(FindWindowExA(nullptr, nullptr, "FS98MAIN", nullptr), nullptr);
   }
@@ -256,3 +256,12 @@ TEST_F(OffsetIpcWine, StallingServerTimesOut) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!ServerProcess::UsePrivateDesktop()) {
+    std::fprintf(stderr, "no desktop of our own\n");
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}

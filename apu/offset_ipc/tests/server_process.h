@@ -20,6 +20,7 @@ class ServerProcess {
                   OFFSET_SERVER_PATH, windowClass, arguments);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    startup.lpDesktop = desktop_[0] ? desktop_ : nullptr;
     if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process_))
       return false;
@@ -65,7 +66,17 @@ class ServerProcess {
 
   HWND Window() const { return window_; }
 
+  // Moves the calling thread, and every server started after, to a desktop
+  // of this process's own, so that no other program finds the server's
+  // window, nor this program another's. Call before the thread has windows.
+  static bool UsePrivateDesktop() {
+    std::snprintf(desktop_, sizeof desktop_, "offset_ipc_%lu", GetCurrentProcessId());
+    HDESK desk = CreateDesktopA(desktop_, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    return desk != nullptr && SetThreadDesktop(desk);
+  }
+
  private:
+  static inline char desktop_[64] = "";
   PROCESS_INFORMATION process_ = {};
   HWND window_ = nullptr;
 };
