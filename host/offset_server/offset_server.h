@@ -48,6 +48,7 @@ struct Options {
   bool answerZeros = false;
   uint32_t messageResult = 0;      // 0 = 1 when served, 0 when refused
   uint32_t stallMs = 0;
+  HDESK desktop = nullptr;         // desktop for the window (null = the process's)
 };
 
 // Creates the window on a new thread; returns once it exists (false when

@@ -236,6 +236,30 @@ TEST_F(OffsetIpcWine, ServerRefusesUnsoundBlocks) {
   CloseHandle(mapping);
 }
 
+// The library form, as panel_host.exe runs it: the server on a thread of
+// this process.
+TEST_F(OffsetIpcWine, LibraryFormServesOnItsOwnThread) {
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  ASSERT_TRUE(offset_server::Start(options));
+  uint32_t level = 4096;
+  ASSERT_TRUE(offset_server::Poke(0x0B7C, 4, &level));
+  Open();
+  uint32_t read = 0, written = 1;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &read, &error), 1);
+  ASSERT_EQ(IpcWrite(0x206C, 4, &written, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  EXPECT_EQ(read, 4096u);
+  uint32_t stored = 0;
+  ASSERT_TRUE(offset_server::Peek(0x206C, 4, &stored));
+  EXPECT_EQ(stored, 1u);
+  IpcClose();
+  offset_server::Stop();
+  EXPECT_FALSE(offset_server::Running());
+  EXPECT_EQ(FindWindowExA(nullptr, nullptr, "UIPCMAIN", nullptr), nullptr);
+}
+
 // Takes nine time-outs of 2000 ms: run on its own (offset_ipc_wine_stall).
 TEST_F(OffsetIpcWine, StallingServerTimesOut) {
   ASSERT_TRUE(server.Start(""));
