@@ -128,11 +128,16 @@ int32_t NewSlot(const char* name) {
 
 void* FindWindowEx(void* parent, void* childAfter, const char* className, const char* windowName) {
   EnsureReady();
-  std::strncat(world.classes, className, sizeof world.classes - std::strlen(world.classes) - 2);
-  std::strcat(world.classes, ";");
+  size_t used = std::strlen(world.classes);
+  size_t length = className != nullptr ? std::strlen(className) : 0;
+  if (used + length + 2 <= sizeof world.classes) {
+    std::memcpy(world.classes + used, className, length);
+    std::memcpy(world.classes + used + length, ";", 2);
+  }
   if (Enter(Op::FindWindowEx) || parent != nullptr || childAfter != nullptr ||
       windowName != nullptr || world.vanished)
     return nullptr;
+  if (className == nullptr) return nullptr;
   if (std::strcmp(className, "UIPCMAIN") == 0 && world.uipcmain) return &uipcmainWindow;
   if (std::strcmp(className, "FS98MAIN") == 0 && world.fs98main) return &fs98mainWindow;
   return nullptr;

@@ -301,6 +301,19 @@ TEST_F(OffsetIpc, SizeLimits) {
   }
 }
 
+// A full block ends with its terminator at 32508; the last 256 bytes of
+// the mapping stay untouched.
+TEST_F(OffsetIpc, FullBlockLeavesTheTailAlone) {
+  Open();
+  std::memset(ipcLink.viewBase + 32512, 0xEE, 256);
+  static uint8_t destination[32492];
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0, 32492, destination, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  EXPECT_EQ(ipc_double::LastBlockSize(), 32512u);
+  for (uint32_t i = 32512; i < 32768; ++i) ASSERT_EQ(ipcLink.viewBase[i], 0xEE) << i;
+}
+
 TEST_F(OffsetIpc, LimitCountsWhatIsQueued) {
   Open();
   int32_t error = -1;
