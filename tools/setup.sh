@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake make g++ g++-multilib googletest
           g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386
-          xvfb xdotool imagemagick zip libstb-dev)
+          xvfb xdotool imagemagick zip libstb-dev
+          libbenchmark-dev:i386 valgrind)
 
 missing=()
 for p in "${packages[@]}"; do
