@@ -1,0 +1,18 @@
+// The frame of the native benchmark programs. Each program names its
+// cases: a set-up that brings the module into a state, and the step that
+// is measured (one panel cycle, one pre-update).
+//
+//   prog [Google Benchmark flags]   every case, timed by Google Benchmark
+//   prog --count N CASE             set-up of CASE, then its step N times,
+//                                   for callgrind: collect only the step
+//                                   (--toggle-collect=STEP) and divide by N
+#pragma once
+
+struct BenchCase {
+  const char* name;
+  void (*setUp)();
+  void (*step)();
+};
+
+// Cases run in the order given, one set-up each.
+int RunBenchCases(int argc, char** argv, const BenchCase* cases, int count);

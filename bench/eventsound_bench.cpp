@@ -1,0 +1,55 @@
+// One pre-update of "Vel-Sound", where it reads its eight variables and
+// fires the armed ones that are set.
+//   VelSoundPreUpdateIdle: all eight variables 0, nothing fires.
+//   VelSoundPreUpdateHeld: all eight set and held since they fired.
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/cycle_bench.h"
+#include "host/testing/module_under_test.h"
+#include "host/testing/sound_double.h"
+#include "host/testing/test_host.h"
+
+namespace {
+
+constexpr uint32_t kPreUpdate = 6;
+constexpr uint32_t kVariableIds[8] = {400, 399, 439, 438, 478, 477, 517, 516};
+
+test_host::AnyGaugeHeader* gauge = nullptr;
+
+__attribute__((noinline)) void VelSoundPreUpdate() { test_host::SendService(gauge, kPreUpdate); }
+
+void Idle() {
+  test_host::Module module = OpenModuleUnderTest();
+  test_host::Reset(module);
+  sound_double::Reset();
+  gauge = test_host::FindGauge(module, "Vel-Sound");
+  if (gauge == nullptr) std::exit(1);
+  test_host::Install(gauge);
+  for (uint32_t id : kVariableIds) test_host::SetVariable(id, 0.0);
+  VelSoundPreUpdate();
+  VelSoundPreUpdate();
+}
+
+void Held() {
+  int before = test_host::KeyEventCount();
+  for (uint32_t id : kVariableIds) test_host::SetVariable(id, 1.0);
+  VelSoundPreUpdate();
+  VelSoundPreUpdate();
+  if (test_host::KeyEventCount() == before) {
+    std::fprintf(stderr, "eventsound_bench: no trigger fired\n");
+    std::exit(1);
+  }
+}
+
+const BenchCase kCases[] = {
+    {"VelSoundPreUpdateIdle", Idle, VelSoundPreUpdate},
+    {"VelSoundPreUpdateHeld", Held, VelSoundPreUpdate},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4) Idle();
+  return RunBenchCases(argc, argv, kCases, 2);
+}
