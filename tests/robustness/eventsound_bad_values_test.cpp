@@ -1,0 +1,61 @@
+// Orvane's eight variables fed each bad value in turn: every key event and
+// sound call must be those of the value's clean equivalent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/testing/module_under_test.h"
+#include "host/testing/sound_double.h"
+#include "host/testing/test_host.h"
+#include "tests/robustness/bad_values.h"
+
+namespace {
+
+constexpr uint32_t kVariableIds[] = {400, 399, 439, 438, 478, 477, 517, 516};
+
+std::vector<uint64_t> RunWith(uint32_t id, double value) {
+  test_host::Module module = OpenModuleUnderTest();
+  test_host::Reset(module);
+  sound_double::Reset();
+  test_host::AnyGaugeHeader* gauge = test_host::FindGauge(module, "Vel-Sound");
+  EXPECT_NE(gauge, nullptr);
+  if (gauge == nullptr) return {};
+  test_host::Install(gauge);
+  std::vector<uint64_t> trace;
+  for (int cycle = 0; cycle < 6; ++cycle) {
+    // Held, then cleared and set again: arming, firing and re-arming.
+    test_host::SetVariable(id, cycle == 3 ? 0.0 : value);
+    test_host::Cycle(gauge);
+    robust::Hash h;
+    for (int i = 0; i < test_host::KeyEventCount(); ++i) {
+      h.Add(test_host::KeyEventAt(i).id);
+      h.Add(test_host::KeyEventAt(i).value);
+    }
+    for (int i = 0; i < sound_double::CallCount(); ++i) {
+      sound_double::Call call = sound_double::CallAt(i);
+      h.Add(uint32_t(call.op));
+      h.Add(uint32_t(call.result));
+      h.Add(call.path, std::strlen(call.path));
+    }
+    trace.push_back(h.h);
+  }
+  test_host::Remove(gauge);
+  EXPECT_EQ(test_host::TrapCount(), 0);
+  return trace;
+}
+
+TEST(EventSoundBadValues, EachVariableActsAsItsCleanEquivalent) {
+  // Arming and the first update's key event last as long as the module is
+  // loaded: have them behind us so that every run starts alike.
+  for (uint32_t id : kVariableIds) RunWith(id, 1.0);
+  for (uint32_t id : kVariableIds) {
+    for (const robust::BadValue& bad : robust::kBadValues) {
+      SCOPED_TRACE("variable " + std::to_string(id) + " = " + bad.name);
+      double equivalent = robust::CleanEquivalent(robust::Conversion::Int32, bad.value);
+      EXPECT_EQ(RunWith(id, bad.value), RunWith(id, equivalent));
+    }
+  }
+}
+
+}  // namespace
