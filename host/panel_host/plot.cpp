@@ -145,8 +145,9 @@ bool DrawPlot(raster::Surface* out, const char* title, const char* yLabel, const
   const char* xLabel = "panel cycles";
   DrawText(out, f.left + (f.right - f.left - TextWidth(xLabel)) / 2, kHeight - 24, xLabel, kInk);
 
-  // The values, a single point drawn as a dot.
-  Frame clip{f.left, f.top, f.right, f.bottom};
+  // The values, a single point drawn as a dot; the line may reach a little
+  // past the frame so that values at the range's ends show whole.
+  Frame clip{f.left, f.top - 3, f.right + 3, f.bottom + 3};
   for (int i = 0; i < count; ++i) {
     if (!std::isfinite(values[i])) continue;
     bool joined = i + 1 < count && std::isfinite(values[i + 1]);

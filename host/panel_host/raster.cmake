@@ -24,3 +24,42 @@ add_test(NAME raster_test COMMAND raster_test)
 if(WIN32)
   wine_test(raster_test)
 endif()
+
+# Windows: the pictures of real modules and the panel window.
+if(WIN32)
+  add_library(panel_render STATIC ${PANEL_RASTER_DIR}/render.cpp ${PANEL_RASTER_DIR}/window.cpp)
+  target_link_libraries(panel_render PUBLIC panel_raster test_host gdi32 user32)
+
+  if(EXISTS ${PROJECT_SOURCE_DIR}/apu/CMakeLists.txt AND NOT apu IN_LIST SKIP_DIRS
+     AND EXISTS ${PROJECT_SOURCE_DIR}/clock/CMakeLists.txt AND NOT clock IN_LIST SKIP_DIRS)
+    add_executable(render_test ${PANEL_RASTER_DIR}/tests/render_test.cpp)
+    target_link_libraries(render_test PRIVATE panel_render sound_double gtest_main)
+    target_link_options(render_test PRIVATE -static)
+    target_compile_definitions(render_test PRIVATE
+      GAUGES_DIR="Z:${GAUGE_OUTPUT_DIR}" PICTURES_DIR="Z:${CMAKE_BINARY_DIR}/pictures")
+    set_target_properties(render_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOST_OUTPUT_DIR})
+    add_dependencies(render_test ZK8_N1_APU Karvo_Clock FSSound)
+    add_test(NAME render_test COMMAND render_test)
+    wine_test(render_test)
+  endif()
+
+  # The window under Xvfb, in a prefix of its own with the X11 driver; the
+  # other tests keep the null driver.
+  add_executable(window_probe ${PANEL_RASTER_DIR}/window_probe.cpp)
+  target_link_libraries(window_probe PRIVATE panel_render sound_double)
+  target_link_options(window_probe PRIVATE -static)
+  set_target_properties(window_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOST_OUTPUT_DIR})
+  add_dependencies(window_probe FSSound)
+  set(WINDOW_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-x11)
+  add_test(NAME window_prefix
+    COMMAND ${PANEL_RASTER_DIR}/window_prefix_init.sh ${WINDOW_WINE_PREFIX})
+  set_tests_properties(window_prefix PROPERTIES FIXTURES_SETUP window_wine TIMEOUT 600)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/apu/CMakeLists.txt AND NOT apu IN_LIST SKIP_DIRS)
+    add_dependencies(window_probe ZK8_N1_APU)
+    add_test(NAME panel_window
+      COMMAND ${PANEL_RASTER_DIR}/window_test.sh ${WINDOW_WINE_PREFIX}
+              $<TARGET_FILE:window_probe> "Z:${GAUGE_OUTPUT_DIR}/ZK8_N1_APU.gau"
+              ${CMAKE_BINARY_DIR}/pictures/window)
+    set_tests_properties(panel_window PROPERTIES FIXTURES_REQUIRED window_wine TIMEOUT 240)
+  endif()
+endif()
