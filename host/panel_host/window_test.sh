@@ -40,28 +40,45 @@ echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
 border=$(( (WIDTH - 230) / 2 ))
 cx=$(( X + border )) cy=$(( Y + HEIGHT - 136 - border ))
 
-sleep 1  # a few cycles at 18 a second
-import -window root "$out/before.png" || fail "no screenshot"
-
 # MainSwitch drawn 30 x 96 at (20, 20), ZabornikLamp 126 x 60 at (80, 38).
 lever="30x96+$((cx + 20))+$((cy + 20))"
 lamp="126x60+$((cx + 80))+$((cy + 38))"
-green() { convert "$1" -crop "$lamp" +repage -format '%[fx:maxima.g]' info:; }
-red_of_lamp() { convert "$1" -crop "$lamp" +repage -format '%[fx:maxima.r]' info:; }
+crop() { convert "$1" -crop "$2" +repage "$3"; }
+channel_max() { convert "$1" -format "%[fx:maxima.$2]" info:; }
+# Polls with screenshots (up to about 20 s) until the named check holds.
+poll() {
+  for _ in $(seq 40); do
+    import -window root "$out/$1.png" 2>/dev/null && "$2" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# Before: the panel is drawn (its grey shows around the lever) and the lamp is dark.
+panel_drawn() {
+  crop "$out/before.png" "$lever" "$out/lever_before.png"
+  crop "$out/before.png" "$lamp" "$out/lamp_before.png"
+  [ "$(convert "$out/before.png" -crop "1x1+$((cx + 5))+$((cy + 5))" -format '%[hex:p{0,0}]' info:)" = 3A4048 ]
+}
+poll before panel_drawn || fail "the panel was not drawn where expected"
+awk -v g="$(channel_max "$out/lamp_before.png" g)" 'BEGIN { exit !(g < 0.05) }' ||
+  fail "the ZabornikLamp was lit before the click"
 
 xdotool mousemove "$((cx + 35))" "$((cy + 40))" click 1
-sleep 1
-import -window root "$out/after.png" || fail "no screenshot"
-grep -q '^click MainSwitch' "$out/probe.log" || { cat "$out/probe.log"; fail "the click did not reach the MainSwitch"; }
 
-convert "$out/before.png" -crop "$lever" +repage "$out/lever_before.png"
-convert "$out/after.png" -crop "$lever" +repage "$out/lever_after.png"
-changed=$(compare -metric AE "$out/lever_before.png" "$out/lever_after.png" null: 2>&1)
-echo "lever pixels changed: $changed"
-[ "${changed%% *}" -gt 20 ] 2>/dev/null || fail "the lever did not move"
-before_g=$(green "$out/before.png") after_g=$(green "$out/after.png") after_r=$(red_of_lamp "$out/after.png")
-echo "ZabornikLamp brightest green: before $before_g, after $after_g (red $after_r)"
-awk -v b="$before_g" 'BEGIN { exit !(b < 0.05) }' || fail "the lamp was lit before the click"
-awk -v a="$after_g" -v r="$after_r" 'BEGIN { exit !(a > 0.5 && a > r) }' || fail "the lamp did not light green"
+# After: the lever has moved and the lamp shows its green legend.
+lever_moved_lamp_lit() {
+  crop "$out/after.png" "$lever" "$out/lever_after.png"
+  crop "$out/after.png" "$lamp" "$out/lamp_after.png"
+  changed=$(compare -metric AE "$out/lever_before.png" "$out/lever_after.png" null: 2>&1)
+  green=$(channel_max "$out/lamp_after.png" g) red=$(channel_max "$out/lamp_after.png" r)
+  [ "${changed%% *}" -gt 20 ] 2>/dev/null && awk -v g="$green" -v r="$red" 'BEGIN { exit !(g > 0.5 && g > r) }'
+}
+if ! poll after lever_moved_lamp_lit; then
+  cat "$out/probe.log"
+  fail "after the click: lever pixels changed ${changed:-?}, lamp green ${green:-?} red ${red:-?}"
+fi
+grep -q '^click MainSwitch' "$out/probe.log" || { cat "$out/probe.log"; fail "the click did not reach the MainSwitch"; }
+echo "lever pixels changed: $changed; ZabornikLamp brightest green $green, red $red"
 kill -0 "$probe_pid" 2>/dev/null || fail "the panel window closed by itself"
 echo "window test passed"
