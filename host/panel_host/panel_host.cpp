@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/panel_host/gauge_report.h"
+#include "host/panel_host/panel_bench.h"
 #include "host/panel_host/panel_demo.h"
 #include "host/testing/sound_double.h"
 #include "host/testing/test_host.h"
@@ -20,6 +21,8 @@ namespace {
 const char kUsage[] =
     "usage: panel_host.exe MODULE.gau [STEP...]\n"
     "       panel_host.exe --demo GAUGES_DIR\n"
+    "       panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] ...\n"
+    "                      (a panel of several modules: --panel alone for its usage)\n"
     "\n"
     "Loads MODULE.gau, fills its ImportTable, calls moduleInit, prints every\n"
     "gauge's records, installs every gauge (services 2 and 3), runs the steps\n"
@@ -226,6 +229,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--panel") == 0) return RunBench(argc, argv);
   if (std::strcmp(argv[1], "--demo") == 0) {
     if (argc != 3) {
       std::fputs(kUsage, stderr);

@@ -1,0 +1,40 @@
+// Line-by-line reading of the panel and scenario files: lines, trimming,
+// fields and numbers, with no platform call so that the parsers run natively.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace text_lines {
+
+// Walks a NUL-terminated text line by line; the line excludes '\n' and a
+// trailing '\r'. Lines longer than the buffer are reported as too long.
+struct LineReader {
+  const char* next;
+  int number;  // 1-based number of the line last read
+};
+inline LineReader ReadLines(const char* text) { return {text, 0}; }
+// False at the end of the text; *tooLong when the line did not fit.
+bool NextLine(LineReader* reader, char* buffer, size_t size, bool* tooLong);
+
+// Trims spaces and tabs in place; returns the first kept character.
+char* Trim(char* text);
+
+// Cuts text at the first separator outside nothing (no quoting), trims the
+// piece, and moves *cursor past it; null once the text is used up.
+char* NextField(char** cursor, char separator);
+
+// A whole number filling the text, within range: base 10, or 0 for decimal
+// or 0x.. hexadecimal (a leading 0 is still decimal: "08" is eight).
+bool ParseInt(const char* text, long long low, long long high, long long* out, int base = 10);
+// A finite number (strtod), the whole text.
+bool ParseDouble(const char* text, double* out);
+
+// Copies text when it fits (with its NUL); false otherwise.
+bool CopyName(char* destination, size_t size, const char* text);
+
+// A plain file name (letters, digits, '-', '_', '.'), not "." or "..":
+// snapshots and dumps stay inside the output folder.
+bool IsPlainFileName(const char* text);
+
+}  // namespace text_lines
