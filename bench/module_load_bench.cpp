@@ -1,0 +1,107 @@
+// Benchmark, not a test: the time from LoadLibrary of a .gau to the end of
+// installing all its gauges, as the host does it (exports by ordinal, the
+// service table written into ImportTable, moduleInit, services 2 and 3 for
+// each gauge). Removal, moduleDeinit and FreeLibrary follow, untimed, so
+// every round is a fresh load. The APU opens its offset link when "RI" is
+// installed: measured with no server window (the open fails at the first
+// window look-up) and with the offset server on a thread of this program.
+// Run under Wine:
+//   wine-run bin/module_load_bench.exe [rounds]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/offset_server/offset_server.h"
+#include "host/testing/test_host.h"
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) / double(frequency.QuadPart);
+}
+
+double Median(double* values, int count) {
+  std::sort(values, values + count);
+  return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+}
+
+// One load to installed; returns seconds, or a negative value on failure.
+double LoadAndInstall(const char* file) {
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%s/%s", GAUGE_DIR, file);
+  double start = Now();
+  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module == nullptr) return -1;
+  auto* importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
+  auto* linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
+  if (importTable == nullptr || linkage == nullptr) return -1;
+  test_host::Module m{importTable, linkage};
+  test_host::Reset(m);
+  auto moduleInit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[1]));
+  auto moduleDeinit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[2]));
+  if (moduleInit != nullptr) moduleInit();
+  int gauges = test_host::GaugeCount(m);
+  for (int i = 0; i < gauges; ++i) test_host::Install(test_host::GaugeAt(m, i));
+  double elapsed = Now() - start;
+
+  for (int i = 0; i < gauges; ++i) test_host::Remove(test_host::GaugeAt(m, i));
+  if (moduleDeinit != nullptr) moduleDeinit();
+  FreeLibrary(module);
+  return test_host::TrapCount() == 0 ? elapsed : -1;
+}
+
+bool Measure(const char* label, const char* file, int rounds) {
+  static double times[1000];
+  if (LoadAndInstall(file) < 0) {  // warm-up: the file cache, FSSound.dll's first binding
+    std::fprintf(stderr, "module_load_bench: %s does not load or install\n", file);
+    return false;
+  }
+  for (int r = 0; r < rounds; ++r) {
+    times[r] = LoadAndInstall(file);
+    if (times[r] < 0) return false;
+  }
+  double median = Median(times, rounds);
+  std::printf("%-34s %9.1f us (median), min %9.1f us, max %9.1f us\n", label, median * 1e6, times[0] * 1e6,
+              times[rounds - 1] * 1e6);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 51;
+  if (rounds < 1 || rounds > 1000) return 2;
+
+  // A desktop of its own, so that no other program's server is found and
+  // no other program finds ours.
+  char name[64];
+  std::snprintf(name, sizeof name, "module_load_bench_%lu", GetCurrentProcessId());
+  HDESK desktop = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (desktop == nullptr || !SetThreadDesktop(desktop)) return 1;
+
+  // FSSound.dll stays loaded, as in the simulator, which binds it before any gauge.
+  if (LoadLibraryA("FSSound.dll") == nullptr) {
+    std::fprintf(stderr, "module_load_bench: no FSSound.dll\n");
+    return 1;
+  }
+  std::printf("LoadLibrary to all gauges installed, %d rounds\n", rounds);
+  bool ok = Measure("Karvo_Clock.gau", "Karvo_Clock.gau", rounds) &&
+            Measure("Orvane.gau", "Orvane.gau", rounds) &&
+            Measure("ZK8_N1_APU.gau, no offset server", "ZK8_N1_APU.gau", rounds);
+  if (ok) {
+    offset_server::Options options;
+    options.desktop = desktop;
+    ok = offset_server::Start(options) && Measure("ZK8_N1_APU.gau, offset server", "ZK8_N1_APU.gau", rounds);
+    offset_server::Stop();
+  }
+  return ok ? 0 : 1;
+}
