@@ -56,10 +56,22 @@ if(WIN32)
   set_tests_properties(window_prefix PROPERTIES FIXTURES_SETUP window_wine TIMEOUT 600)
   if(EXISTS ${PROJECT_SOURCE_DIR}/apu/CMakeLists.txt AND NOT apu IN_LIST SKIP_DIRS)
     add_dependencies(window_probe ZK8_N1_APU)
+    # window_probe: MainSwitch 30 x 96 at (20, 20), ZabornikLamp 126 x 60 at (80, 38).
     add_test(NAME panel_window
-      COMMAND ${PANEL_RASTER_DIR}/window_test.sh ${WINDOW_WINE_PREFIX}
-              $<TARGET_FILE:window_probe> "Z:${GAUGE_OUTPUT_DIR}/ZK8_N1_APU.gau"
-              ${CMAKE_BINARY_DIR}/pictures/window)
+      COMMAND ${PANEL_RASTER_DIR}/window_test.sh ${WINDOW_WINE_PREFIX} ${CMAKE_BINARY_DIR}/pictures/window
+              230x136 30x96+20+20 126x60+80+38 35,40 5,5,3A4048
+              -- $<TARGET_FILE:window_probe> "Z:${GAUGE_OUTPUT_DIR}/ZK8_N1_APU.gau")
     set_tests_properties(panel_window PROPERTIES FIXTURES_REQUIRED window_wine TIMEOUT 240)
+    # panel_host --window on the APU panel file: MainSwitch 20 x 64 at
+    # (228, 100), ZabornikLamp 63 x 30 at (419, 12), background 46,52,56.
+    if(EXISTS ${PROJECT_SOURCE_DIR}/panels/apu_panel.cfg AND NOT host/panel_host IN_LIST SKIP_DIRS
+       AND NOT clock IN_LIST SKIP_DIRS AND NOT eventsound IN_LIST SKIP_DIRS)
+      add_test(NAME panel_host_window
+        COMMAND ${PANEL_RASTER_DIR}/window_test.sh ${WINDOW_WINE_PREFIX} ${CMAKE_BINARY_DIR}/pictures/panel_host_window
+                720x270 20x64+228+100 63x30+419+12 238,112 215,90,2E3438
+                -- $<TARGET_FILE:panel_host> --panel "Z:${PROJECT_SOURCE_DIR}/panels/apu_panel.cfg"
+                   --gauges "Z:${GAUGE_OUTPUT_DIR}" --window --out "Z:${CMAKE_BINARY_DIR}/pictures/panel_host_window/out")
+      set_tests_properties(panel_host_window PROPERTIES FIXTURES_REQUIRED window_wine TIMEOUT 240)
+    endif()
   endif()
 endif()

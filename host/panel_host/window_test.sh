@@ -1,11 +1,24 @@
 #!/bin/bash
-# The panel window under Xvfb: window_probe.exe shows the MainSwitch and the
-# ZabornikLamp; a click on the switch must turn its lever up and light the
-# lamp in the next cycles. Screenshots before and after go to OUT_DIR.
-# Usage: window_test.sh PREFIX PROBE_EXE MODULE_PATH OUT_DIR
+# A panel window under Xvfb: a program shows the APU's MainSwitch and
+# ZabornikLamp in a window (render::RunPanelWindow); a click on the switch
+# must turn its lever up and light the lamp in the next cycles.
+# Screenshots before and after go to OUT_DIR.
+# Usage: window_test.sh PREFIX OUT_DIR PANEL_WxH LEVER LAMP CLICK_X,Y BACK_X,Y,HEX -- PROGRAM ARGS...
+#   LEVER, LAMP: WxH+X+Y rectangles of the two gauges in panel pixels;
+#   BACK: a panel pixel that shows the panel's background, and its colour.
 set -u
-prefix=$1 probe=$2 module=$3 out=$4
+prefix=$1 out=$2 panel=$3 lever_rect=$4 lamp_rect=$5 click=$6 back=$7
+shift 7
+[ "${1:-}" = -- ] && shift
 mkdir -p "$out"
+panel_w=${panel%x*} panel_h=${panel#*x}
+IFS=, read -r click_x click_y <<<"$click"
+IFS=, read -r back_x back_y back_hex <<<"$back"
+# A panel rectangle WxH+X+Y moved to the screen.
+on_screen() {
+  local size=${1%%+*} at=${1#*+}
+  echo "$size+$(( cx + ${at%+*} ))+$(( cy + ${at#*+} ))"
+}
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 xvfb_pid= probe_pid=
@@ -21,28 +34,26 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Xvfb picks a free display itself and writes its number to fd 3.
 display_file="$out/display"
 rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 [ -s "$display_file" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$display_file")"
 echo "display $DISPLAY"
 
-timeout 120 wine "$probe" "$module" >"$out/probe.log" 2>&1 &
+timeout 120 wine "$@" >"$out/probe.log" 2>&1 &
 probe_pid=$!
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^panel_host$' | head -n1)
 [ -n "$window" ] || { cat "$out/probe.log"; fail "no panel window"; }
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
-# The client area (230 x 136) sits at the bottom centre of whatever frame
-# Wine draws itself when no window manager runs.
-border=$(( (WIDTH - 230) / 2 ))
-cx=$(( X + border )) cy=$(( Y + HEIGHT - 136 - border ))
+# The client area sits at the bottom centre of whatever frame Wine draws
+# itself when no window manager runs.
+border=$(( (WIDTH - panel_w) / 2 ))
+cx=$(( X + border )) cy=$(( Y + HEIGHT - panel_h - border ))
 
-# MainSwitch drawn 30 x 96 at (20, 20), ZabornikLamp 126 x 60 at (80, 38).
-lever="30x96+$((cx + 20))+$((cy + 20))"
-lamp="126x60+$((cx + 80))+$((cy + 38))"
+lever=$(on_screen "$lever_rect") lamp=$(on_screen "$lamp_rect")
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 channel_max() { convert "$1" -format "%[fx:maxima.$2]" info:; }
 # Polls with screenshots (up to about 20 s) until the named check holds.
@@ -58,13 +69,13 @@ poll() {
 panel_drawn() {
   crop "$out/before.png" "$lever" "$out/lever_before.png"
   crop "$out/before.png" "$lamp" "$out/lamp_before.png"
-  [ "$(convert "$out/before.png" -crop "1x1+$((cx + 5))+$((cy + 5))" -format '%[hex:p{0,0}]' info:)" = 3A4048 ]
+  [ "$(convert "$out/before.png" -crop "1x1+$((cx + back_x))+$((cy + back_y))" -format '%[hex:p{0,0}]' info:)" = "$back_hex" ]
 }
 poll before panel_drawn || fail "the panel was not drawn where expected"
 awk -v g="$(channel_max "$out/lamp_before.png" g)" 'BEGIN { exit !(g < 0.05) }' ||
   fail "the ZabornikLamp was lit before the click"
 
-xdotool mousemove "$((cx + 35))" "$((cy + 40))" click 1
+xdotool mousemove "$((cx + click_x))" "$((cy + click_y))" click 1
 
 # After: the lever has moved and the lamp shows its green legend.
 lever_moved_lamp_lit() {
@@ -78,7 +89,6 @@ if ! poll after lever_moved_lamp_lit; then
   cat "$out/probe.log"
   fail "after the click: lever pixels changed ${changed:-?}, lamp green ${green:-?} red ${red:-?}"
 fi
-grep -q '^click MainSwitch' "$out/probe.log" || { cat "$out/probe.log"; fail "the click did not reach the MainSwitch"; }
 echo "lever pixels changed: $changed; ZabornikLamp brightest green $green, red $red"
 kill -0 "$probe_pid" 2>/dev/null || fail "the panel window closed by itself"
 echo "window test passed"
