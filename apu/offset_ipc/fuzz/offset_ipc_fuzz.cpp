@@ -63,6 +63,7 @@ struct Side {
   bool helpful;              // answers the version query with passing values
   uint32_t queuedBytes;      // where the terminator must be, from our model
   bool inOpen;               // the version query: ends at 54, then at 40 a pass
+  uint32_t lastResult;       // message result of the last delivered send
 };
 
 Side side;
@@ -142,6 +143,7 @@ uint32_t SendMessageTimeout(void* window, uint32_t message, uint32_t wParam, int
   Scribble();
   uint8_t kind = input.Byte();
   *result = kind < 160 ? 1 : kind < 200 ? 0 : kind < 230 ? 2 : input.Word();
+  side.lastResult = *result;
   return 1;
 }
 
@@ -288,6 +290,9 @@ void DoProcess() {
   if (side.delivered == deliveredBefore) {
     Check(sends == kIpcSendAttempts, "process: not nine attempts");
     Check(error == (side.sendError ? IpcSendFailed : IpcNoAnswer), "process: wrong send failure");
+  } else {
+    Check(side.delivered == deliveredBefore + 1, "process: more than one exchange");
+    Check(error == (side.lastResult == 1 ? IpcOk : IpcRequestRefused), "process: message result ignored");
   }
   if (result == 0) {
     for (uint32_t i = 0; i < readCount; ++i) CheckUnchanged(reads[i]);
