@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "apu/apu_state.h"
 #include "apu/offset_ipc/offset_ipc_double.h"
 #include "bench/cycle_bench.h"
 #include "host/testing/module_under_test.h"
@@ -36,17 +37,28 @@ __attribute__((noinline)) void ApuPanelCycle() {
   for (int i = 0; i < kGaugeTotal; ++i) test_host::Cycle(G(i));
 }
 
+// Both cases start from the installed panel at rest, whichever runs first.
+bool installed = false;
+
 void AtRest() {
+  if (installed) return;
+  installed = true;
   module = OpenModuleUnderTest();
   test_host::Reset(module);
   sound_double::Reset();
   ipc_double::Reset();
   if (test_host::GaugeCount(module) != kGaugeTotal) std::exit(1);
   for (int i = 0; i < kGaugeTotal; ++i) test_host::Install(G(i));
+  // A second install would find the link open and leave it unusable.
+  if (apuState.ipcLinkOpen == 0) {
+    std::fprintf(stderr, "apu_bench: the offset link did not open\n");
+    std::exit(1);
+  }
   ApuPanelCycle();
 }
 
 void Running() {
+  AtRest();
   // Enough fuel in the first tank for far more cycles than a run takes.
   ipc_double::PokeWord(kFirstTank, 0x7FFFFFFF);
   ipc_double::PokeWord(kFirstTank + 4, 1000);
@@ -78,7 +90,5 @@ const BenchCase kCases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The running case starts from the installed panel at rest.
-  if (argc == 4) AtRest();
   return RunBenchCases(argc, argv, kCases, 2);
 }

@@ -19,7 +19,12 @@ test_host::AnyGaugeHeader* gauge = nullptr;
 
 __attribute__((noinline)) void VelSoundPreUpdate() { test_host::SendService(gauge, kPreUpdate); }
 
+// Both cases start from the installed gauge at rest, whichever runs first.
+bool installed = false;
+
 void Idle() {
+  if (installed) return;
+  installed = true;
   test_host::Module module = OpenModuleUnderTest();
   test_host::Reset(module);
   sound_double::Reset();
@@ -32,6 +37,7 @@ void Idle() {
 }
 
 void Held() {
+  Idle();
   int before = test_host::KeyEventCount();
   for (uint32_t id : kVariableIds) test_host::SetVariable(id, 1.0);
   VelSoundPreUpdate();
@@ -50,6 +56,5 @@ const BenchCase kCases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4) Idle();
   return RunBenchCases(argc, argv, kCases, 2);
 }
