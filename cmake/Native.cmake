@@ -5,8 +5,11 @@ endif()
 
 option(GAUGES_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)
 if(GAUGES_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # GCC leaves float-cast-overflow out of "undefined": a double-to-integer
+  # cast of NaN or of a value out of range is the UB these modules must avoid.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+    -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 set(GAUGE_COMPILE_OPTIONS -fno-exceptions -fno-rtti)
