@@ -61,7 +61,9 @@ if(WIN32)
       COMMAND ${PANEL_RASTER_DIR}/window_test.sh ${WINDOW_WINE_PREFIX} ${CMAKE_BINARY_DIR}/pictures/window
               230x136 30x96+20+20 126x60+80+38 35,40 5,5,3A4048
               -- $<TARGET_FILE:window_probe> "Z:${GAUGE_OUTPUT_DIR}/ZK8_N1_APU.gau")
-    set_tests_properties(panel_window PROPERTIES FIXTURES_REQUIRED window_wine TIMEOUT 240)
+    # One at a time: the window tests share the prefix and so its server.
+    set_tests_properties(panel_window PROPERTIES FIXTURES_REQUIRED window_wine TIMEOUT 240
+                         RESOURCE_LOCK wineprefix_x11)
     # panel_host --window on the APU panel file: MainSwitch 20 x 64 at
     # (228, 100), ZabornikLamp 63 x 30 at (419, 12), background 46,52,56.
     if(EXISTS ${PROJECT_SOURCE_DIR}/panels/apu_panel.cfg AND NOT host/panel_host IN_LIST SKIP_DIRS
@@ -71,7 +73,8 @@ if(WIN32)
                 720x270 20x64+228+100 63x30+419+12 238,112 215,90,2E3438
                 -- $<TARGET_FILE:panel_host> --panel "Z:${PROJECT_SOURCE_DIR}/panels/apu_panel.cfg"
                    --gauges "Z:${GAUGE_OUTPUT_DIR}" --window --out "Z:${CMAKE_BINARY_DIR}/pictures/panel_host_window/out")
-      set_tests_properties(panel_host_window PROPERTIES FIXTURES_REQUIRED window_wine TIMEOUT 240)
+      set_tests_properties(panel_host_window PROPERTIES FIXTURES_REQUIRED window_wine TIMEOUT 240
+                           RESOURCE_LOCK wineprefix_x11)
     endif()
   endif()
 endif()

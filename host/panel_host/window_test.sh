@@ -23,8 +23,9 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 xvfb_pid= probe_pid=
 cleanup() {
+  # The program (through its timeout), then this prefix's server ends by itself.
   [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  wineserver -k 2>/dev/null  # this prefix's own server only
+  timeout 20 wineserver -w 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
 }
