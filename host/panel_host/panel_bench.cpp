@@ -745,6 +745,21 @@ bool StartServer() {
   return true;
 }
 
+// The output folder and any missing folder above it.
+void MakeFolders(const char* path) {
+  char partial[kPathSize];
+  std::snprintf(partial, sizeof partial, "%s", path);
+  for (char* p = partial + 1; *p != '\0'; ++p) {
+    if (*p != '\\' && *p != '/') continue;
+    if (p[-1] == ':') continue;  // a drive: "Z:\"
+    char kept = *p;
+    *p = '\0';
+    CreateDirectoryA(partial, nullptr);
+    *p = kept;
+  }
+  CreateDirectoryA(partial, nullptr);
+}
+
 // A desktop of our own: FindWindow on this thread then sees only our server.
 bool UsePrivateDesktop() {
   char name[64];
@@ -790,7 +805,7 @@ int RunBench(int argc, char** argv) {
   }
 #endif
   if (!LoadPanel() || !CheckScenario()) return 2;
-  CreateDirectoryA(options.outDir, nullptr);
+  MakeFolders(options.outDir);
   if (!OpenTrace()) return 2;
   if (options.desktop && !UsePrivateDesktop()) return 2;
   if (options.server && !StartServer()) return 2;
