@@ -198,6 +198,53 @@ TEST_F(ApuPictures, RiNeedleFollowsItsCalibrationThroughARunUp) {
                                 rpm.data(), int(rpm.size()), 0, 100));
 }
 
+// Records of our own over the APU module's bitmaps: a lever whose value
+// callback returns what the test says, and a root that names no bitmap.
+double leverValue = 0;
+double GAUGE_CALL LeverValue(ElementRecord*) { return leverValue; }
+
+test_host::AnyIcon fakeLever = {
+    .head = {.elementKind = Icon, .imageId = 8192}, .imageCount = 3, .valueCallback = LeverValue};
+ElementRecord* fakeLeverList[] = {&fakeLever.head, nullptr};
+StaticImageElement fakeBase = {.head = {.elementKind = StaticImage, .imageId = 8194, .childList = fakeLeverList}};
+ElementRecord* fakeBaseList[] = {&fakeBase.head, nullptr};
+test_host::AnyGaugeHeader fakeSwitch = {.headerVersion = 800, .gaugeName = "FakeSwitch",
+                                        .elementList = fakeBaseList, .defaultWidth = 20};
+StaticImageElement noBitmap = {.head = {.elementKind = StaticImage, .imageId = 4321}};
+ElementRecord* noBitmapList[] = {&noBitmap.head, nullptr};
+test_host::AnyGaugeHeader fakeMissing = {.headerVersion = 800, .gaugeName = "FakeMissing",
+                                         .elementList = noBitmapList, .defaultWidth = 40};
+
+TEST_F(ApuPictures, WildIconValuesStayWithinTheImagesAndMissingBitmapsFail) {
+  // Drawn at twice the size: 20 x 64 from the 10 x 32 grid.
+  auto drawLever = [&](double value, Picture* p) {
+    leverValue = value;
+    test_host::Cycle(&fakeSwitch);
+    return Draw(apu_, &fakeSwitch, p);
+  };
+  Picture atTwo, atNine, atMinus, atZero;
+  ASSERT_TRUE(drawLever(2, &atTwo));
+  ASSERT_TRUE(drawLever(9, &atNine));
+  ASSERT_TRUE(drawLever(-3, &atMinus));
+  ASSERT_TRUE(drawLever(0, &atZero));
+  EXPECT_EQ(atTwo.canvas.width, 20);
+  EXPECT_EQ(atTwo.canvas.height, 64);
+  EXPECT_TRUE(Same(atNine, atTwo)) << "past the last image: the last image";
+  EXPECT_TRUE(Same(atMinus, atZero)) << "below 0: image 0";
+  EXPECT_FALSE(Same(atTwo, atZero));
+
+  int w = 0, h = 0;
+  render::GaugeSize(apu_.handle, &fakeMissing, 0, 0, &w, &h);
+  EXPECT_EQ(w, 40);
+  render::GaugeSize(apu_.handle, &fakeSwitch, 0, 50, &w, &h);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 50) << "a given height is kept";
+  Picture missing;
+  missing.canvas = render::MakeCanvas(40, 40, 0xFF808080u);
+  EXPECT_FALSE(render::RenderGauge(apu_.handle, &fakeMissing, &missing.canvas, 0, 0, 0, 0));
+  EXPECT_EQ(missing.At(0, 0), 0xFF808080u) << "nothing drawn";
+}
+
 TEST(ClockPicture, HandsAtASetTimeAtDefaultWidth) {
   Loaded clock = Open(GAUGES_DIR "/Karvo_Clock.gau");
   ASSERT_NE(clock.handle, nullptr);
