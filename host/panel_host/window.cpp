@@ -9,13 +9,35 @@ namespace render {
 namespace {
 
 constexpr UINT_PTR kCycleTimer = 1;
-constexpr UINT kCycleMilliseconds = 1000 / 18;  // 18 panel cycles a second
+constexpr int kCyclesPerSecond = 18;  // the simulator's panel rate
+// The timer ticks more often than cycles fall due: cycles follow the clock,
+// not the timer, whose messages come late or merge when drawing is slow.
+constexpr UINT kTickMilliseconds = 10;
+// Behind by more than this (a stalled machine), the panel skips ahead
+// rather than running a burst of cycles.
+constexpr int64_t kMostCyclesAtOnce = 4;
 const char kWindowClass[] = "PanelHostWindow";
 
 struct WindowState {
   const WindowPanel* panel;
   Canvas canvas;
+  LARGE_INTEGER start;
+  LARGE_INTEGER frequency;
+  int64_t cyclesRun;
 };
+
+// The cycles due since the window opened that have not run yet.
+int64_t CyclesDue(WindowState* state) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  int64_t due = (now.QuadPart - state->start.QuadPart) * kCyclesPerSecond / state->frequency.QuadPart;
+  int64_t behind = due - state->cyclesRun;
+  if (behind > kMostCyclesAtOnce) {
+    state->cyclesRun = due - kMostCyclesAtOnce;
+    behind = kMostCyclesAtOnce;
+  }
+  return behind;
+}
 
 void Redraw(WindowState* state, HWND window) {
   if (state->canvas.pixels == nullptr) return;
@@ -50,8 +72,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_TIMER:
       if (state != nullptr && wParam == kCycleTimer) {
-        state->panel->cycle(state->panel->context);
-        Redraw(state, window);
+        int64_t due = CyclesDue(state);
+        for (int64_t i = 0; i < due; ++i) {
+          state->panel->cycle(state->panel->context);
+          ++state->cyclesRun;
+        }
+        if (due > 0) Redraw(state, window);
       }
       return 0;
     case WM_LBUTTONDOWN:
@@ -82,7 +108,7 @@ int RunPanelWindow(const WindowPanel& panel) {
   if (panel.width <= 0 || panel.height <= 0 || panel.cycle == nullptr || panel.draw == nullptr ||
       panel.click == nullptr)
     return 2;
-  WindowState state{&panel, MakeCanvas(panel.width, panel.height, 0xFF000000u)};
+  WindowState state{&panel, MakeCanvas(panel.width, panel.height, 0xFF000000u), {}, {}, 0};
   if (state.canvas.pixels == nullptr) return 1;
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -106,7 +132,9 @@ int RunPanelWindow(const WindowPanel& panel) {
   Redraw(&state, window);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
-  SetTimer(window, kCycleTimer, kCycleMilliseconds, nullptr);
+  QueryPerformanceFrequency(&state.frequency);
+  QueryPerformanceCounter(&state.start);
+  SetTimer(window, kCycleTimer, kTickMilliseconds, nullptr);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

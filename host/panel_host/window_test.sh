@@ -92,4 +92,14 @@ if ! poll after lever_moved_lamp_lit; then
 fi
 echo "lever pixels changed: $changed; ZabornikLamp brightest green $green, red $red"
 kill -0 "$probe_pid" 2>/dev/null || fail "the panel window closed by itself"
+
+# Closing the window (Alt+F4 to it) ends the program, with status 0.
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key alt+F4
+for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$probe_pid" 2>/dev/null && fail "the program still runs after its window was closed"
+wait "$probe_pid"
+status=$?
+probe_pid=
+[ "$status" -eq 0 ] || { cat "$out/probe.log"; fail "exit status $status after the window closed"; }
 echo "window test passed"
