@@ -353,13 +353,29 @@ bool CheckScenario() {
 
 // --- what the trace records -------------------------------------------------
 
+void RecordRead(uint32_t id, double value) {
+  int i = 0;
+  while (i < bench.readCount && bench.reads[i].id != id) ++i;
+  if (i == bench.readCount && bench.readCount < kMaxReads) ++bench.readCount;
+  if (i < kMaxReads) bench.reads[i] = {id, value};
+}
+
 uint32_t GAUGE_CALL TracedLookup(ModuleVariable* variable) {
   uint32_t result = hostLookup(variable);
-  int i = 0;
-  while (i < bench.readCount && bench.reads[i].id != variable->variableId) ++i;
-  if (i == bench.readCount && bench.readCount < kMaxReads) ++bench.readCount;
-  if (i < kMaxReads) bench.reads[i] = {variable->variableId, variable->value};
+  RecordRead(variable->variableId, variable->value);
   return result;
+}
+
+// The host reads the sourceVariable of every needle and icon for its gauge.
+void RecordSourceReads(AnyGaugeHeader* gauge) {
+  for (int layer = 1;; ++layer) {
+    ElementRecord* element = test_host::Layer(gauge, layer);
+    if (element == nullptr) break;
+    const ModuleVariable* source = nullptr;
+    if (element->elementKind == Needle) source = &reinterpret_cast<test_host::AnyNeedle*>(element)->sourceVariable;
+    else if (element->elementKind == Icon) source = &reinterpret_cast<test_host::AnyIcon*>(element)->sourceVariable;
+    if (source != nullptr && source->variableId != 0) RecordRead(source->variableId, source->value);
+  }
 }
 
 // The simulator's answers to key events, as the scenario set them up.
@@ -544,7 +560,10 @@ void TraceRow(const char* label = nullptr) {
 void Cycle() {
   bench.cycle += 1;
   for (int i = 0; i < bench.panel.placementCount; ++i)
-    if (bench.placed[i].first) test_host::Cycle(bench.placed[i].gauge);
+    if (bench.placed[i].first) {
+      test_host::Cycle(bench.placed[i].gauge);
+      RecordSourceReads(bench.placed[i].gauge);
+    }
   if (bench.riPlacement >= 0 && bench.plotCount < kMaxPlot) bench.plot[bench.plotCount++] = TopValue(bench.riPlacement);
   TraceRow();
 }
