@@ -50,17 +50,24 @@ run() {
   echo
 
   echo "== native instructions per step (callgrind, only the step collected)"
+  echo "(all: everything the step runs, the host stand-in and the doubles too;"
+  echo " module: the self cost of the module's own functions, C library calls left out)"
   local steps=2000
+  mkdir -p "$native/callgrind"
   for c in apu_bench:ApuPanelCycleAtRest:ApuPanelCycle \
            apu_bench:ApuPanelCycleRunning:ApuPanelCycle \
            clock_bench:ClockCycle:ClockCycle \
            eventsound_bench:VelSoundPreUpdateIdle:VelSoundPreUpdate \
            eventsound_bench:VelSoundPreUpdateHeld:VelSoundPreUpdate; do
     IFS=: read -r prog name step <<<"$c"
-    local ir
-    ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "--toggle-collect=*${step}()" \
+    local out=$native/callgrind/$name.out ir own
+    ir=$(valgrind --tool=callgrind --callgrind-out-file="$out" "--toggle-collect=*${step}()" \
            "$native/bin/$prog" --count $steps "$name" 2>&1 | sed -n 's/.*Collected : *//p')
-    printf '%-24s %8d instructions (%d steps, %d in all)\n' "$name" $((ir / steps)) $steps "$ir"
+    own=$(callgrind_annotate --threshold=100 "$out" 2>/dev/null | awk '
+      /%\) +(apu|clock|eventsound|frame)\// && !/_double/ { gsub(",", "", $1); sum += $1 }
+      END { print sum + 0 }')
+    printf '%-24s all %7d, module %6d instructions per step (%d steps)\n' \
+      "$name" $((ir / steps)) $((own / steps)) $steps
   done
   echo
 
