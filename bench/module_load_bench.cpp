@@ -3,8 +3,8 @@
 // service table written into ImportTable, moduleInit, services 2 and 3 for
 // each gauge). Removal, moduleDeinit and FreeLibrary follow, untimed, so
 // every round is a fresh load. The APU opens its offset link when "RI" is
-// installed: measured with no server window (the open fails at the first
-// window look-up) and with the offset server on a thread of this program.
+// installed: measured with no server window (the open fails at once)
+// and with the offset server on a thread of this program.
 // Run under Wine:
 //   wine-run bin/module_load_bench.exe [rounds]
 #include <windows.h>
