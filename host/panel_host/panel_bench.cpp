@@ -671,7 +671,9 @@ bool RunStep(int index) {
       break;
     case StepKind::Click: {
       const Placed& p = bench.placed[bench.stepGauge[index]];
-      test_host::Click(p.gauge, step.x, step.y);
+      if (test_host::Click(p.gauge, step.x, step.y) == -1)
+        std::printf("%s:%d: no mouse area of \"%s\" at (%d, %d)\n", bench.options.scenarioPath, step.line,
+                    p.gauge->gaugeName, step.x, step.y);
       break;
     }
     case StepKind::Cycles:
