@@ -272,7 +272,7 @@ TEST_F(OffsetIpcWine, StallingServerTimesOut) {
   EXPECT_EQ(IpcProcess(&error), 0);
   DWORD took = GetTickCount() - started;
   EXPECT_TRUE(error == IpcNoAnswer || error == IpcSendFailed) << error;
-  EXPECT_GE(took, 9 * 2000u);
+  EXPECT_GE(took, 9 * 2000u - 500u);  // nine time-outs, less the tick counter's grain
   std::printf("stalling server: code %d after %lu ms\n", int(error), took);
   EXPECT_EQ(value, 0xDEADu);
   IpcClose();
