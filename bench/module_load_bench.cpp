@@ -13,26 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/wall_clock.h"
 #include "host/offset_server/offset_server.h"
 #include "host/testing/test_host.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(frequency.QuadPart);
-}
-
-double Median(double* values, int count) {
-  std::sort(values, values + count);
-  return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
-}
 
 // One load to installed; returns seconds, or a negative value on failure.
 double LoadAndInstall(const char* file) {
