@@ -10,18 +10,10 @@ namespace panel_file {
 namespace {
 
 using text_lines::NextField;
+using text_lines::Fail;
 using text_lines::ParseInt;
 
 constexpr long long kMaxCoordinate = 16384;
-
-bool Fail(Error* error, int line, const char* message, const char* detail = nullptr) {
-  error->line = line;
-  if (detail != nullptr)
-    std::snprintf(error->message, sizeof error->message, "%s: %s", message, detail);
-  else
-    std::snprintf(error->message, sizeof error->message, "%s", message);
-  return false;
-}
 
 // "Window" and two digits, as the simulator names its panel windows.
 bool IsWindowSection(const char* name) {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "host/panel_host/text_lines.h"
+
 namespace panel_file {
 
 inline constexpr int kMaxWindows = 8;
@@ -46,10 +48,7 @@ struct Panel {
   int placementCount;
 };
 
-struct Error {
-  int line;           // 0: the file as a whole
-  char message[160];
-};
+using Error = text_lines::ParseError;
 
 inline constexpr uint32_t kDefaultBackground = 0xFF2A2D30u;
 

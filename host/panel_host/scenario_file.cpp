@@ -9,20 +9,12 @@ namespace scenario_file {
 namespace {
 
 using text_lines::ParseDouble;
+using text_lines::Fail;
 using text_lines::ParseInt;
 
 constexpr int kMaxWords = 8;
 constexpr long long kMaxCycles = 1000000;
 constexpr long long kSpaceSize = 0x10000;
-
-bool Fail(Error* error, int line, const char* message, const char* detail = nullptr) {
-  error->line = line;
-  if (detail != nullptr)
-    std::snprintf(error->message, sizeof error->message, "%s: %s", message, detail);
-  else
-    std::snprintf(error->message, sizeof error->message, "%s", message);
-  return false;
-}
 
 // Splits at runs of spaces and tabs; returns the count, or -1 past the limit.
 int SplitWords(char* text, char** words) {

@@ -27,6 +27,8 @@
 
 #include <cstdint>
 
+#include "host/panel_host/text_lines.h"
+
 namespace scenario_file {
 
 inline constexpr int kMaxSteps = 512;
@@ -59,10 +61,7 @@ struct Scenario {
   int stepCount;
 };
 
-struct Error {
-  int line;
-  char message[160];
-};
+using Error = text_lines::ParseError;
 
 // Parses a whole file. False with the first error.
 bool Parse(const char* text, Scenario* scenario, Error* error);

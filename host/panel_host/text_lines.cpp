@@ -2,10 +2,20 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace text_lines {
+
+bool Fail(ParseError* error, int line, const char* message, const char* detail) {
+  error->line = line;
+  if (detail != nullptr)
+    std::snprintf(error->message, sizeof error->message, "%s: %s", message, detail);
+  else
+    std::snprintf(error->message, sizeof error->message, "%s", message);
+  return false;
+}
 
 bool NextLine(LineReader* reader, char* buffer, size_t size, bool* tooLong) {
   if (reader->next == nullptr || *reader->next == '\0') return false;

@@ -7,6 +7,15 @@
 
 namespace text_lines {
 
+// The first fault of a file: its line (0: the file as a whole) and what is wrong.
+struct ParseError {
+  int line;
+  char message[160];
+};
+
+// Records the fault, "message: detail" when a detail is given; returns false.
+bool Fail(ParseError* error, int line, const char* message, const char* detail = nullptr);
+
 // Walks a NUL-terminated text line by line; the line excludes '\n' and a
 // trailing '\r'. Lines longer than the buffer are reported as too long.
 struct LineReader {
