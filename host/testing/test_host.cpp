@@ -30,6 +30,7 @@ struct State {
   uint32_t traps[kMaxLog];
   int trapCount;
   void (*keyEventHook)(uint32_t, uint32_t);
+  Watcher watcher;
   AnyGaugeHeader* valueGauges[kMaxGauges];
   double values[kMaxGauges][kMaxLayers + 1];
   int valueGaugeCount;
@@ -65,6 +66,7 @@ uint32_t GAUGE_CALL ElementServiceParam(ElementRecord* root, uint32_t parameter)
 uint32_t GAUGE_CALL TriggerKeyEventService(uint32_t id, uint32_t value) {
   if (state.keyEventCount < kMaxLog) state.keyEvents[state.keyEventCount++] = {id, value};
   if (state.keyEventHook != nullptr) state.keyEventHook(id, value);
+  if (state.watcher.keyEvent != nullptr) state.watcher.keyEvent(state.watcher.context, id, value);
   return 0;
 }
 
@@ -74,6 +76,8 @@ uint32_t GAUGE_CALL LookupVariableService(ModuleVariable* variable) {
     ++slot->lookups;
     variable->value = slot->value;
   }
+  if (state.watcher.variableRead != nullptr)
+    state.watcher.variableRead(state.watcher.context, variable->variableId, variable->value);
   return 0;
 }
 
@@ -151,6 +155,7 @@ int LookupCount(uint32_t id) {
 int KeyEventCount() { return state.keyEventCount; }
 KeyEvent KeyEventAt(int index) { return state.keyEvents[index]; }
 void SetKeyEventHook(void (*hook)(uint32_t, uint32_t)) { state.keyEventHook = hook; }
+void SetWatcher(const Watcher& watcher) { state.watcher = watcher; }
 
 int ServiceCallCount() { return state.serviceCallCount; }
 ServiceCall ServiceCallAt(int index) { return state.serviceCalls[index]; }

@@ -52,6 +52,16 @@ KeyEvent KeyEventAt(int index);
 // Called after each key event is logged, e.g. to let the "simulator" act.
 void SetKeyEventHook(void (*hook)(uint32_t id, uint32_t value));
 
+// What an embedder (the bench) watches, with a context of its own: each
+// variable a module looked up, with the value it got, and each key event
+// once it is logged (after the key event hook). Reset forgets it.
+struct Watcher {
+  void* context;
+  void (*variableRead)(void* context, uint32_t id, double value);
+  void (*keyEvent)(void* context, uint32_t id, uint32_t value);
+};
+void SetWatcher(const Watcher& watcher);
+
 struct ServiceCall {
   uint32_t position;  // byte position in PanelServices
   ElementRecord* root;

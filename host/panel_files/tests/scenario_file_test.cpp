@@ -1,0 +1,212 @@
+// The scenario parser: every step read from a good file, and each kind of
+// bad line named with its line number.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/panel_files/scenario_file.h"
+
+namespace {
+
+using scenario_file::OffsetType;
+using scenario_file::Scenario;
+using scenario_file::StepKind;
+
+Scenario scenario;  // large: not on the stack
+
+TEST(ScenarioFile, ReadsEveryStep) {
+  const char* text =
+      "# the APU start\r\n"
+      "say   dark panel, then power\n"
+      "set 769 1\n"
+      "advance 0x25C -2.5\n"
+      "click ZK8_N1_APU!GeneratorSwitch 0 5\n"
+      "\n"
+      "cycles 375\n"
+      "seed 0x0B7C 4 0x800000\n"
+      "seed 0x0B80 4 -1\n"
+      "seed 0x282C 8 10.5\n"
+      "seed 0x2000 4 0.25\n"
+      "dump offsets.txt\n"
+      "snapshot at_100\n"
+      "sound-ended SOUND\\ZK8_N1\\VSU_Strt.wav\n"
+      "load-result Sound\\qdx1.wav 0\n"
+      "play-result Sound\\qdx1.wav 0x2\n"
+      "on-event 66241 toggle 364\n"
+      "on-event 65927 set 400 0\n"
+      "expect value RI 100\n"
+      "expect offset 0x2870 double 28.0\n"
+      "expect variable 364 1\n"
+      "expect writes 0\n";
+  scenario_file::Error error;
+  ASSERT_TRUE(scenario_file::Parse(text, &scenario, &error)) << error.line << ": " << error.message;
+  ASSERT_EQ(scenario.stepCount, 20);
+  const auto* s = scenario.steps;
+
+  EXPECT_EQ(s[0].kind, StepKind::Say);
+  EXPECT_STREQ(s[0].text, "dark panel, then power");
+  EXPECT_EQ(s[0].line, 2);
+  EXPECT_EQ(s[1].kind, StepKind::Set);
+  EXPECT_EQ(s[1].id, 769u);
+  EXPECT_EQ(s[1].value, 1.0);
+  EXPECT_EQ(s[2].kind, StepKind::Advance);
+  EXPECT_EQ(s[2].id, 0x25Cu);
+  EXPECT_EQ(s[2].value, -2.5);
+  EXPECT_EQ(s[3].kind, StepKind::Click);
+  EXPECT_STREQ(s[3].text, "ZK8_N1_APU!GeneratorSwitch");
+  EXPECT_EQ(s[3].x, 0);
+  EXPECT_EQ(s[3].y, 5);
+  EXPECT_EQ(s[4].kind, StepKind::Cycles);
+  EXPECT_EQ(s[4].count, 375);
+  EXPECT_EQ(s[4].line, 7);
+
+  struct Seed {
+    uint32_t offset, size;
+    uint64_t bits;
+  };
+  double d = 10.5;
+  float f = 0.25f;
+  uint64_t dBits = 0;
+  uint32_t fBits = 0;
+  std::memcpy(&dBits, &d, 8);
+  std::memcpy(&fBits, &f, 4);
+  const Seed seeds[] = {{0x0B7C, 4, 0x800000}, {0x0B80, 4, 0xFFFFFFFFu}, {0x282C, 8, dBits}, {0x2000, 4, fBits}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s[5 + i].kind, StepKind::Seed);
+    EXPECT_EQ(s[5 + i].id, seeds[i].offset);
+    EXPECT_EQ(s[5 + i].size, seeds[i].size);
+    EXPECT_EQ(s[5 + i].bits, seeds[i].bits);
+  }
+  EXPECT_EQ(s[9].kind, StepKind::Dump);
+  EXPECT_STREQ(s[9].text, "offsets.txt");
+  EXPECT_EQ(s[10].kind, StepKind::Snapshot);
+  EXPECT_STREQ(s[10].text, "at_100");
+  EXPECT_EQ(s[11].kind, StepKind::SoundEnded);
+  EXPECT_STREQ(s[11].text, "SOUND\\ZK8_N1\\VSU_Strt.wav");
+  EXPECT_EQ(s[12].kind, StepKind::LoadResult);
+  EXPECT_EQ(s[12].count, 0);
+  EXPECT_EQ(s[13].kind, StepKind::PlayResult);
+  EXPECT_EQ(s[13].count, 2);
+  EXPECT_EQ(s[14].kind, StepKind::OnEventToggle);
+  EXPECT_EQ(s[14].id, 66241u);
+  EXPECT_EQ(s[14].target, 364u);
+  EXPECT_EQ(s[15].kind, StepKind::OnEventSet);
+  EXPECT_EQ(s[15].target, 400u);
+  EXPECT_EQ(s[15].value, 0.0);
+  EXPECT_EQ(s[16].kind, StepKind::ExpectValue);
+  EXPECT_STREQ(s[16].text, "RI");
+  EXPECT_EQ(s[16].value, 100.0);
+  EXPECT_EQ(s[17].kind, StepKind::ExpectOffset);
+  EXPECT_EQ(s[17].id, 0x2870u);
+  EXPECT_EQ(s[17].type, OffsetType::Double);
+  EXPECT_EQ(s[17].size, 8u);
+  EXPECT_EQ(s[17].value, 28.0);
+  EXPECT_EQ(s[18].kind, StepKind::ExpectVariable);
+  EXPECT_EQ(s[19].kind, StepKind::ExpectWrites);
+  EXPECT_EQ(s[19].count, 0);
+}
+
+TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
+  struct Case {
+    const char* line;     // placed as line 2
+    const char* message;  // the start of the message
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown step: jump"},
+      {"Set 769 1", "unknown step: Set"},
+      {"set 769", "wrong number of arguments: set ID VALUE"},
+      {"set 769 1 2", "wrong number of arguments"},
+      {"set x769 1", "bad variable id"},
+      {"set -1 1", "bad variable id"},
+      {"set 0x1FFFFFFFF 1", "bad variable id"},
+      {"set 769 one", "bad value"},
+      {"set 769 inf", "bad value"},
+      {"advance 604", "wrong number of arguments: advance ID DELTA"},
+      {"click RI 1", "wrong number of arguments: click GAUGE X Y"},
+      {"click RI 1 y", "bad y"},
+      {"click RI 0x10 1", "bad x"},
+      {"cycles 0", "cycles needs a count"},
+      {"cycles -5", "cycles needs a count"},
+      {"cycles 10x", "cycles needs a count"},
+      {"cycles", "wrong number of arguments"},
+      {"seed 0x0B7C 3 1", "size is not 1, 2, 4 or 8"},
+      {"seed 0xFFFE 4 1", "offset outside the offset space"},
+      {"seed 0x10000 1 1", "offset outside the offset space"},
+      {"seed 0x0B7C 1 256", "value does not fit the size"},
+      {"seed 0x0B7C 2 1.5", "value does not fit the size"},
+      {"seed 0x0B7C 4 abc", "value does not fit the size"},
+      {"dump ../offsets.txt", "not a plain file name"},
+      {"dump C:\\offsets.txt", "not a plain file name"},
+      {"snapshot a/b", "not a plain file name"},
+      {"snapshot ..", "not a plain file name"},
+      {"snapshot", "wrong number of arguments"},
+      {"load-result Sound\\qdx1.wav", "wrong number of arguments"},
+      {"play-result Sound\\qdx1.wav yes", "bad result"},
+      {"on-event 66241", "missing arguments"},
+      {"on-event 66241 flip 364", "expected toggle or set"},
+      {"on-event 66241 toggle 364 1", "wrong number of arguments"},
+      {"on-event 66241 set 364", "wrong number of arguments"},
+      {"on-event key toggle 364", "bad key event"},
+      {"on-event 66241 toggle var", "bad variable id"},
+      {"expect", "expect what?"},
+      {"expect colour RI 1", "expect what?"},
+      {"expect value RI", "wrong number of arguments"},
+      {"expect value RI full", "bad value"},
+      {"expect offset 0x282C int 10", "type is not"},
+      {"expect offset 0xFFFC double 10", "offset outside the offset space"},
+      {"expect offset 0x282C double", "wrong number of arguments"},
+      {"expect variable 364", "wrong number of arguments"},
+      {"expect writes -1", "bad count"},
+      {"say a\nset 1 2 3 4 5 6 7 8 9", "too many arguments"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    char text[512];
+    std::snprintf(text, sizeof text, "# first\n%s\ncycles 1\n", c.line);
+    scenario_file::Error error;
+    ASSERT_FALSE(scenario_file::Parse(text, &scenario, &error));
+    int expectedLine = std::strchr(c.line, '\n') != nullptr ? 3 : 2;
+    EXPECT_EQ(error.line, expectedLine);
+    EXPECT_EQ(std::strncmp(error.message, c.message, std::strlen(c.message)), 0) << error.message;
+  }
+}
+
+TEST(ScenarioFile, RefusesTooManyStepsAndLongLines) {
+  static char text[8192];
+  int at = 0;
+  for (int i = 0; i <= scenario_file::kMaxSteps; ++i) at += std::snprintf(text + at, sizeof text - at, "cycles 1\n");
+  scenario_file::Error error;
+  EXPECT_FALSE(scenario_file::Parse(text, &scenario, &error));
+  EXPECT_EQ(error.line, scenario_file::kMaxSteps + 1);
+
+  std::memset(text, 'x', 700);
+  std::memcpy(text, "say ", 4);
+  text[700] = '\0';
+  EXPECT_FALSE(scenario_file::Parse(text, &scenario, &error));
+  EXPECT_EQ(error.line, 1);
+  EXPECT_STREQ(error.message, "line longer than 511 characters");
+
+  std::memset(text, 'x', 200);
+  std::memcpy(text, "click ", 6);
+  std::memcpy(text + 195, " 1 1", 5);
+  EXPECT_FALSE(scenario_file::Parse(text, &scenario, &error));
+  EXPECT_STREQ(error.message, "name longer than 127 characters");
+}
+
+TEST(ScenarioFile, SplitsGaugeNames) {
+  struct Case {
+    const char* text;
+    const char* module;
+    const char* gauge;
+  };
+  const Case cases[] = {{"RI", "", "RI"}, {"ZK8_N1_APU!RI", "ZK8_N1_APU", "RI"}, {"Orvane!Vel-Sound", "Orvane", "Vel-Sound"}};
+  for (const Case& c : cases) {
+    char module[64], gauge[64];
+    scenario_file::SplitGaugeName(c.text, module, sizeof module, gauge, sizeof gauge);
+    EXPECT_STREQ(module, c.module);
+    EXPECT_STREQ(gauge, c.gauge);
+  }
+}
+
+}  // namespace

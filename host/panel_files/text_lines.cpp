@@ -1,0 +1,102 @@
+#include "host/panel_files/text_lines.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace text_lines {
+
+bool Fail(ParseError* error, int line, const char* message, const char* detail) {
+  error->line = line;
+  if (detail != nullptr)
+    std::snprintf(error->message, sizeof error->message, "%s: %s", message, detail);
+  else
+    std::snprintf(error->message, sizeof error->message, "%s", message);
+  return false;
+}
+
+bool NextLine(LineReader* reader, char* buffer, size_t size, bool* tooLong) {
+  if (reader->next == nullptr || *reader->next == '\0') return false;
+  const char* end = std::strchr(reader->next, '\n');
+  size_t length = end != nullptr ? size_t(end - reader->next) : std::strlen(reader->next);
+  size_t kept = length;
+  if (kept > 0 && reader->next[kept - 1] == '\r') --kept;
+  *tooLong = kept >= size;
+  if (!*tooLong) {
+    std::memcpy(buffer, reader->next, kept);
+    buffer[kept] = '\0';
+  } else {
+    buffer[0] = '\0';
+  }
+  reader->next = end != nullptr ? end + 1 : reader->next + length;
+  reader->number += 1;
+  return true;
+}
+
+char* Trim(char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  size_t length = std::strlen(text);
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) text[--length] = '\0';
+  return text;
+}
+
+char* NextField(char** cursor, char separator) {
+  if (*cursor == nullptr) return nullptr;
+  char* start = *cursor;
+  char* found = std::strchr(start, separator);
+  if (found != nullptr) {
+    *found = '\0';
+    *cursor = found + 1;
+  } else {
+    *cursor = nullptr;
+  }
+  return Trim(start);
+}
+
+bool ParseInt(const char* text, long long low, long long high, long long* out, int base) {
+  if (base == 0) {
+    bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    base = hex ? 16 : 10;
+    if (hex) text += 2;
+  }
+  // strtoll takes a sign, spaces and a 0x of its own: none of them here.
+  if (*text == '\0' || *text == ' ' || *text == '+' || (base == 16 && *text == '-')) return false;
+  if (base == 16 && (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(text, &end, base);
+  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+bool ParseDouble(const char* text, double* out) {
+  if (*text == '\0') return false;
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (*end != '\0' || !std::isfinite(value)) return false;
+  *out = value;
+  return true;
+}
+
+bool CopyName(char* destination, size_t size, const char* text) {
+  size_t length = std::strlen(text);
+  if (length >= size) return false;
+  std::memcpy(destination, text, length + 1);
+  return true;
+}
+
+bool IsPlainFileName(const char* text) {
+  if (*text == '\0' || std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    char c = *p;
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace text_lines

@@ -1,0 +1,45 @@
+#include "host/panel_host/input_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace bench {
+
+char* ReadText(const char* path, char* buffer, size_t size) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "panel_host: cannot read %s\n", path);
+    return nullptr;
+  }
+  size_t n = std::fread(buffer, 1, size - 1, file);
+  bool more = std::fgetc(file) != EOF;
+  std::fclose(file);
+  if (more) {
+    std::fprintf(stderr, "panel_host: %s is too large\n", path);
+    return nullptr;
+  }
+  buffer[n] = '\0';
+  if (std::memchr(buffer, '\0', n) != nullptr) {
+    std::fprintf(stderr, "panel_host: %s is not a text file\n", path);
+    return nullptr;
+  }
+  return buffer;
+}
+
+bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel) {
+  if (ReadText(path, buffer, size) == nullptr) return false;
+  panel_file::Error error;
+  if (panel_file::Parse(buffer, panel, &error)) return true;
+  std::fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
+  return false;
+}
+
+bool ReadScenario(const char* path, char* buffer, size_t size, scenario_file::Scenario* scenario) {
+  if (ReadText(path, buffer, size) == nullptr) return false;
+  scenario_file::Error error;
+  if (scenario_file::Parse(buffer, scenario, &error)) return true;
+  std::fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
+  return false;
+}
+
+}  // namespace bench

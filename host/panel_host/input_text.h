@@ -1,0 +1,17 @@
+// The bench's input files: read whole and parsed, each fault reported with
+// its file and line.
+#pragma once
+
+#include <cstddef>
+
+#include "host/panel_files/panel_file.h"
+#include "host/panel_files/scenario_file.h"
+
+namespace bench {
+
+// The whole file as text in buffer, or null (with a message).
+char* ReadText(const char* path, char* buffer, size_t size);
+bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel);
+bool ReadScenario(const char* path, char* buffer, size_t size, scenario_file::Scenario* scenario);
+
+}  // namespace bench

@@ -1,0 +1,97 @@
+// panel_host.exe: a small stand-in of the simulator's panel host. It loads
+// gauge modules as the host does and drives them: one module from steps on
+// the command line, a short demo of each module, or a panel of several
+// modules with a scenario (the bench). See --help.
+#include <cstdio>
+#include <cstring>
+
+#include "host/panel_host/bench.h"
+#include "host/panel_host/demo.h"
+#include "host/panel_host/module_run.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: panel_host.exe MODULE.gau [STEP...]\n"
+    "       panel_host.exe --demo GAUGES_DIR\n"
+    "       panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] ...\n"
+    "                      (a panel of several modules: --panel alone for its usage)\n"
+    "\n"
+    "Loads MODULE.gau, fills its ImportTable, calls moduleInit, prints every\n"
+    "gauge's records, installs every gauge (services 2 and 3), runs the steps\n"
+    "in order, then removes the gauges (12), calls moduleDeinit and unloads.\n"
+    "Key events, sound calls and trapped service calls are printed after the\n"
+    "step that caused them. Steps that need installed gauges (cycles, click,\n"
+    "print, service, ...) install them first; the ones before act before.\n"
+    "\n"
+    "A step is a scenario line written --NAME ARG... (ID=VALUE and PATH=R\n"
+    "may stand for two words); the steps:\n";
+
+const char kExample[] =
+    "\n"
+    "Example:\n"
+    "  panel_host.exe Z:/path/Karvo_Clock.gau --set 557=45000 --set 5=15 \\\n"
+    "      --cycles 1 --print Clock --click Clock 10 130 --cycles 1 --print Clock\n"
+    "\n"
+    "FSSound.dll beside panel_host.exe only keeps books; with FSSOUND_PLAY=1\n"
+    "it also plays the WAV files it loads.\n";
+
+void PrintUsage(FILE* out) {
+  std::fputs(kUsage, out);
+  char steps[4096];
+  scenario_file::Usage(steps, sizeof steps, "  --");
+  std::fputs(steps, out);
+  std::fputs(kExample, out);
+}
+
+int Help(int, char**) {
+  PrintUsage(stdout);
+  return 0;
+}
+
+int Demo(int argc, char** argv) {
+  if (argc != 3) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  return bench::RunDemo(argv[2]);
+}
+
+scenario_file::Scenario steps;  // large: not on the stack
+
+int Module(int argc, char** argv) {
+  scenario_file::Error error;
+  if (!scenario_file::FromArguments(argc - 2, argv + 2, &steps, &error)) {
+    std::fprintf(stderr, "panel_host: step %d: %s (see --help)\n", error.line, error.message);
+    return 2;
+  }
+  return bench::RunModule(argv[1], steps, "command line step");
+}
+
+// Every way to run the program: the first argument names it, except the
+// bench, whose --panel may stand anywhere.
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+
+const Command kCommands[] = {
+    {"--help", Help},
+    {"-h", Help},
+    {"--demo", Demo},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--panel") == 0) return bench::RunBench(argc, argv);
+  for (const Command* c = kCommands; c->name != nullptr; ++c)
+    if (std::strcmp(argv[1], c->name) == 0) return c->run(argc, argv);
+  return Module(argc, argv);
+}

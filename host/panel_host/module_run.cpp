@@ -1,0 +1,78 @@
+#include "host/panel_host/module_run.h"
+
+#include <cstdio>
+#include <new>
+
+#include "host/panel_host/gauge_report.h"
+#include "host/panel_host/session.h"
+
+namespace bench {
+
+namespace {
+
+struct Run {
+  panel_file::Panel panel;
+  Layout layout;
+  Session session;
+};
+
+// One window, every gauge of the module side by side, in its own order.
+bool PlaceEveryGauge(const char* path, Run* run) {
+  char error[400];
+  if (!test_host::OpenModule(path, &run->layout.modules[0], error, sizeof error)) {
+    std::fprintf(stderr, "panel_host: %s\n", error);
+    return false;
+  }
+  std::snprintf(run->layout.moduleNames[0], sizeof run->layout.moduleNames[0], "module");
+  run->layout.moduleCount = 1;
+  const test_host::Module& module = run->layout.modules[0].module;
+  panel_file::Panel& panel = run->panel;
+  panel.windowCount = 1;
+  panel.windows[0] = {"Window00", 0, 0, panel_file::kDefaultBackground, 0};
+  int count = test_host::GaugeCount(module);
+  if (count > panel_file::kMaxPlacements) count = panel_file::kMaxPlacements;
+  int x = 0;
+  for (int i = 0; i < count; ++i) {
+    test_host::AnyGaugeHeader* gauge = test_host::GaugeAt(module, i);
+    panel_file::Placement& p = panel.placements[panel.placementCount++];
+    p = {};
+    std::snprintf(p.module, sizeof p.module, "module");
+    std::snprintf(p.gauge, sizeof p.gauge, "%s", gauge->gaugeName);
+    p.x = x;
+    p.key = i;
+    x += gauge->defaultWidth > 0 && gauge->defaultWidth < 4096 ? int(gauge->defaultWidth) : 32;
+  }
+  return LoadLayout(panel, path, nullptr, path, &run->layout);
+}
+
+int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, const char* origin) {
+  if (!PlaceEveryGauge(path, run)) return 2;
+  Session& session = run->session;
+  session.options = {origin, ".", false, true, true};
+  session.layout = &run->layout;
+  session.scenario = &steps;
+  if (!CheckSession(&session)) return 2;
+
+  const test_host::Module& module = run->layout.modules[0].module;
+  PrintModule(path, module);
+  StartSession(&session);
+  for (int i = 0; i < run->panel.placementCount; ++i) PrintGauge(run->layout.placed[i].gauge);
+  int status = RunSteps(&session);
+  EndSession(&session);
+  PrintEventTotals();
+  if (status == 0 && test_host::TrapCount() > 0) status = 1;
+  return status;
+}
+
+}  // namespace
+
+int RunModule(const char* path, const scenario_file::Scenario& steps, const char* origin) {
+  Run* run = new (std::nothrow) Run{};
+  if (run == nullptr) return 2;
+  int status = RunWith(run, path, steps, origin);
+  CloseLayout(&run->layout);
+  delete run;
+  return status;
+}
+
+}  // namespace bench

@@ -1,9 +1,0 @@
-// panel_host --panel: a gauge developer's bench. Loads the modules that a
-// panel configuration names from a gauges folder (one service table for
-// all), places their gauges, and runs a scenario on them, optionally with
-// the offset server on a thread of its own; writes a per-cycle trace, the
-// scenario's snapshots and a plot of the APU speed into an output folder.
-#pragma once
-
-// argv[0] is the program; the options follow (see the usage text).
-int RunBench(int argc, char** argv);

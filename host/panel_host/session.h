@@ -1,0 +1,64 @@
+// A session: a scenario's steps run on a laid-out panel. The run that owns
+// it (the bench, or one module from the command line) makes the layout, the
+// trace and the session, and hands them in; nothing here is global.
+#pragma once
+
+#include "host/panel_files/scenario_file.h"
+#include "host/panel_host/offset_log.h"
+#include "host/panel_host/panel_layout.h"
+#include "host/panel_host/trace.h"
+
+namespace bench {
+
+inline constexpr int kMaxRules = 16;
+inline constexpr int kMaxOutputs = 16;
+
+struct SessionOptions {
+  const char* scenarioPath;  // in messages: "FILE:LINE: ..."
+  const char* outDir;        // where snapshots, dumps and plots go
+  bool server;               // the offset server runs on a thread
+  bool echo;                 // print installs, cycles and the host's events as they come
+  bool lateInstall;          // install before the first step that needs installed gauges
+};
+
+// The simulator's answer to a key event, as an on-event line set it up.
+struct Rule {
+  uint32_t event;
+  uint32_t variable;
+  bool toggle;
+  double value;
+};
+
+struct Session {
+  SessionOptions options;
+  Layout* layout;
+  const scenario_file::Scenario* scenario;
+  Trace* trace;          // null: no trace
+  ServerLog* serverLog;  // null: no server
+  int stepGauge[scenario_file::kMaxSteps];  // the placement a step names
+  Rule rules[kMaxRules];
+  int ruleCount;
+  bool installed;
+  int cycle;
+  int expectHeld, expectFailed;
+  char outputs[kMaxOutputs][260];
+  int outputCount;
+};
+
+// Before anything runs: every gauge a step names is on the panel, every
+// step has what it needs, every plotted column is traced. Adds the trace's
+// columns. False with the scenario's line and the fault.
+bool CheckSession(Session* session);
+// One service table for every module, the watcher, each module's init and,
+// unless late, every placed gauge installed (a row "install").
+void StartSession(Session* session);
+// The steps in order; 0, or 2 when a step could not be carried out.
+int RunSteps(Session* session);
+// One panel cycle: every gauge in panel order, then a trace row.
+void Cycle(Session* session);
+// The plots, every gauge removed, each module's deinit (a row "remove").
+void EndSession(Session* session);
+// The number of offset writes so far.
+int WriteCount(Session* session);
+
+}  // namespace bench

@@ -1,0 +1,168 @@
+#include "host/panel_host/trace.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/testing/sound_double.h"
+
+namespace bench {
+
+namespace {
+
+const char* OpName(sound_double::Op op) {
+  switch (op) {
+    case sound_double::Op::Load: return "load";
+    case sound_double::Op::IsPlaying: return "playing?";
+    case sound_double::Op::Play: return "play";
+    case sound_double::Op::SetVolume: return "volume";
+    case sound_double::Op::Stop: return "stop";
+    case sound_double::Op::Free: return "free";
+  }
+  return "?";
+}
+
+void Number(FILE* f, double value) {
+  if (!std::isnan(value)) std::fprintf(f, "%.9g", value);  // NaN: not yet drawn
+}
+
+void AppendWrite(Trace* trace, const char* text) {
+  int room = int(sizeof trace->writes) - trace->writesLength;
+  int n = std::snprintf(trace->writes + trace->writesLength, size_t(room), "%s%s",
+                        trace->writesLength > 0 ? " " : "", text);
+  if (n > 0 && n < room) trace->writesLength += n;
+}
+
+}  // namespace
+
+bool AddColumn(Trace* trace, const char* name, test_host::AnyGaugeHeader* gauge, bool sampled) {
+  if (trace->columnCount == kMaxColumns) return false;
+  TraceColumn& column = trace->columns[trace->columnCount++];
+  std::snprintf(column.name, sizeof column.name, "%s", name);
+  column.gauge = gauge;
+  column.sampled = sampled;
+  return true;
+}
+
+bool OpenTrace(Trace* trace, const char* path) {
+  std::snprintf(trace->path, sizeof trace->path, "%s", path);
+  for (int i = 0; i < trace->columnCount; ++i) {
+    if (!trace->columns[i].sampled) continue;
+    trace->samples[i] = static_cast<double*>(std::malloc(sizeof(double) * kMaxSamples));
+    if (trace->samples[i] == nullptr) {
+      std::fprintf(stderr, "panel_host: no memory for the samples of %s\n", trace->columns[i].name);
+      return false;
+    }
+  }
+  trace->file = std::fopen(path, "w");
+  if (trace->file == nullptr) {
+    std::fprintf(stderr, "panel_host: cannot write %s\n", path);
+    return false;
+  }
+  std::fputs("cycle,variables read", trace->file);
+  for (int i = 0; i < trace->columnCount; ++i) std::fprintf(trace->file, ",%s", trace->columns[i].name);
+  std::fputs(",key events,sound operations,offset writes\n", trace->file);
+  return true;
+}
+
+void CloseTrace(Trace* trace) {
+  if (trace->file != nullptr) std::fclose(trace->file);
+  trace->file = nullptr;
+  for (double*& samples : trace->samples) {
+    std::free(samples);
+    samples = nullptr;
+  }
+}
+
+void RecordRead(Trace* trace, uint32_t id, double value) {
+  int i = 0;
+  while (i < trace->readCount && trace->reads[i].id != id) ++i;
+  if (i == trace->readCount && trace->readCount < kMaxReads) ++trace->readCount;
+  if (i < kMaxReads) trace->reads[i] = {id, value};
+}
+
+void RecordWrite(Trace* trace, uint32_t offset, uint32_t size, const uint8_t* data) {
+  char text[64];
+  uint32_t word = 0;
+  if (size == 8) {
+    double d;
+    std::memcpy(&d, data, 8);
+    std::snprintf(text, sizeof text, "0x%04X=%.9g", offset, d);
+  } else if (size == 4 || size == 2 || size == 1) {
+    std::memcpy(&word, data, size);
+    std::snprintf(text, sizeof text, "0x%04X=%u", offset, word);
+  } else {
+    std::snprintf(text, sizeof text, "0x%04X:%u-bytes", offset, size);
+  }
+  AppendWrite(trace, text);
+  trace->writeCount += 1;
+}
+
+void RecordSourceReads(Trace* trace, test_host::AnyGaugeHeader* gauge) {
+  for (int layer = 1;; ++layer) {
+    ElementRecord* element = test_host::Layer(gauge, layer);
+    if (element == nullptr) break;
+    const ModuleVariable* source = nullptr;
+    if (element->elementKind == Needle) source = &reinterpret_cast<test_host::AnyNeedle*>(element)->sourceVariable;
+    else if (element->elementKind == Icon) source = &reinterpret_cast<test_host::AnyIcon*>(element)->sourceVariable;
+    if (source != nullptr && source->variableId != 0) RecordRead(trace, source->variableId, source->value);
+  }
+}
+
+void WriteRow(Trace* trace, const char* label, bool sample) {
+  FILE* f = trace->file;
+  std::fprintf(f, "%s,", label);
+  for (int i = 0; i < trace->readCount; ++i)
+    std::fprintf(f, "%s%u=%.9g", i > 0 ? " " : "", trace->reads[i].id, trace->reads[i].value);
+  for (int i = 0; i < trace->columnCount; ++i) {
+    std::fputs(",", f);
+    double value = TopValue(trace->columns[i].gauge);
+    Number(f, value);
+    if (sample && trace->samples[i] != nullptr && trace->sampleCount < kMaxSamples)
+      trace->samples[i][trace->sampleCount] = value;
+  }
+  if (sample && trace->sampleCount < kMaxSamples) trace->sampleCount += 1;
+  std::fputs(",", f);
+  bool first = true;
+  for (int n = test_host::KeyEventCount(); trace->reportedKeyEvents < n; ++trace->reportedKeyEvents) {
+    test_host::KeyEvent event = test_host::KeyEventAt(trace->reportedKeyEvents);
+    std::fprintf(f, "%s%u:%u", first ? "" : " ", event.id, event.value);
+    first = false;
+  }
+  std::fputs(",", f);
+  first = true;
+  for (int n = sound_double::CallCount(); trace->reportedSoundCalls < n; ++trace->reportedSoundCalls) {
+    sound_double::Call call = sound_double::CallAt(trace->reportedSoundCalls);
+    if (call.op == sound_double::Op::IsPlaying) continue;  // every cycle: noise
+    std::fprintf(f, "%s%s %s", first ? "" : " ", OpName(call.op), call.path);
+    if (call.op == sound_double::Op::Play) std::fprintf(f, " loop%d", call.argument);
+    bool answers = call.op == sound_double::Op::Load || call.op == sound_double::Op::Play;
+    if (answers && call.result != 1) std::fprintf(f, " ->%d", call.result);
+    first = false;
+  }
+  std::fprintf(f, ",%s\n", trace->writes);
+  trace->readCount = 0;
+  trace->writesLength = 0;
+  trace->writes[0] = '\0';
+}
+
+const double* SamplesOf(const Trace& trace, const char* column, int* count) {
+  for (int i = 0; i < trace.columnCount; ++i)
+    if (trace.samples[i] != nullptr && std::strcmp(trace.columns[i].name, column) == 0) {
+      *count = trace.sampleCount;
+      return trace.samples[i];
+    }
+  *count = 0;
+  return nullptr;
+}
+
+double TopValue(test_host::AnyGaugeHeader* gauge) {
+  return test_host::LastValue(gauge, test_host::LayerCount(gauge));
+}
+
+bool IsLamp(test_host::AnyGaugeHeader* gauge) {
+  ElementRecord* top = test_host::Layer(gauge, test_host::LayerCount(gauge));
+  return top != nullptr && top->elementKind == Icon && gauge->mouseAreas == nullptr && gauge->gaugeCallback == nullptr;
+}
+
+}  // namespace bench

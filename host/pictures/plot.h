@@ -1,0 +1,40 @@
+// A line plot of series against their index (panel cycles), with the time
+// in seconds at the simulator's 18 cycles a second beside it: axes, grid,
+// tick numbers, title, axis labels and a legend (text.h).
+#pragma once
+
+#include "host/pictures/raster.h"
+
+namespace plot {
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 500;
+constexpr int kCyclesPerSecond = 18;  // the simulator's panel rate
+
+// One line of the plot: values against their index.
+struct Series {
+  const char* name;  // in the legend
+  const double* values;
+  int count;
+};
+
+// The plot's picture area, in surface pixels; values are drawn inside it.
+struct Frame {
+  int left, top, right, bottom;
+};
+Frame PlotFrame();
+
+// Draws into a new kWidth x kHeight surface (the caller frees it). yMax <= yMin
+// takes the range from the values. Values that are not finite break the line.
+// False when memory is short.
+bool DrawSeries(raster::Surface* out, const char* title, const char* yLabel, const Series* series,
+                int seriesCount, double yMin, double yMax);
+// One series, named by the title.
+bool DrawPlot(raster::Surface* out, const char* title, const char* yLabel, const double* values,
+              int count, double yMin, double yMax);
+
+// A step of 1, 2 or 5 times a power of ten that cuts span into at most about
+// `parts` pieces.
+double NiceStep(double span, int parts);
+
+}  // namespace plot

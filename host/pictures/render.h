@@ -1,0 +1,55 @@
+// Pictures of gauges as the host draws them, and the panel window.
+//
+// A gauge is drawn from its module's own BITMAP resources: the element chain
+// bottom layer first, icons by image index, needles turned about their pivot
+// by the angle their value callback returned or, with a calibration table,
+// towards the interpolated calibration point; black in upper layers is
+// transparent. Values are those of the last cycle (test_host::LastValue).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "host/pictures/plot.h"
+#include "host/pictures/raster.h"
+#include "host/testing/test_host.h"
+
+namespace render {
+
+// The gauge's own pixel grid: its background bitmap's size. False when the
+// bitmap is missing or unreadable.
+bool GaugeGrid(HMODULE module, test_host::AnyGaugeHeader* gauge, int* width, int* height);
+
+// Size at which a gauge is drawn: width 0 means its defaultWidth; height 0
+// keeps the background bitmap's aspect.
+void GaugeSize(HMODULE module, test_host::AnyGaugeHeader* gauge, int width, int height,
+               int* outWidth, int* outHeight);
+
+// Draws the gauge at (x, y) of the canvas, scaled to width x height (0 as
+// above). False when a bitmap is missing or unreadable.
+bool RenderGauge(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surface* canvas,
+                 int x, int y, int width, int height);
+
+// PNG through a well-kept encoder.
+bool WritePng(const raster::Surface& canvas, const char* path);
+
+// A plot of series against panel cycles and seconds, as PNG (plot.h).
+bool WriteSeries(const char* path, const char* title, const char* yLabel, const plot::Series* series,
+                 int seriesCount, double yMin, double yMax);
+// One series.
+bool WritePlot(const char* path, const char* title, const char* yLabel, const double* values, int count,
+               double yMin, double yMax);
+
+// The panel in a real window at 18 cycles a second until it is closed.
+struct WindowPanel {
+  int width;
+  int height;
+  void* context;
+  void (*cycle)(void* context);                    // one panel cycle
+  void (*draw)(void* context, raster::Surface* canvas);     // the whole panel
+  void (*click)(void* context, int x, int y);      // a left click, panel pixels
+};
+int RunPanelWindow(const WindowPanel& panel);
+
+}  // namespace render

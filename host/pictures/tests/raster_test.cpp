@@ -1,0 +1,334 @@
+// The drawing core on small fixtures: DIB decoding, transparency, needle
+// turns and calibration, icon images, scaling, the plot and PNG output.
+#include "host/pictures/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "host/pictures/plot.h"
+#include "host/pictures/png.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+using raster::Surface;
+using Pixels = std::set<std::pair<int, int>>;
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A packed DIB as a BITMAP resource holds it.
+std::vector<uint8_t> Dib(int32_t width, int32_t height, uint16_t bits, uint32_t paletteCount,
+                         const std::vector<uint8_t>& palette, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> b(40, 0);
+  Put32(b, 0, 40);
+  Put32(b, 4, uint32_t(width));
+  Put32(b, 8, uint32_t(height));
+  b[12] = 1;
+  b[14] = uint8_t(bits);
+  Put32(b, 32, paletteCount);
+  b.insert(b.end(), palette.begin(), palette.end());
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+uint32_t At(const Surface& s, int x, int y) { return s.pixels[y * s.width + x]; }
+
+Pixels Lit(const Surface& s) {
+  Pixels lit;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (!raster::IsTransparent(At(s, x, y))) lit.insert({x, y});
+  return lit;
+}
+
+struct Owned {
+  Surface s{0, 0, nullptr};
+  ~Owned() { raster::FreeSurface(&s); }
+};
+
+// Palette: 0 black, 1 white, 2 red (B, G, R, 0).
+const std::vector<uint8_t> kPalette = {0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0};
+
+TEST(DecodeDib, PalettedAndTrueColourRowsLandTopFirst) {
+  // 3 x 2, 8 bits: rows padded to 4 bytes, stored bottom row first.
+  Owned bottomUp;
+  auto dib8 = Dib(3, 2, 8, 3, kPalette, {2, 0, 1, 0, /*top row*/ 1, 1, 0, 0});
+  ASSERT_TRUE(raster::DecodeDib(dib8.data(), dib8.size(), &bottomUp.s));
+  ASSERT_EQ(bottomUp.s.width, 3);
+  ASSERT_EQ(bottomUp.s.height, 2);
+  EXPECT_EQ(At(bottomUp.s, 0, 0), kWhite);
+  EXPECT_EQ(At(bottomUp.s, 2, 0), raster::kOpaqueBlack);
+  EXPECT_EQ(At(bottomUp.s, 0, 1), kRed);
+  EXPECT_EQ(At(bottomUp.s, 2, 1), kWhite);
+
+  // Negative height: top row first.
+  Owned topDown;
+  auto dibTop = Dib(3, -2, 8, 3, kPalette, {2, 0, 1, 0, 1, 1, 0, 0});
+  ASSERT_TRUE(raster::DecodeDib(dibTop.data(), dibTop.size(), &topDown.s));
+  EXPECT_EQ(At(topDown.s, 0, 0), kRed);
+  EXPECT_EQ(At(topDown.s, 0, 1), kWhite);
+
+  // 2 x 1, 24 bits (B, G, R), padded to 8 bytes.
+  Owned rgb;
+  auto dib24 = Dib(2, 1, 24, 0, {}, {255, 0, 0, 0, 0, 255, 0, 0});
+  ASSERT_TRUE(raster::DecodeDib(dib24.data(), dib24.size(), &rgb.s));
+  EXPECT_EQ(At(rgb.s, 0, 0), kBlue);
+  EXPECT_EQ(At(rgb.s, 1, 0), kRed);
+
+  // An index past the palette draws black.
+  Owned pastPalette;
+  auto dibPast = Dib(1, 1, 8, 2, {0, 0, 0, 0, 255, 255, 255, 0}, {7, 0, 0, 0});
+  ASSERT_TRUE(raster::DecodeDib(dibPast.data(), dibPast.size(), &pastPalette.s));
+  EXPECT_EQ(At(pastPalette.s, 0, 0), raster::kOpaqueBlack);
+}
+
+TEST(DecodeDib, RefusesWhatItCannotReadSafely) {
+  auto good = Dib(3, 2, 8, 3, kPalette, {2, 0, 1, 0, 1, 1, 0, 0});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"empty", {}},
+      {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 39)},
+      {"pixel rows cut short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"4 bits", Dib(3, 2, 4, 3, kPalette, std::vector<uint8_t>(8))},
+      {"32 bits", Dib(1, 1, 32, 0, {}, std::vector<uint8_t>(4))},
+      {"palette over 256", Dib(1, 1, 8, 300, std::vector<uint8_t>(1200), std::vector<uint8_t>(4))},
+      {"zero width", Dib(0, 1, 8, 3, kPalette, std::vector<uint8_t>(4))},
+      {"lowest height", Dib(1, INT32_MIN, 8, 3, kPalette, std::vector<uint8_t>(4))},
+      {"huge width", Dib(0x40000000, 1, 24, 0, {}, std::vector<uint8_t>(16))},
+  };
+  auto compressed = good;
+  Put32(compressed, 16, 1);
+  auto headerPastEnd = good;
+  Put32(headerPastEnd, 0, 4000);
+  for (auto& c : cases) {
+    Owned out;
+    EXPECT_FALSE(raster::DecodeDib(c.data.data(), c.data.size(), &out.s)) << c.what;
+    EXPECT_EQ(out.s.pixels, nullptr) << c.what;
+  }
+  Owned out;
+  EXPECT_FALSE(raster::DecodeDib(compressed.data(), compressed.size(), &out.s)) << "compressed";
+  EXPECT_FALSE(raster::DecodeDib(headerPastEnd.data(), headerPastEnd.size(), &out.s)) << "header size";
+}
+
+TEST(DecodeDib, ReadsTheCommittedNeedleAndLegend) {
+  struct Case {
+    const char* file;
+    int width, height;
+  } cases[] = {{"/apu/bitmaps/6400.bmp", 99, 9}, {"/apu/bitmaps/8705.bmp", 42, 20}};
+  for (auto& c : cases) {
+    std::string path = std::string(SOURCE_DIR) + c.file;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<uint8_t> bytes(1 << 16);
+    size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_GT(n, 14u);
+    Owned s;
+    ASSERT_TRUE(raster::DecodeDib(bytes.data() + 14, n - 14, &s.s)) << c.file;  // less the file header
+    EXPECT_EQ(s.s.width, c.width);
+    EXPECT_EQ(s.s.height, c.height);
+    EXPECT_FALSE(Lit(s.s).empty()) << c.file;
+  }
+}
+
+TEST(Blit, BlackOfUpperLayersIsTransparentAndEdgesClip) {
+  Owned dst, src;
+  dst.s = raster::MakeSurface(4, 4, kBlue);
+  src.s = raster::MakeSurface(2, 2, raster::kOpaqueBlack);
+  src.s.pixels[1] = kRed;  // (1, 0)
+  raster::Blit(&dst.s, src.s, 1, 1, false);
+  EXPECT_EQ(At(dst.s, 1, 1), kBlue);  // black let through
+  EXPECT_EQ(At(dst.s, 2, 1), kRed);
+  EXPECT_EQ(At(dst.s, 2, 2), kBlue);
+  raster::Blit(&dst.s, src.s, -1, 3, true);  // opaque root; only (0, 3) is inside
+  EXPECT_EQ(At(dst.s, 0, 3), kRed);
+  EXPECT_EQ(At(dst.s, 1, 3), kBlue);
+  raster::Blit(&dst.s, src.s, 3, 3, true);
+  EXPECT_EQ(At(dst.s, 3, 3), raster::kOpaqueBlack);  // opaque black drawn
+}
+
+// A needle 5 x 3 with its hub at (1, 1), pointing right: a white shaft from
+// the hub with a red tip at (4, 1), and a one-pixel counterweight at (0, 1).
+Surface MakeNeedle() {
+  Surface n = raster::MakeSurface(5, 3, raster::kOpaqueBlack);
+  for (int x = 0; x < 4; ++x) n.pixels[1 * 5 + x] = kWhite;
+  n.pixels[1 * 5 + 4] = kRed;
+  return n;
+}
+
+TEST(DrawRotated, QuarterTurnsAboutThePivotMoveExactPixels) {
+  struct Case {
+    double degrees;
+    Pixels lit;
+    std::pair<int, int> tip;
+  } cases[] = {
+      {0, {{9, 10}, {10, 10}, {11, 10}, {12, 10}, {13, 10}}, {13, 10}},
+      {90, {{10, 9}, {10, 10}, {10, 11}, {10, 12}, {10, 13}}, {10, 13}},
+      {-90, {{10, 11}, {10, 10}, {10, 9}, {10, 8}, {10, 7}}, {10, 7}},
+      {180, {{11, 10}, {10, 10}, {9, 10}, {8, 10}, {7, 10}}, {7, 10}},
+      {450, {{10, 9}, {10, 10}, {10, 11}, {10, 12}, {10, 13}}, {10, 13}},
+  };
+  Owned needle;
+  needle.s = MakeNeedle();
+  for (auto& c : cases) {
+    Owned dst;
+    dst.s = raster::MakeSurface(21, 21, raster::kOpaqueBlack);
+    raster::DrawRotated(&dst.s, needle.s, 1, 1, 10, 10, c.degrees);
+    EXPECT_EQ(Lit(dst.s), c.lit) << c.degrees;
+    EXPECT_EQ(At(dst.s, c.tip.first, c.tip.second), kRed) << c.degrees;
+  }
+}
+
+TEST(DrawRotated, OddAnglesSmoothEdgesAndKeepTheBackground) {
+  Owned needle, dst;
+  needle.s = MakeNeedle();
+  dst.s = raster::MakeSurface(21, 21, kBlue);
+  raster::DrawRotated(&dst.s, needle.s, 1, 1, 10, 10, 45);
+  // The tip lies 3 pixels out along the diagonal towards the lower right.
+  uint32_t tip = At(dst.s, 12, 12);
+  EXPECT_GT((tip >> 16) & 0xFF, 0x60u);
+  EXPECT_EQ(At(dst.s, 12, 8), kBlue);   // the other diagonal stays untouched
+  EXPECT_EQ(At(dst.s, 0, 0), kBlue);
+  // A needle partly outside the surface is clipped, not written past it.
+  raster::DrawRotated(&dst.s, needle.s, 1, 1, 0, 20, 135);
+  raster::DrawRotated(&dst.s, needle.s, 1, 1, 10, 10, std::nan(""));  // drawn as drawn
+  EXPECT_EQ(At(dst.s, 13, 10), kRed);
+}
+
+TEST(CalibratedAngle, InterpolatesTheAngleLinearlyInValue) {
+  // Pivot (0, 0): right for 0, down for 10, left for 20.
+  const raster::CalibrationEntry three[] = {{10, 0, 0}, {0, 10, 10}, {-10, 0, 20}};
+  struct Case {
+    double value, degrees;
+  } cases[] = {{-5, 0}, {0, 0}, {5, 45}, {10, 90}, {15, 135}, {20, 180}, {30, 180}, {std::nan(""), 0}};
+  for (auto& c : cases)
+    EXPECT_NEAR(raster::CalibratedAngle(three, 3, 0, 0, c.value), c.degrees, 1e-9) << c.value;
+
+  EXPECT_EQ(raster::CalibratedAngle(nullptr, 0, 0, 0, 5), 0.0);
+  EXPECT_NEAR(raster::CalibratedAngle(three, 1, 0, 0, 5), 0.0, 1e-9);
+
+  // The dial's own table: crossing 9 o'clock keeps turning clockwise.
+  const raster::CalibrationEntry dial[] = {
+      {153, 45, 0}, {165, 122, 20}, {102, 170, 40}, {45, 152, 55}, {21, 118, 65}, {19, 77, 75},
+      {26, 58, 80}, {38, 41, 85},   {54, 29, 90},   {73, 19, 95},  {89, 16, 100}};
+  Case ri[] = {{0, -38.66}, {50, 113.8}, {70, 176.5}, {77.5, 199.9}, {100, 267.03}};
+  for (auto& c : ri) EXPECT_NEAR(raster::CalibratedAngle(dial, 11, 93, 93, c.value), c.degrees, 0.1) << c.value;
+}
+
+TEST(CalibratedAngle, NeedleLightsTowardsTheCalibrationPoint) {
+  const raster::CalibrationEntry three[] = {{20, 10, 0}, {10, 20, 10}, {0, 10, 20}};
+  Owned needle, dst;
+  needle.s = MakeNeedle();
+  dst.s = raster::MakeSurface(21, 21, raster::kOpaqueBlack);
+  raster::DrawRotated(&dst.s, needle.s, 1, 1, 10, 10, raster::CalibratedAngle(three, 3, 10, 10, 10));
+  EXPECT_EQ(Lit(dst.s), (Pixels{{10, 9}, {10, 10}, {10, 11}, {10, 12}, {10, 13}}));
+}
+
+TEST(IconImageIndex, TruncatesAndStaysWithinTheImages) {
+  struct Case {
+    double value;
+    uint32_t count;
+    int index;
+  } cases[] = {{0, 2, 0},  {1, 2, 1},  {1.9, 2, 1},         {2, 3, 2},   {5, 2, 1},
+               {-1, 2, 0}, {-0.5, 2, 0}, {std::nan(""), 2, 0}, {1e12, 3, 0}, {1, 0, 0}};
+  for (auto& c : cases)
+    EXPECT_EQ(raster::IconImageIndex(c.value, c.count), c.index) << c.value << " of " << c.count;
+}
+
+TEST(ScaleArea, AveragesTheAreaEachPixelCovers) {
+  struct Case {
+    std::vector<uint32_t> src;
+    int srcW, dstW;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {{0xFF000000, 0xFFFFFFFF, 0xFF00FF00, 0xFF00FF00}, 4, 2, {0xFF808080, 0xFF00FF00}},
+      {{0xFF000000, 0xFFFF0000, 0xFF000000}, 3, 2, {0xFF550000, 0xFF550000}},
+      {{0xFF102030, 0xFF405060}, 2, 2, {0xFF102030, 0xFF405060}},
+      {{0xFF102030}, 1, 3, {0xFF102030, 0xFF102030, 0xFF102030}},
+  };
+  for (auto& c : cases) {
+    Surface src{c.srcW, 1, c.src.data()};
+    Owned dst;
+    dst.s = raster::MakeSurface(c.dstW, 1, 0);
+    raster::ScaleArea(src, &dst.s);
+    EXPECT_EQ(std::vector<uint32_t>(dst.s.pixels, dst.s.pixels + c.dstW), c.expected) << c.srcW << "->" << c.dstW;
+  }
+}
+
+TEST(Plot, StepsTicksAndTheLine) {
+  struct Case {
+    double span;
+    int parts;
+    double step;
+  } steps[] = {{100, 10, 10}, {100, 12, 10}, {375, 12, 50}, {1, 10, 0.1}, {7, 10, 1}, {0, 10, 1}};
+  for (auto& c : steps) EXPECT_NEAR(plot::NiceStep(c.span, c.parts), c.step, 1e-12) << c.span;
+
+  // A flat line at 50 of 0..100 across the frame's middle, a gap at a NaN.
+  std::vector<double> values(101, 50.0);
+  values[60] = std::nan("");
+  Owned picture;
+  ASSERT_TRUE(plot::DrawPlot(&picture.s, "apuRpm", "%", values.data(), int(values.size()), 0, 100));
+  plot::Frame f = plot::PlotFrame();
+  int midY = (f.top + f.bottom) / 2;
+  auto blue = [&](int x) {
+    uint32_t p = At(picture.s, x, midY);
+    return (p & 0xFF) > 0x90 && ((p >> 16) & 0xFF) < 0x60;
+  };
+  int x30 = f.left + (f.right - f.left) * 30 / 100, x60 = f.left + (f.right - f.left) * 60 / 100;
+  EXPECT_TRUE(blue(x30));
+  EXPECT_FALSE(blue(x60));
+  int inked = 0;  // the title's glyphs
+  for (int y = 10; y < 28; ++y)
+    for (int x = 0; x < plot::kWidth; ++x) inked += (At(picture.s, x, y) & 0xFF) < 0x80;
+  EXPECT_GT(inked, 20);
+
+  // Range from the values when none is given; no values at all still draws axes.
+  Owned autoRange, empty;
+  const double two[] = {3, 3};
+  EXPECT_TRUE(plot::DrawPlot(&autoRange.s, "flat", "", two, 2, 0, 0));
+  EXPECT_TRUE(plot::DrawPlot(&empty.s, "none", "", nullptr, 0, 0, 0));
+  EXPECT_TRUE(png::WriteSurface(picture.s, OUTPUT_DIR "/plot_flat.png"));
+}
+
+TEST(Png, RoundTripsThroughADecoder) {
+  uint32_t pixels[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF123456};
+  Surface s{3, 2, pixels};
+  const char* path = OUTPUT_DIR "/roundtrip.png";
+  ASSERT_TRUE(png::WriteSurface(s, path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* rgba = stbi_load(path, &w, &h, &n, 4);
+  ASSERT_NE(rgba, nullptr);
+  ASSERT_EQ(w, 3);
+  ASSERT_EQ(h, 2);
+  for (int i = 0; i < 6; ++i) {
+    uint32_t back = uint32_t(rgba[i * 4 + 3]) << 24 | uint32_t(rgba[i * 4]) << 16 |
+                    uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    EXPECT_EQ(back, pixels[i]) << i;
+  }
+  stbi_image_free(rgba);
+  EXPECT_FALSE(png::WriteSurface(s, OUTPUT_DIR "/no such folder/x.png"));
+  EXPECT_FALSE(png::WriteSurface(Surface{0, 0, nullptr}, path));
+}
+
+}  // namespace

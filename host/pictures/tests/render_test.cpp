@@ -1,0 +1,269 @@
+// Gauge pictures of the real modules under Wine: the bitmaps as the module's
+// resources hold them, icon images chosen by value, the RI needle along its
+// calibration, scaling to a width, and the rpm plot. Writes sample PNGs to
+// the build's pictures folder.
+#include "host/pictures/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "host/testing/sound_double.h"
+#include "host/testing/test_host.h"
+
+namespace {
+
+struct Loaded {
+  HMODULE handle;
+  test_host::Module module;
+};
+
+Loaded Open(const char* path) {
+  HMODULE handle = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (handle == nullptr) return {nullptr, {nullptr, nullptr}};
+  return {handle,
+          {reinterpret_cast<ImportTableRecord*>(GetProcAddress(handle, MAKEINTRESOURCEA(1))),
+           reinterpret_cast<uint32_t*>(GetProcAddress(handle, MAKEINTRESOURCEA(2)))}};
+}
+
+struct Picture {
+  raster::Surface canvas{0, 0, nullptr};
+  ~Picture() { raster::FreeSurface(&canvas); }
+  uint32_t At(int x, int y) const { return canvas.pixels[y * canvas.width + x]; }
+};
+
+// The gauge drawn alone at its size (width 0: default) on a canvas of its own.
+bool Draw(const Loaded& m, test_host::AnyGaugeHeader* gauge, Picture* p, int width = 0) {
+  int w = 0, h = 0;
+  render::GaugeSize(m.handle, gauge, width, 0, &w, &h);
+  p->canvas = raster::MakeSurface(w, h, 0xFF808080u);
+  return p->canvas.pixels != nullptr && render::RenderGauge(m.handle, gauge, &p->canvas, 0, 0, w, 0);
+}
+
+bool Same(const Picture& a, const Picture& b) {
+  if (a.canvas.width != b.canvas.width || a.canvas.height != b.canvas.height) return false;
+  for (int i = 0; i < a.canvas.width * a.canvas.height; ++i)
+    if (a.canvas.pixels[i] != b.canvas.pixels[i]) return false;
+  return true;
+}
+
+bool AllBlack(const Picture& p) {
+  for (int i = 0; i < p.canvas.width * p.canvas.height; ++i)
+    if ((p.canvas.pixels[i] & 0xFFFFFF) != 0) return false;
+  return true;
+}
+
+int Brightness(uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF); }
+
+class ApuPictures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { apu_ = Open(GAUGES_DIR "/ZK8_N1_APU.gau"); }
+  void SetUp() override {
+    ASSERT_NE(apu_.handle, nullptr);
+    test_host::Reset(apu_.module);
+    sound_double::Reset();
+    for (int i = 0; i < test_host::GaugeCount(apu_.module); ++i) test_host::Install(G(i));
+  }
+  void TearDown() override {
+    for (int i = 0; i < test_host::GaugeCount(apu_.module); ++i) test_host::Remove(G(i));
+  }
+  test_host::AnyGaugeHeader* G(int i) { return test_host::GaugeAt(apu_.module, i); }
+  test_host::AnyGaugeHeader* G(const char* name) { return test_host::FindGauge(apu_.module, name); }
+  void Cycle() {
+    for (int i = 0; i < test_host::GaugeCount(apu_.module); ++i) test_host::Cycle(G(i));
+  }
+  double Rpm() { return test_host::LastValue(G("RI"), 2); }
+
+  // The whole panel: RI on the left, the controls and lamps beside it.
+  void DrawPanel(const char* path) {
+    Picture panel;
+    panel.canvas = raster::MakeSurface(520, 200, 0xFF3A4048u);
+    ASSERT_TRUE(render::RenderGauge(apu_.handle, G("RI"), &panel.canvas, 7, 7, 0, 0));
+    int x = 205;
+    for (int i = 1; i <= 9; ++i, x += 24) {
+      ASSERT_TRUE(render::RenderGauge(apu_.handle, G(i), &panel.canvas, x, 10, 0, 0));
+    }
+    for (int i = 10; i < 20; ++i) {
+      int col = (i - 10) % 5, row = (i - 10) / 5;
+      ASSERT_TRUE(render::RenderGauge(apu_.handle, G(i), &panel.canvas, 205 + col * 62, 80 + row * 36, 0, 0));
+    }
+    EXPECT_TRUE(render::WritePng(panel.canvas, path));
+  }
+
+  static Loaded apu_;
+};
+Loaded ApuPictures::apu_;
+
+TEST_F(ApuPictures, IconsShowTheImageOfTheirValue) {
+  Cycle();
+  Picture leverDown, lampDark, guardClosed;
+  ASSERT_TRUE(Draw(apu_, G("MainSwitch"), &leverDown));
+  ASSERT_TRUE(Draw(apu_, G("ZabornikLamp"), &lampDark));
+  ASSERT_TRUE(Draw(apu_, G("FuelSwitch"), &guardClosed));
+  EXPECT_EQ(leverDown.canvas.width, 10);
+  EXPECT_EQ(leverDown.canvas.height, 32);
+  EXPECT_TRUE(AllBlack(lampDark)) << "a dark lamp is black all over";
+
+  ASSERT_EQ(test_host::Click(G("MainSwitch"), 0, 0), 1);
+  ASSERT_EQ(test_host::Click(G("FuelSwitch"), 0, 0), 1);
+  Cycle();
+  Picture leverUp, lampLit, guardLifted;
+  ASSERT_TRUE(Draw(apu_, G("MainSwitch"), &leverUp));
+  ASSERT_TRUE(Draw(apu_, G("ZabornikLamp"), &lampLit));
+  ASSERT_TRUE(Draw(apu_, G("FuelSwitch"), &guardLifted));
+  EXPECT_FALSE(Same(leverDown, leverUp));
+  EXPECT_FALSE(Same(guardClosed, guardLifted));
+  int green = 0;
+  for (int i = 0; i < lampLit.canvas.width * lampLit.canvas.height; ++i) {
+    uint32_t p = lampLit.canvas.pixels[i];
+    green += ((p >> 8) & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x80;
+  }
+  EXPECT_GT(green, 10) << "the lit ZabornikLamp shows its green legend";
+
+  // A lever centred (index 2) draws the background's own picture over it.
+  Picture generatorOff;
+  ASSERT_TRUE(Draw(apu_, G("GeneratorSwitch"), &generatorOff));
+  EXPECT_EQ(test_host::LastValue(G("GeneratorSwitch"), 2), 2.0);
+  EXPECT_FALSE(Same(generatorOff, leverDown));
+  EXPECT_FALSE(Same(generatorOff, leverUp));
+
+  EXPECT_TRUE(render::WritePng(leverUp.canvas, PICTURES_DIR "/MainSwitch_up.png"));
+  EXPECT_TRUE(render::WritePng(lampLit.canvas, PICTURES_DIR "/ZabornikLamp_lit.png"));
+}
+
+TEST_F(ApuPictures, RiNeedleFollowsItsCalibrationThroughARunUp) {
+  // Sample 50 pixels out from the turning point (93, 93) towards the table's
+  // points for 0 % (153, 45) and 100 % (89, 16).
+  auto along = [](double px, double py, int* x, int* y) {
+    double dx = px - 93, dy = py - 93, d = std::sqrt(dx * dx + dy * dy);
+    *x = int(std::lround(93 + dx / d * 50));
+    *y = int(std::lround(93 + dy / d * 50));
+  };
+  int x0, y0, x100, y100;
+  along(153, 45, &x0, &y0);
+  along(89, 16, &x100, &y100);
+
+  Cycle();
+  ASSERT_EQ(Rpm(), 0.0);
+  Picture atZero;
+  ASSERT_TRUE(Draw(apu_, G("RI"), &atZero));
+  ASSERT_EQ(atZero.canvas.width, 186);
+  EXPECT_GT(Brightness(atZero.At(x0, y0)), 500) << "the white needle lies towards 0 %";
+  EXPECT_LT(Brightness(atZero.At(x100, y100)), 200);
+  DrawPanel(PICTURES_DIR "/apu_panel_off.png");
+
+  // A start: MainSwitch, FuelSwitch, RezhimSwitch, run permitted, StartButton;
+  // the run-up to 100, a hold, then the StopButton and the spool-down.
+  for (const char* name : {"MainSwitch", "FuelSwitch", "RezhimSwitch"}) {
+    ASSERT_EQ(test_host::Click(G(name), 0, 0), 1);
+  }
+  test_host::SetVariable(769, 1.0);
+  ASSERT_EQ(test_host::Click(G("StartButton"), 0, 0), 1);
+  std::vector<double> rpm;
+  bool halfDrawn = false;
+  for (int i = 0; i < 3000 && (rpm.size() < 500 || Rpm() > 0); ++i) {
+    if (rpm.size() == 500) {
+      ASSERT_EQ(test_host::Click(G("StopButton"), 0, 0), 1);
+    }
+    Cycle();
+    rpm.push_back(Rpm());
+    if (!halfDrawn && Rpm() >= 50) {
+      halfDrawn = true;
+      Picture half;
+      ASSERT_TRUE(Draw(apu_, G("RI"), &half));
+      EXPECT_TRUE(render::WritePng(half.canvas, PICTURES_DIR "/RI_half.png"));
+    }
+    if (rpm.size() == 450) {
+      ASSERT_EQ(Rpm(), 100.0);
+      Picture full;
+      ASSERT_TRUE(Draw(apu_, G("RI"), &full));
+      EXPECT_GT(Brightness(full.At(x100, y100)), 400) << "the needle lies towards 100 %";
+      EXPECT_LT(Brightness(full.At(x0, y0)), 200);
+      EXPECT_TRUE(render::WritePng(full.canvas, PICTURES_DIR "/RI_full.png"));
+      DrawPanel(PICTURES_DIR "/apu_panel_running.png");
+      // Half the width: averaged down, the needle still shows.
+      Picture small;
+      ASSERT_TRUE(Draw(apu_, G("RI"), &small, 93));
+      EXPECT_EQ(small.canvas.width, 93);
+      EXPECT_EQ(small.canvas.height, 93);
+      EXPECT_GT(Brightness(small.At(x100 / 2, y100 / 2)), 300);
+      EXPECT_TRUE(render::WritePng(small.canvas, PICTURES_DIR "/RI_half_width.png"));
+    }
+  }
+  EXPECT_TRUE(halfDrawn);
+  EXPECT_EQ(Rpm(), 0.0) << "spooled down";
+  EXPECT_TRUE(render::WritePlot(PICTURES_DIR "/apu_rpm.png", "APU start, hold and stop", "apuRpm, %",
+                                rpm.data(), int(rpm.size()), 0, 100));
+}
+
+// Records of our own over the APU module's bitmaps: a lever whose value
+// callback returns what the test says, and a root that names no bitmap.
+double leverValue = 0;
+double GAUGE_CALL LeverValue(ElementRecord*) { return leverValue; }
+
+test_host::AnyIcon fakeLever = {
+    .head = {.elementKind = Icon, .imageId = 8192}, .imageCount = 3, .valueCallback = LeverValue};
+ElementRecord* fakeLeverList[] = {&fakeLever.head, nullptr};
+StaticImageElement fakeBase = {.head = {.elementKind = StaticImage, .imageId = 8194, .childList = fakeLeverList}};
+ElementRecord* fakeBaseList[] = {&fakeBase.head, nullptr};
+test_host::AnyGaugeHeader fakeSwitch = {.headerVersion = 800, .gaugeName = "FakeSwitch",
+                                        .elementList = fakeBaseList, .defaultWidth = 20};
+StaticImageElement noBitmap = {.head = {.elementKind = StaticImage, .imageId = 4321}};
+ElementRecord* noBitmapList[] = {&noBitmap.head, nullptr};
+test_host::AnyGaugeHeader fakeMissing = {.headerVersion = 800, .gaugeName = "FakeMissing",
+                                         .elementList = noBitmapList, .defaultWidth = 40};
+
+TEST_F(ApuPictures, WildIconValuesStayWithinTheImagesAndMissingBitmapsFail) {
+  // Drawn at twice the size: 20 x 64 from the 10 x 32 grid.
+  auto drawLever = [&](double value, Picture* p) {
+    leverValue = value;
+    test_host::Cycle(&fakeSwitch);
+    return Draw(apu_, &fakeSwitch, p);
+  };
+  Picture atTwo, atNine, atMinus, atZero;
+  ASSERT_TRUE(drawLever(2, &atTwo));
+  ASSERT_TRUE(drawLever(9, &atNine));
+  ASSERT_TRUE(drawLever(-3, &atMinus));
+  ASSERT_TRUE(drawLever(0, &atZero));
+  EXPECT_EQ(atTwo.canvas.width, 20);
+  EXPECT_EQ(atTwo.canvas.height, 64);
+  EXPECT_TRUE(Same(atNine, atTwo)) << "past the last image: the last image";
+  EXPECT_TRUE(Same(atMinus, atZero)) << "below 0: image 0";
+  EXPECT_FALSE(Same(atTwo, atZero));
+
+  int w = 0, h = 0;
+  render::GaugeSize(apu_.handle, &fakeMissing, 0, 0, &w, &h);
+  EXPECT_EQ(w, 40);
+  render::GaugeSize(apu_.handle, &fakeSwitch, 0, 50, &w, &h);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 50) << "a given height is kept";
+  Picture missing;
+  missing.canvas = raster::MakeSurface(40, 40, 0xFF808080u);
+  EXPECT_FALSE(render::RenderGauge(apu_.handle, &fakeMissing, &missing.canvas, 0, 0, 0, 0));
+  EXPECT_EQ(missing.At(0, 0), 0xFF808080u) << "nothing drawn";
+}
+
+TEST(ClockPicture, HandsAtASetTimeAtDefaultWidth) {
+  Loaded clock = Open(GAUGES_DIR "/Karvo_Clock.gau");
+  ASSERT_NE(clock.handle, nullptr);
+  test_host::Reset(clock.module);
+  test_host::AnyGaugeHeader* gauge = test_host::FindGauge(clock.module, "Clock");
+  ASSERT_NE(gauge, nullptr);
+  test_host::Install(gauge);
+  test_host::SetVariable(557, 10 * 3600 + 10 * 60 + 30);  // 10:10:30
+  test_host::SetVariable(5, 30);
+  test_host::Cycle(gauge);
+  test_host::Cycle(gauge);
+  Picture p, full;
+  ASSERT_TRUE(Draw(clock, gauge, &p));
+  EXPECT_EQ(p.canvas.width, 110);  // defaultWidth, half the 220 x 206 face
+  EXPECT_EQ(p.canvas.height, 103);
+  ASSERT_TRUE(Draw(clock, gauge, &full, 220));
+  EXPECT_TRUE(render::WritePng(p.canvas, PICTURES_DIR "/Clock_101030.png"));
+  EXPECT_TRUE(render::WritePng(full.canvas, PICTURES_DIR "/Clock_101030_full.png"));
+  test_host::Remove(gauge);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// window_probe.exe MODULE.gau: the MainSwitch and the ZabornikLamp of the APU
+// module in a panel window, drawn three times their size, so that a test
+// under Xvfb can click the switch and see the lamp light.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "host/pictures/render.h"
+#include "host/testing/test_host.h"
+
+namespace {
+
+constexpr int kScale = 3;
+
+struct Placed {
+  const char* name;
+  int x, y;
+  test_host::AnyGaugeHeader* gauge;
+  int width, height;  // as drawn
+};
+
+struct Probe {
+  HMODULE module;
+  Placed gauges[2];
+};
+
+void ProbeCycle(void* context) {
+  auto* probe = static_cast<Probe*>(context);
+  for (Placed& p : probe->gauges) test_host::Cycle(p.gauge);
+}
+
+void ProbeDraw(void* context, raster::Surface* canvas) {
+  auto* probe = static_cast<Probe*>(context);
+  for (int i = 0; i < canvas->width * canvas->height; ++i) canvas->pixels[i] = 0xFF3A4048u;
+  for (Placed& p : probe->gauges)
+    render::RenderGauge(probe->module, p.gauge, canvas, p.x, p.y, p.width, p.height);
+}
+
+void ProbeClick(void* context, int x, int y) {
+  auto* probe = static_cast<Probe*>(context);
+  for (Placed& p : probe->gauges) {
+    if (x < p.x || y < p.y || x >= p.x + p.width || y >= p.y + p.height) continue;
+    test_host::Click(p.gauge, (x - p.x) / kScale, (y - p.y) / kScale);  // into the gauge's grid
+    std::printf("click %s %d %d\n", p.name, (x - p.x) / kScale, (y - p.y) / kScale);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: window_probe MODULE.gau\n");
+    return 2;
+  }
+  HMODULE module = LoadLibraryExA(argv[1], nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module == nullptr) {
+    std::fprintf(stderr, "cannot load %s\n", argv[1]);
+    return 2;
+  }
+  test_host::Module records{reinterpret_cast<ImportTableRecord*>(GetProcAddress(module, MAKEINTRESOURCEA(1))),
+                            reinterpret_cast<uint32_t*>(GetProcAddress(module, MAKEINTRESOURCEA(2)))};
+  if (records.importTable == nullptr || records.linkage == nullptr) return 2;
+  test_host::Reset(records);
+
+  Probe probe{module, {{"MainSwitch", 20, 20, nullptr, 0, 0}, {"ZabornikLamp", 80, 38, nullptr, 0, 0}}};
+  for (Placed& p : probe.gauges) {
+    p.gauge = test_host::FindGauge(records, p.name);
+    if (p.gauge == nullptr) {
+      std::fprintf(stderr, "no gauge %s\n", p.name);
+      return 2;
+    }
+    int w = 0, h = 0;
+    render::GaugeSize(module, p.gauge, 0, 0, &w, &h);
+    p.width = w * kScale;
+    p.height = h * kScale;
+    test_host::Install(p.gauge);
+  }
+  render::WindowPanel panel{230, 136, &probe, ProbeCycle, ProbeDraw, ProbeClick};
+  std::printf("window %dx%d, MainSwitch at (%d, %d) %dx%d, ZabornikLamp at (%d, %d) %dx%d\n", panel.width,
+              panel.height, probe.gauges[0].x, probe.gauges[0].y, probe.gauges[0].width, probe.gauges[0].height,
+              probe.gauges[1].x, probe.gauges[1].y, probe.gauges[1].width, probe.gauges[1].height);
+  std::fflush(stdout);
+  int result = render::RunPanelWindow(panel);
+  for (Placed& p : probe.gauges) test_host::Remove(p.gauge);
+  FreeLibrary(module);
+  return result;
+}

@@ -1,0 +1,50 @@
+#include "host/testing/module_loader.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace test_host {
+
+namespace {
+
+ModuleRoutine Routine(const Module& module, int word) {
+  return reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(module.linkage[word]));
+}
+
+}  // namespace
+
+bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize) {
+  *loaded = {};
+  HMODULE library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (library == nullptr) {
+    std::snprintf(error, errorSize, "cannot load %s (error %lu)", path, GetLastError());
+    return false;
+  }
+  auto* importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(library, MAKEINTRESOURCEA(1)));
+  auto* linkage = reinterpret_cast<uint32_t*>(GetProcAddress(library, MAKEINTRESOURCEA(2)));
+  if (importTable == nullptr || linkage == nullptr) {
+    std::snprintf(error, errorSize, "%s lacks export ordinal 1 (ImportTable) or 2 (Linkage)", path);
+    FreeLibrary(library);
+    return false;
+  }
+  *loaded = {library, {importTable, linkage}};
+  return true;
+}
+
+void StartModule(const LoadedModule& loaded) {
+  loaded.module.importTable->panelServices = Services();
+  if (ModuleRoutine init = Routine(loaded.module, 1)) init();
+}
+
+void StopModule(const LoadedModule& loaded) {
+  if (ModuleRoutine deinit = Routine(loaded.module, 2)) deinit();
+}
+
+void CloseModule(LoadedModule* loaded) {
+  if (loaded->library != nullptr) FreeLibrary(static_cast<HMODULE>(loaded->library));
+  *loaded = {};
+}
+
+}  // namespace test_host
