@@ -65,6 +65,8 @@ uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
   if (server.messageResult != 0) result = server.messageResult;
   server.lastResult = result;
   LeaveCriticalSection(&server.lock);
+  if (sound && server.options.onBlock != nullptr)
+    server.options.onBlock(block, result, server.options.onBlockContext);
   return result;
 }
 

@@ -260,6 +260,69 @@ TEST_F(OffsetIpcWine, LibraryFormServesOnItsOwnThread) {
   EXPECT_EQ(FindWindowExA(nullptr, nullptr, "UIPCMAIN", nullptr), nullptr);
 }
 
+// The embedder's view of the exchanges: every served block, decoded, with
+// the result answered; the unsound one refused is not handed out.
+struct Watched {
+  uint32_t blocks;
+  uint32_t results[4];
+  uint32_t writes;
+  uint32_t writeOffset, writeSize;
+  uint8_t writeBytes[8];
+  uint32_t reads;
+};
+
+void WatchBlock(const offset_block::Block& block, uint32_t result, void* context) {
+  auto* w = static_cast<Watched*>(context);
+  if (w->blocks < 4) w->results[w->blocks] = result;
+  w->blocks += 1;
+  uint32_t cursor = 0;
+  offset_block::Request r;
+  while (block.Next(&cursor, &r)) {
+    if (r.kind == kIpcKindRead) {
+      w->reads += 1;
+      continue;
+    }
+    w->writes += 1;
+    w->writeOffset = r.offset;
+    w->writeSize = r.size;
+    std::memcpy(w->writeBytes, r.data, r.size < 8 ? r.size : 8);
+  }
+}
+
+TEST_F(OffsetIpcWine, EmbedderSeesEachServedBlock) {
+  Watched watched = {};
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  options.onBlock = WatchBlock;
+  options.onBlockContext = &watched;
+  ASSERT_TRUE(offset_server::Start(options));
+  Open();  // the version query: one block, two reads and the 1004 write
+  ASSERT_EQ(watched.blocks, 1u);
+  EXPECT_EQ(watched.reads, 2u);
+  EXPECT_EQ(watched.writeOffset, kIpcClientTagOffset);
+
+  const double generator = 28.0;
+  uint32_t level = 0;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &level, &error), 1);
+  ASSERT_EQ(IpcWrite(0x2870, 8, &generator, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  ASSERT_EQ(watched.blocks, 2u);
+  EXPECT_EQ(watched.results[1], 1u);
+  EXPECT_EQ(watched.writes, 2u);
+  EXPECT_EQ(watched.writeOffset, 0x2870u);
+  EXPECT_EQ(watched.writeSize, 8u);
+  EXPECT_EQ(std::memcmp(watched.writeBytes, &generator, 8), 0);
+
+  // A read past the offset space: refused, not handed out.
+  ASSERT_EQ(IpcRead(0xFFFE, 4, &level, &error), 1);
+  EXPECT_EQ(IpcProcess(&error), 0);
+  EXPECT_EQ(error, IpcRequestRefused);
+  EXPECT_EQ(watched.blocks, 2u);
+  IpcClose();
+  offset_server::Stop();
+}
+
 // Whoever holds the block's mapping (its name is predictable) may rewrite
 // it while the server serves. A thread keeps flipping the header words of
 // the queued requests between sound and unsound values: every exchange is
