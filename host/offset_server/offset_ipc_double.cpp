@@ -1,5 +1,5 @@
 // The test double of the offset client's Windows calls (see the header).
-#include "apu/offset_ipc/offset_ipc_double.h"
+#include "host/offset_server/offset_ipc_double.h"
 
 #include <cstring>
 
