@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "host/offset_server/offset_block.h"
+
 namespace offset_space {
 
-inline constexpr uint32_t kSpaceSize = 0x10000;
+inline constexpr uint32_t kSpaceSize = offset_block::kSpaceSize;
 inline constexpr uint32_t kServerVersion = 0x19980005;
 inline constexpr uint16_t kMarker = 0xFADE;
 inline constexpr uint16_t kDefaultSimulatorCode = 8;  // an FS2002-like code
@@ -33,16 +35,15 @@ void ResetSpace(OffsetSpace* space, uint16_t simulatorCode = kDefaultSimulatorCo
 bool Poke(OffsetSpace* space, uint32_t offset, uint32_t size, const void* source);
 bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destination);
 
-// Walks the block from its start to the zero terminator and, only when
-// every request in it is sound (kind 1 or 2, header and data inside the
-// block, offset + size inside the space), serves them in block order.
-// blockSize is what the server may touch. Returns the message result:
-// 1 = served, 0 = refused (the block and the space are left as they were).
-uint32_t ServeBlock(OffsetSpace* space, uint8_t* block, uint32_t blockSize);
-
-// Length of the block up to and including its terminator, or 0 when the
-// block is not sound (as ServeBlock would refuse it).
-uint32_t MeasureBlock(const uint8_t* block, uint32_t blockSize);
+// Serves the block that a client shares in shared[0, capacity), in one
+// pass over a private copy: the copy is validated (offset_block.h) and its
+// requests served in block order, each read's answer put into its data
+// area in shared. What else changes shared meanwhile changes nothing here.
+// Returns the message result: 1 = served, 0 = refused (shared and the
+// space are left as they were). *served (if given) is the validated copy,
+// as the block came, until the next call.
+uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
+                    offset_block::Block* served = nullptr);
 
 // Seed text: one "offset size value" a line, numbers in C notation (0x..),
 // size 1, 2, 4 or 8; a value with a '.' is a float (size 4) or double

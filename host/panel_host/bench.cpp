@@ -87,11 +87,16 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return true;
 }
 
-bool StartServer(const Options& options, ServerLog* log) {
+// The server's own log of every block is for the user; the trace takes the
+// writes from the blocks the server hands over.
+bool StartServer(const Options& options, OffsetWatch* watch) {
   offset_server::Options server;
   server.seedPath = options.seedPath;
-  std::snprintf(log->path, sizeof log->path, "%s\\offsets.log", options.outDir);
-  server.logPath = log->path;
+  char logPath[MAX_PATH];
+  std::snprintf(logPath, sizeof logPath, "%s\\offsets.log", options.outDir);
+  server.logPath = logPath;
+  server.onBlock = OnServedBlock;
+  server.onBlockContext = watch;
   server.desktop = options.desktop ? GetThreadDesktop(GetCurrentThreadId()) : nullptr;
   if (!offset_server::Start(server)) {
     std::fprintf(stderr, "panel_host: the offset server could not start%s\n",
@@ -146,7 +151,7 @@ struct Run {
   scenario_file::Scenario scenario;
   Layout layout;
   Trace trace;
-  ServerLog serverLog;
+  OffsetWatch offsets;
   Session session;
   char panelText[1 << 18];
   char scenarioText[1 << 18];
@@ -166,7 +171,7 @@ int RunWith(Run* run, int argc, char** argv) {
   session.layout = &run->layout;
   session.scenario = &run->scenario;
   session.trace = &run->trace;
-  session.serverLog = options.server ? &run->serverLog : nullptr;
+  session.offsets = options.server ? &run->offsets : nullptr;
   if (!LoadLayout(run->panel, options.panelPath, options.gaugesDir, nullptr, &run->layout) ||
       !CheckSession(&session))
     return 2;
@@ -175,7 +180,13 @@ int RunWith(Run* run, int argc, char** argv) {
   std::snprintf(tracePath, sizeof tracePath, "%s\\trace.csv", options.outDir);
   if (!OpenTrace(&run->trace, tracePath)) return 2;
   if (options.desktop && !UsePrivateDesktop()) return 2;
-  if (options.server && !StartServer(options, &run->serverLog)) return 2;
+  if (options.server) {
+    StartWatch(&run->offsets);
+    if (!StartServer(options, &run->offsets)) {
+      StopWatch(&run->offsets);
+      return 2;
+    }
+  }
 
   StartSession(&session);
   int status = RunSteps(&session);
@@ -186,7 +197,10 @@ int RunWith(Run* run, int argc, char** argv) {
   }
   EndSession(&session);
   CloseTrace(&run->trace);
-  if (options.server) offset_server::Stop();
+  if (options.server) {
+    offset_server::Stop();
+    StopWatch(&run->offsets);
+  }
 
   std::printf("\n%d cycles, %d key events, %d sound calls, %d offset writes, %d trapped calls\n", session.cycle,
               test_host::KeyEventCount(), sound_double::CallCount(), run->trace.writeCount, test_host::TrapCount());

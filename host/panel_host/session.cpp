@@ -31,7 +31,7 @@ void Remember(Session* s, const char* path) {
 }
 
 void ReadServer(Session* s) {
-  if (s->serverLog != nullptr && s->trace != nullptr) ReadServerLog(s->serverLog, s->trace);
+  if (s->offsets != nullptr && s->trace != nullptr) TakeWrites(s->offsets, s->trace);
 }
 
 void Echo(const Session* s) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/panel_files/scenario_file.h"
-#include "host/panel_host/offset_log.h"
+#include "host/panel_host/offset_watch.h"
 #include "host/panel_host/panel_layout.h"
 #include "host/panel_host/trace.h"
 
@@ -34,7 +34,7 @@ struct Session {
   Layout* layout;
   const scenario_file::Scenario* scenario;
   Trace* trace;          // null: no trace
-  ServerLog* serverLog;  // null: no server
+  OffsetWatch* offsets;  // null: no server
   int stepGauge[scenario_file::kMaxSteps];  // the placement a step names
   Rule rules[kMaxRules];
   int ruleCount;

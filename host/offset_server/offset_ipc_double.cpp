@@ -1,5 +1,5 @@
 // The test double of the offset client's Windows calls (see the header).
-#include "apu/offset_ipc/offset_ipc_double.h"
+#include "host/offset_server/offset_ipc_double.h"
 
 #include <cstring>
 
@@ -260,7 +260,9 @@ uint32_t Serve(uint32_t wParam) {
   if (slot < 0) return 0;
   uint8_t* block = world.mappings[slot].memory;
   std::memcpy(world.lastBlock, block, kIpcMappingSize);
-  world.lastBlockSize = offset_space::MeasureBlock(block, kIpcMappingSize);
+  offset_block::Block sent;
+  world.lastBlockSize =
+      offset_block::Block::Validate(world.lastBlock, kIpcMappingSize, &sent) ? sent.Length() : 0;
   uint32_t result = 1;
   if (!world.answerZeros) result = offset_space::ServeBlock(&world.space, block, kIpcMappingSize);
   if (world.serveHook != nullptr) world.serveHook(block);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "apu/offset_ipc/offset_ipc.h"
-#include "apu/offset_ipc/offset_ipc_double.h"
+#include "host/offset_server/offset_ipc_double.h"
 #include "apu/offset_ipc/windows_ops.h"
 
 namespace {
