@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "host/panel_files/scenario_file.h"
 
@@ -159,6 +161,13 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"expect variable 364", "wrong number of arguments"},
       {"expect writes -1", "bad count"},
       {"say a\nset 1 2 3 4 5 6 7 8 9", "too many arguments"},
+      {"print", "wrong number of arguments: print GAUGE"},
+      {"service RI twelve", "bad service code"},
+      {"trace rpm,x RI", "bad column name"},
+      {"trace rpm", "wrong number of arguments: trace COLUMN GAUGE"},
+      {"plot rpm 0 110", "wrong number of arguments: plot FILE MIN MAX COLUMN..."},
+      {"plot ../rpm 0 110 rpm", "not a plain file name"},
+      {"plot rpm low 110 rpm", "bad value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -169,6 +178,78 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
     int expectedLine = std::strchr(c.line, '\n') != nullptr ? 3 : 2;
     EXPECT_EQ(error.line, expectedLine);
     EXPECT_EQ(std::strncmp(error.message, c.message, std::strlen(c.message)), 0) << error.message;
+  }
+}
+
+TEST(ScenarioFile, ReadsTraceAndPlotLines) {
+  scenario_file::Error error;
+  ASSERT_TRUE(scenario_file::Parse("trace apuRpm ZK8_N1_APU!RI\nplot apu_rpm 0 110 apuRpm n2\nprint Clock\n"
+                                   "service Clock 0x0C\n",
+                                   &scenario, &error))
+      << error.message;
+  ASSERT_EQ(scenario.stepCount, 4);
+  const auto* s = scenario.steps;
+  EXPECT_EQ(s[0].kind, StepKind::Trace);
+  EXPECT_STREQ(s[0].label, "apuRpm");
+  EXPECT_STREQ(s[0].text, "ZK8_N1_APU!RI");
+  EXPECT_EQ(s[1].kind, StepKind::Plot);
+  EXPECT_STREQ(s[1].label, "apu_rpm");
+  EXPECT_EQ(s[1].value, 0.0);
+  EXPECT_EQ(s[1].high, 110.0);
+  EXPECT_STREQ(s[1].text, "apuRpm n2");
+  EXPECT_EQ(s[2].kind, StepKind::Print);
+  EXPECT_EQ(s[3].kind, StepKind::Service);
+  EXPECT_EQ(s[3].id, 12u);
+  // Which steps name a gauge, need the server or installed gauges: the table's word.
+  EXPECT_EQ(scenario_file::NeedsOf(StepKind::Click), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
+  EXPECT_EQ(scenario_file::NeedsOf(StepKind::ExpectOffset), unsigned(scenario_file::kNeedsServer));
+  EXPECT_EQ(scenario_file::NeedsOf(StepKind::Set), 0u);
+  EXPECT_EQ(scenario_file::NeedsOf(StepKind::Trace), unsigned(scenario_file::kNeedsGauge));
+}
+
+// The command line speaks the scenario's words: "--NAME ARG...", and A=B for
+// two words where a step takes an assignment.
+TEST(ScenarioFile, ReadsCommandLineSteps) {
+  const char* words[] = {"--set", "902=-2.9", "--advance", "557", "600", "--cycles", "1", "--print", "First",
+                         "--play-result", "Sound\\fixture.wav=0", "--click", "First", "10", "10",
+                         "--say", "a=b", "c", "--service", "First", "4"};
+  scenario_file::Error error;
+  ASSERT_TRUE(scenario_file::FromArguments(int(std::size(words)), const_cast<char**>(words), &scenario, &error))
+      << error.line << ": " << error.message;
+  ASSERT_EQ(scenario.stepCount, 8);
+  const auto* s = scenario.steps;
+  EXPECT_EQ(s[0].kind, StepKind::Set);
+  EXPECT_EQ(s[0].id, 902u);
+  EXPECT_EQ(s[0].value, -2.9);
+  EXPECT_EQ(s[1].kind, StepKind::Advance);
+  EXPECT_EQ(s[1].value, 600.0);
+  EXPECT_EQ(s[2].count, 1);
+  EXPECT_STREQ(s[3].text, "First");
+  EXPECT_EQ(s[4].kind, StepKind::PlayResult);
+  EXPECT_STREQ(s[4].text, "Sound\\fixture.wav");
+  EXPECT_EQ(s[4].count, 0);
+  EXPECT_EQ(s[5].x, 10);
+  EXPECT_STREQ(s[6].text, "a=b c");  // say takes its words as they are
+  EXPECT_EQ(s[7].id, 4u);
+  EXPECT_EQ(s[7].line, 8);
+
+  struct Case {
+    std::vector<const char*> words;
+    int line;
+    const char* message;
+  };
+  const Case bad[] = {
+      {{"cycles", "1"}, 1, "a step starts with --: cycles"},
+      {{"--cycles", "1", "--jump"}, 2, "unknown step: jump"},
+      {{"--set", "902"}, 1, "wrong number of arguments: set ID VALUE"},
+      {{"--click", "First", "1=2", "3"}, 1, "bad x: 1=2"},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(scenario_file::FromArguments(int(c.words.size()), const_cast<char**>(c.words.data()), &scenario,
+                                              &error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_STREQ(error.message, c.message);
   }
 }
 

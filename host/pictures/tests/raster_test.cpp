@@ -13,6 +13,7 @@
 
 #include "host/pictures/plot.h"
 #include "host/pictures/png.h"
+#include "host/pictures/text.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -309,6 +310,52 @@ TEST(Plot, StepsTicksAndTheLine) {
   EXPECT_TRUE(plot::DrawPlot(&autoRange.s, "flat", "", two, 2, 0, 0));
   EXPECT_TRUE(plot::DrawPlot(&empty.s, "none", "", nullptr, 0, 0, 0));
   EXPECT_TRUE(png::WriteSurface(picture.s, OUTPUT_DIR "/plot_flat.png"));
+}
+
+// The embedded font: proportional widths, ink inside the line box only, and
+// text past the surface's edges clipped.
+TEST(Text, DrawsTheEmbeddedFont) {
+  EXPECT_GT(text::Width("WW"), text::Width("ii"));
+  EXPECT_GT(text::Width("WWWW"), text::Width("WW"));
+  EXPECT_EQ(text::Width(""), 0);
+  EXPECT_GT(text::Width("W", 28), text::Width("W", 14));
+
+  Owned s;
+  s.s = raster::MakeSurface(60, 30, kWhite);
+  ASSERT_TRUE(text::Draw(&s.s, 4, 5, "Hg", 0xFF000000u));
+  int inked = 0, outside = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      bool ink = At(s.s, x, y) != kWhite;
+      inked += ink;
+      outside += ink && (y < 5 || y > 5 + 14 || x < 4 || x > 4 + text::Width("Hg"));
+    }
+  EXPECT_GT(inked, 30);
+  EXPECT_EQ(outside, 0);
+  EXPECT_TRUE(text::Draw(&s.s, -20, -8, "clipped at every edge", 0xFF000000u));
+  EXPECT_TRUE(text::Draw(&s.s, 50, 25, "\x01\xff", 0xFF000000u));  // not ASCII: '?'
+}
+
+// Two series: each in its own colour, and a legend that names them.
+TEST(Plot, SeriesInTheirColoursWithALegend) {
+  std::vector<double> low(50, 20.0), high(50, 80.0);
+  plot::Series series[] = {{"low", low.data(), 50}, {"high", high.data(), 50}};
+  Owned picture;
+  ASSERT_TRUE(plot::DrawSeries(&picture.s, "two", "", series, 2, 0, 100));
+  plot::Frame f = plot::PlotFrame();
+  auto rowColour = [&](double value) {
+    int y = f.bottom - int((f.bottom - f.top) * value / 100);
+    return At(picture.s, (f.left + f.right) / 3, y);
+  };
+  uint32_t a = rowColour(20), b = rowColour(80);
+  EXPECT_NE(a, kWhite);
+  EXPECT_NE(b, kWhite);
+  EXPECT_NE(a, b);
+  int legendInk = 0;  // the legend's box, top right
+  for (int y = f.top + 8; y < f.top + 50; ++y)
+    for (int x = f.right - 120; x < f.right - 8; ++x) legendInk += (At(picture.s, x, y) & 0xFF) < 0x80;
+  EXPECT_GT(legendInk, 20);
+  EXPECT_TRUE(png::WriteSurface(picture.s, OUTPUT_DIR "/plot_two_series.png"));
 }
 
 TEST(Png, RoundTripsThroughADecoder) {
