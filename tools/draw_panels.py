@@ -236,7 +236,10 @@ def switch_placard(d, g, placard, small, tiny):
     text_at(d, cx, g.y - 8, up, tiny)
     text_at(d, cx, g.y + g.h + 7, down, tiny)
     if centre:
+        # Beside the nut, joined to it by a short line, so it reads as this
+        # switch's and not its neighbour's.
         l, t, r, b = d.textbbox((0, 0), centre, font=tiny)
+        engraved_line(d, [(g.x + g.w - 3, g.centre_y), (g.x + g.w + 1, g.centre_y)])
         text_at(d, g.x + g.w + 3 + (r - l) / 2, g.centre_y, centre, tiny)
     # Tick marks at the lever's end positions.
     for y in (g.y - 2, g.y + g.h + 1):
