@@ -15,7 +15,7 @@
 
 #include "bench/wall_clock.h"
 #include "host/offset_server/offset_server.h"
-#include "host/testing/test_host.h"
+#include "host/testing/module_loader.h"
 
 namespace {
 
@@ -24,23 +24,19 @@ double LoadAndInstall(const char* file) {
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s/%s", GAUGE_DIR, file);
   double start = Now();
-  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module == nullptr) return -1;
-  auto* importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
-  auto* linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-  if (importTable == nullptr || linkage == nullptr) return -1;
-  test_host::Module m{importTable, linkage};
+  test_host::LoadedModule loaded;
+  char error[400];
+  if (!test_host::OpenModule(path, &loaded, error, sizeof error)) return -1;
+  const test_host::Module& m = loaded.module;
   test_host::Reset(m);
-  auto moduleInit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[1]));
-  auto moduleDeinit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[2]));
-  if (moduleInit != nullptr) moduleInit();
+  test_host::StartModule(loaded);
   int gauges = test_host::GaugeCount(m);
   for (int i = 0; i < gauges; ++i) test_host::Install(test_host::GaugeAt(m, i));
   double elapsed = Now() - start;
 
   for (int i = 0; i < gauges; ++i) test_host::Remove(test_host::GaugeAt(m, i));
-  if (moduleDeinit != nullptr) moduleDeinit();
-  FreeLibrary(module);
+  test_host::StopModule(loaded);
+  test_host::CloseModule(&loaded);
   return test_host::TrapCount() == 0 ? elapsed : -1;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "eventsound/tests/fresh_module.h"
+#include "host/testing/module_loader.h"
 
 namespace {
 
@@ -20,16 +21,13 @@ test_host::Module FreshModule() {
   // Keep the sound library loaded across module reloads: the sound double's
   // client holds on to its handle.
   static HMODULE soundLibrary = LoadLibraryA("FSSound.dll");
-  static HMODULE module = nullptr;
+  static test_host::LoadedModule loaded = {};
   if (soundLibrary == nullptr) Fail("cannot load FSSound.dll");
-  if (module != nullptr) {
-    FreeLibrary(module);
+  if (loaded.library != nullptr) {
+    test_host::CloseModule(&loaded);
     if (GetModuleHandleA("Orvane.gau") != nullptr) Fail("still loaded after FreeLibrary");
   }
-  module = LoadLibraryExA(GAUGE_MODULE_PATH, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module == nullptr) Fail("cannot load");
-  auto importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
-  auto linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-  if (importTable == nullptr || linkage == nullptr) Fail("lacks export ordinal 1 or 2");
-  return {importTable, linkage};
+  char error[400];
+  if (!test_host::OpenModule(GAUGE_MODULE_PATH, &loaded, error, sizeof error)) Fail(error);
+  return loaded.module;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "host/pictures/render.h"
-#include "host/testing/test_host.h"
+#include "host/testing/module_loader.h"
 
 namespace {
 
@@ -53,15 +53,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_probe MODULE.gau\n");
     return 2;
   }
-  HMODULE module = LoadLibraryExA(argv[1], nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module == nullptr) {
-    std::fprintf(stderr, "cannot load %s\n", argv[1]);
+  test_host::LoadedModule loaded;
+  char error[400];
+  if (!test_host::OpenModule(argv[1], &loaded, error, sizeof error)) {
+    std::fprintf(stderr, "%s\n", error);
     return 2;
   }
-  test_host::Module records{reinterpret_cast<ImportTableRecord*>(GetProcAddress(module, MAKEINTRESOURCEA(1))),
-                            reinterpret_cast<uint32_t*>(GetProcAddress(module, MAKEINTRESOURCEA(2)))};
-  if (records.importTable == nullptr || records.linkage == nullptr) return 2;
+  HMODULE module = static_cast<HMODULE>(loaded.library);
+  const test_host::Module& records = loaded.module;
   test_host::Reset(records);
+  test_host::StartModule(loaded);
 
   Probe probe{module, {{"MainSwitch", 20, 20, nullptr, 0, 0}, {"ZabornikLamp", 80, 38, nullptr, 0, 0}}};
   for (Placed& p : probe.gauges) {
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   int result = render::RunPanelWindow(panel);
   for (Placed& p : probe.gauges) test_host::Remove(p.gauge);
-  FreeLibrary(module);
+  test_host::StopModule(loaded);
+  test_host::CloseModule(&loaded);
   return result;
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "host/offset_server/offset_server.h"
+#include "host/testing/module_loader.h"
 #include "host/testing/sound_double.h"
 #include "host/testing/test_host.h"
 
@@ -241,11 +242,13 @@ struct Result {
 Result LoadAndRun(const char* file, void (*drive)(const test_host::Module&)) {
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s/%s", GAUGE_DIR, file);
-  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module == nullptr) {
-    ADD_FAILURE() << "cannot load " << path << ", error " << GetLastError();
+  test_host::LoadedModule loaded;
+  char error[400];
+  if (!test_host::OpenModule(path, &loaded, error, sizeof error)) {
+    ADD_FAILURE() << error;
     return {};
   }
+  auto module = static_cast<HMODULE>(loaded.library);
   std::printf("%s imports:\n", file);
   Patched patched[kFnCount];
   std::memset(calls, 0, sizeof calls);
@@ -263,20 +266,14 @@ Result LoadAndRun(const char* file, void (*drive)(const test_host::Module&)) {
     }
   }
 
-  auto* importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
-  auto* linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-  EXPECT_NE(importTable, nullptr);
-  EXPECT_NE(linkage, nullptr);
-  if (importTable != nullptr && linkage != nullptr) {
-    test_host::Module m{importTable, linkage};
+  {
+    const test_host::Module& m = loaded.module;
     test_host::Reset(m);
-    auto moduleInit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[1]));
-    auto moduleDeinit = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[2]));
-    if (moduleInit != nullptr) moduleInit();
+    test_host::StartModule(loaded);
     for (int i = 0; i < test_host::GaugeCount(m); ++i) test_host::Install(test_host::GaugeAt(m, i));
     drive(m);
     for (int i = 0; i < test_host::GaugeCount(m); ++i) test_host::Remove(test_host::GaugeAt(m, i));
-    if (moduleDeinit != nullptr) moduleDeinit();
+    test_host::StopModule(loaded);
     EXPECT_EQ(test_host::TrapCount(), 0);
   }
   Result result{TotalCalls(), 0, count};
@@ -284,7 +281,7 @@ Result LoadAndRun(const char* file, void (*drive)(const test_host::Module&)) {
     if (calls[i] != 0) std::printf("  %s!%s called %ld times\n", kHooked[i].dll, kHooked[i].name, calls[i]);
   long before[kFnCount];
   std::memcpy(before, calls, sizeof calls);
-  FreeLibrary(module);
+  test_host::CloseModule(&loaded);
   result.atUnload = TotalCalls() - result.inUse;
   std::printf("  %ld calls while in use, %ld in the runtime's unload:", result.inUse, result.atUnload);
   for (int i = 0; i < kFnCount; ++i)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/testing/module_loader.h"
 #include "host/testing/sound_double.h"
 #include "host/testing/test_host.h"
 
@@ -21,11 +22,10 @@ struct Loaded {
 };
 
 Loaded Open(const char* path) {
-  HMODULE handle = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (handle == nullptr) return {nullptr, {nullptr, nullptr}};
-  return {handle,
-          {reinterpret_cast<ImportTableRecord*>(GetProcAddress(handle, MAKEINTRESOURCEA(1))),
-           reinterpret_cast<uint32_t*>(GetProcAddress(handle, MAKEINTRESOURCEA(2)))}};
+  test_host::LoadedModule loaded;
+  char error[400];
+  if (!test_host::OpenModule(path, &loaded, error, sizeof error)) return {nullptr, {nullptr, nullptr}};
+  return {static_cast<HMODULE>(loaded.library), loaded.module};
 }
 
 struct Picture {
