@@ -1,88 +1,69 @@
-// panel_host --demo: a short run of each module found in a gauges folder,
-// written as the scenario lines a user would give.
+// panel_host --demo: a short run of each module that has a demo scenario,
+// SCENARIOS\Module.txt run on GAUGES\Module.gau, in the order of the names.
 #include "host/panel_host/demo.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "host/panel_host/input_text.h"
 #include "host/panel_host/module_run.h"
 
 namespace bench {
 
 namespace {
 
-const char kClockSteps[] =
-    "say Clock at 12:30:15: variable 557 = 45015 (time of day), 5 = 15 (seconds)\n"
-    "say layers: 3 upper state window, 4-5 lower sub-dial, 6-7 upper sub-dial, 8 hour, 9 minute, 10 second\n"
-    "set 557 45015\n"
-    "set 5 15\n"
-    "cycles 2\n"
-    "print Clock\n"
-    "say left button: the upper stopwatch runs; 25 minutes pass (the sub-dial hands follow\n"
-    "say the main hands' values of the cycle before, so they show the time one cycle late)\n"
-    "click Clock 10 130\n"
-    "cycles 1\n"
-    "advance 557 600\n"
-    "cycles 1\n"
-    "advance 557 900\n"
-    "cycles 2\n"
-    "print Clock\n"
-    "say left button: hold; 10 more minutes pass, the stopwatch stays at 25 minutes\n"
-    "click Clock 10 130\n"
-    "advance 557 600\n"
-    "cycles 2\n"
-    "print Clock\n"
-    "say left button: reset\n"
-    "click Clock 10 130\n"
-    "cycles 1\n"
-    "print Clock\n";
+constexpr int kMaxDemos = 32;
 
-const char kEventSoundSteps[] =
-    "say variable 400 set for three cycles: the first fires the start-up key event 65927 and arms\n"
-    "say trigger 1; each of the next two plays Sound\\qdx1.wav and fires 65927\n"
-    "set 400 1\n"
-    "cycles 1\n"
-    "cycles 1\n"
-    "cycles 1\n"
-    "say variable 400 back to 0: nothing more\n"
-    "set 400 0\n"
-    "cycles 1\n";
-
-const char kApuSteps[] =
-    "say two cycles with the panel switched off (no offset server runs here)\n"
-    "cycles 2\n"
-    "print RI\n";
-
-struct DemoModule {
-  const char* file;
-  const char* steps;
+struct Demos {
+  char names[kMaxDemos][MAX_PATH];  // Module, from Module.txt
+  int count;
+  scenario_file::Scenario steps;
+  char text[1 << 16];
 };
 
-const DemoModule kModules[] = {
-    {"Karvo_Clock.gau", kClockSteps},
-    {"Orvane.gau", kEventSoundSteps},
-    {"ZK8_N1_APU.gau", kApuSteps},
-};
+int ByName(const void* a, const void* b) {
+  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
 
-scenario_file::Scenario steps;  // large: not on the stack
+bool ListDemos(const char* scenarios, Demos* demos) {
+  char pattern[MAX_PATH];
+  std::snprintf(pattern, sizeof pattern, "%s\\*.txt", scenarios);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "panel_host: no demo scenario (*.txt) in %s\n", scenarios);
+    return false;
+  }
+  do {
+    size_t length = std::strlen(found.cFileName);
+    if (demos->count == kMaxDemos || length < 5) continue;
+    std::snprintf(demos->names[demos->count++], MAX_PATH, "%.*s", int(length - 4), found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::qsort(demos->names, size_t(demos->count), sizeof demos->names[0], ByName);
+  return true;
+}
 
 }  // namespace
 
-int RunDemo(const char* dir) {
+int RunDemo(const char* gauges, const char* scenarios) {
+  static Demos demos;
+  demos.count = 0;
+  if (!ListDemos(scenarios, &demos)) return 2;
   int status = 0;
-  for (const DemoModule& demo : kModules) {
-    char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%s\\%s", dir, demo.file);
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) continue;  // not built (yet)
-    scenario_file::Error error;
-    if (!scenario_file::Parse(demo.steps, &steps, &error)) {
-      std::fprintf(stderr, "panel_host: demo of %s:%d: %s\n", demo.file, error.line, error.message);
-      return 2;
-    }
-    std::printf("==== %s\n", demo.file);
+  for (int i = 0; i < demos.count; ++i) {
+    const char* name = demos.names[i];
+    char module[MAX_PATH], scenario[MAX_PATH];
+    std::snprintf(module, sizeof module, "%s\\%s.gau", gauges, name);
+    std::snprintf(scenario, sizeof scenario, "%s\\%s.txt", scenarios, name);
+    if (GetFileAttributesA(module) == INVALID_FILE_ATTRIBUTES) continue;  // not built (yet)
+    if (!ReadScenario(scenario, demos.text, sizeof demos.text, &demos.steps)) return 2;
+    std::printf("==== %s.gau\n", name);
     std::fflush(stdout);
-    int result = RunModule(path, steps, demo.file);
+    int result = RunModule(module, demos.steps, scenario);
     if (result != 0) status = result;
     std::printf("\n");
   }

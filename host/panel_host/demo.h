@@ -3,7 +3,8 @@
 
 namespace bench {
 
-// For each module present in dir: its gauges and a short run.
-int RunDemo(const char* dir);
+// For each SCENARIOS\Module.txt whose GAUGES\Module.gau exists: the module's
+// gauges and the scenario's run.
+int RunDemo(const char* gauges, const char* scenarios);
 
 }  // namespace bench

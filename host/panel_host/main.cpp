@@ -13,7 +13,7 @@ namespace {
 
 const char kUsage[] =
     "usage: panel_host.exe MODULE.gau [STEP...]\n"
-    "       panel_host.exe --demo GAUGES_DIR\n"
+    "       panel_host.exe --demo GAUGES_DIR SCENARIOS_DIR\n"
     "       panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] ...\n"
     "                      (a panel of several modules: --panel alone for its usage)\n"
     "\n"
@@ -30,8 +30,8 @@ const char kUsage[] =
 const char kExample[] =
     "\n"
     "Example:\n"
-    "  panel_host.exe Z:/path/Karvo_Clock.gau --set 557=45000 --set 5=15 \\\n"
-    "      --cycles 1 --print Clock --click Clock 10 130 --cycles 1 --print Clock\n"
+    "  panel_host.exe Z:/path/Module.gau --set 557=45000 --set 5=15 \\\n"
+    "      --cycles 1 --print GAUGE --click GAUGE 10 130 --cycles 1 --print GAUGE\n"
     "\n"
     "FSSound.dll beside panel_host.exe only keeps books; with FSSOUND_PLAY=1\n"
     "it also plays the WAV files it loads.\n";
@@ -50,11 +50,11 @@ int Help(int, char**) {
 }
 
 int Demo(int argc, char** argv) {
-  if (argc != 3) {
+  if (argc != 4) {
     PrintUsage(stderr);
     return 2;
   }
-  return bench::RunDemo(argv[2]);
+  return bench::RunDemo(argv[2], argv[3]);
 }
 
 scenario_file::Scenario steps;  // large: not on the stack
