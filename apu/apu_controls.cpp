@@ -23,8 +23,6 @@ constexpr uint32_t kBleedDelay = 8;
 constexpr uint32_t kStartHold = 20;
 constexpr uint32_t kLampTestLength = 2;
 
-constexpr float kSelfSustaining = 90.0f;
-
 double Flag(int32_t value) { return value == 1 ? 1.0 : 0.0; }
 
 double ThreePosition(int32_t value) {

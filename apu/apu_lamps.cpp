@@ -24,7 +24,7 @@ double GAUGE_CALL BatteryLoadLampValue(ElementRecord* element) {
 double GAUGE_CALL FuelLampValue(ElementRecord*) { return Lamp(apuState.rezhimSwitch != 0); }
 
 double GAUGE_CALL RezhimLampValue(ElementRecord*) {
-  return Lamp(apuState.stopLit == 0 && static_cast<double>(apuState.apuRpm) > 90.0);
+  return Lamp(apuState.stopLit == 0 && apuState.apuRpm > kSelfSustaining);
 }
 
 double GAUGE_CALL ZabornikLampValue(ElementRecord*) { return Lamp(apuState.mainSwitch != 0); }

@@ -17,7 +17,6 @@ constexpr double kSpooldownRateStart = 0.534;  // rezhimSwitch on
 constexpr double kSpooldownRateCold = 0.12;    // rezhimSwitch off
 
 constexpr float kFullSpeed = 100.0f;
-constexpr float kSelfSustaining = 90.0f;
 constexpr float kColdCrankLimit = 20.0f;
 constexpr float kStopped = 0.0f;
 

@@ -38,6 +38,10 @@ struct ApuState {
 
 extern ApuState apuState;
 
+// Above this speed the APU runs on by itself: the run-up no longer needs the
+// StartButton, a stop now is an improper one, and the RezhimLamp lights.
+constexpr float kSelfSustaining = 90.0f;
+
 // The decision of one RiNeedleValue call; not stored.
 enum RunMode : int32_t { Spooldown = -1, Hold = 0, ColdCrank = 1, RunUp = 2 };
 
