@@ -87,5 +87,3 @@ int32_t GAUGE_CALL RightButtonClick(ClickPoint*, uint32_t) {
 }
 
 void GAUGE_CALL ClockCallback(void*, uint32_t, uint32_t) {}
-
-void GAUGE_CALL ModuleInitDeinit() {}

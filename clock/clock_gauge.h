@@ -41,5 +41,3 @@ int32_t GAUGE_CALL RightButtonClick(ClickPoint* point, uint32_t mouseFlags);
 
 void GAUGE_CALL ClockCallback(void* gauge, uint32_t service, uint32_t extra);
 
-// Start-up and shut-down of the module alike: there is nothing to do.
-void GAUGE_CALL ModuleInitDeinit();

@@ -288,11 +288,17 @@ constinit GaugeHeader clockGauge = {
     .gaugeCallback = ClockCallback,
 };
 
+// --- Module linkage -------------------------------------------------------------
+
+// The host takes the module into use and leaves it; one routine serves both,
+// with nothing to do either way.
+void GAUGE_CALL ClockModuleInitDeinit() {}
+
 extern "C" {
 constinit ModuleLinkage Linkage = {
     .linkageId = kLinkageId,  // 19
-    .moduleInit = ModuleInitDeinit,
-    .moduleDeinit = ModuleInitDeinit,
+    .moduleInit = ClockModuleInitDeinit,
+    .moduleDeinit = ClockModuleInitDeinit,
     .moduleVersion = 0,
     .gaugeList = {&clockGauge, nullptr},
 };

@@ -10,9 +10,6 @@ namespace {
 
 extern GaugeHeader velSoundHeader;
 
-// Start-up and shut-down in one: nothing to do either way.
-void GAUGE_CALL ModuleStartStop() {}
-
 // --- element chain, bottom layer first ------------------------------------
 
 extern IconElement velSoundTopIcon;
@@ -102,11 +99,17 @@ constinit GaugeHeader velSoundHeader = {
 
 }  // namespace
 
+// --- Module linkage -------------------------------------------------------------
+
+// The host takes the module into use and leaves it; one routine serves both,
+// with nothing to do either way.
+void GAUGE_CALL EventSoundModuleInitDeinit() {}
+
 extern "C" {
 constinit ModuleLinkage Linkage = {
     .linkageId = kLinkageId,  // 19
-    .moduleInit = ModuleStartStop,
-    .moduleDeinit = ModuleStartStop,
+    .moduleInit = EventSoundModuleInitDeinit,
+    .moduleDeinit = EventSoundModuleInitDeinit,
     .moduleVersion = 0,
     .gaugeList = {&velSoundHeader, nullptr},
 };
