@@ -45,7 +45,7 @@ GAUGE_BITMAPS = {
     "ZK8_N1_APU!RI": ("apu/bitmaps/6144.bmp", 186),
     "ZK8_N1_APU!FuelSwitch": ("apu/bitmaps/12800.bmp", 16),
     "Karvo_Clock!Clock": ("clock/bitmaps/clock_4096.bmp", 110),
-    "Orvane!Vel-Sound": ("eventsound/res/vel_sound_4352.bmp", 20),
+    "Orvane!Vel-Sound": ("eventsound/bitmaps/vel_sound_4352.bmp", 20),
 }
 for _name in ("Main", "Battery", "Generator", "Bleedair", "Rezhim"):
     GAUGE_BITMAPS[f"ZK8_N1_APU!{_name}Switch"] = ("apu/bitmaps/8194.bmp", 10)

@@ -13,7 +13,8 @@ import struct
 from PIL import Image
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "eventsound")
-RES = os.path.join(ROOT, "res")
+BITMAPS = os.path.join(ROOT, "bitmaps")
+SOUND_RESOURCES = os.path.join(ROOT, "sound_resources")
 SOUND = os.path.join(ROOT, "sound")
 
 
@@ -80,9 +81,9 @@ def write(path, data):
 
 
 def bitmaps():
-    os.makedirs(RES, exist_ok=True)
+    os.makedirs(BITMAPS, exist_ok=True)
     for image_id in (4352, 4353, 4354):
-        Image.new("RGB", (29, 29), (0, 0, 0)).save(os.path.join(RES, f"vel_sound_{image_id}.bmp"))
+        Image.new("RGB", (29, 29), (0, 0, 0)).save(os.path.join(BITMAPS, f"vel_sound_{image_id}.bmp"))
 
 
 # The SOUND resources: name, sample bits, rate, data bytes.
@@ -105,6 +106,7 @@ CHIME_BASES = [523.25, 659.25, 587.33, 698.46, 783.99, 880.0, 493.88, 440.0, 392
 
 
 def resources():
+    os.makedirs(SOUND_RESOURCES, exist_ok=True)
     for number, bits, rate, size in RESOURCES:
         count = size // (bits // 8)
         if number == 1:
@@ -112,10 +114,10 @@ def resources():
         else:
             samples = chime(count, rate, CHIME_BASES[number - 2])
         data = wav_bytes(samples, rate, bits)
-        write(os.path.join(RES, f"outer{number}.wav"), data)
+        write(os.path.join(SOUND_RESOURCES, f"outer{number}.wav"), data)
         if number == 1:
             # The twelfth resource is the first one again, byte for byte.
-            write(os.path.join(RES, "outer12.wav"), data)
+            write(os.path.join(SOUND_RESOURCES, "outer12.wav"), data)
 
 
 def played_sounds():
