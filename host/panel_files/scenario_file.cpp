@@ -341,7 +341,8 @@ void Usage(char* buffer, int size, const char* prefix) {
   int at = 0;
   buffer[0] = '\0';
   for (const Syntax& s : kSteps) {
-    int written = std::snprintf(buffer + at, size_t(size - at), "%s%s\n", prefix, s.usage);
+    int written = std::snprintf(buffer + at, size_t(size - at), "%s%s%s\n", prefix, s.usage,
+                                (s.needs & kNeedsServer) != 0 ? "   (needs the offset server)" : "");
     if (written < 0 || written >= size - at) return;
     at += written;
   }

@@ -57,9 +57,8 @@ int Demo(int argc, char** argv) {
   return bench::RunDemo(argv[2], argv[3]);
 }
 
-scenario_file::Scenario steps;  // large: not on the stack
-
 int Module(int argc, char** argv) {
+  static scenario_file::Scenario steps;  // large: not on the stack
   scenario_file::Error error;
   if (!scenario_file::FromArguments(argc - 2, argv + 2, &steps, &error)) {
     std::fprintf(stderr, "panel_host: step %d: %s (see --help)\n", error.line, error.message);
