@@ -329,6 +329,13 @@ bool CheckSession(Session* s) {
       std::fprintf(stderr, "%s:%d: more than %d on-event rules\n", file, step.line, kMaxRules);
       return false;
     }
+    if (step.kind == StepKind::Trace) {
+      for (int j = 0; j < i; ++j)
+        if (scenario.steps[j].kind == StepKind::Trace && std::strcmp(scenario.steps[j].label, step.label) == 0) {
+          std::fprintf(stderr, "%s:%d: the trace column \"%s\" is named twice\n", file, step.line, step.label);
+          return false;
+        }
+    }
     if (step.kind == StepKind::Trace && s->trace != nullptr &&
         !AddColumn(s->trace, step.label, GaugeOf(s, i), true)) {
       std::fprintf(stderr, "%s:%d: more than %d trace columns\n", file, step.line, kMaxColumns);
