@@ -125,14 +125,27 @@ bool IsFault(DWORD code) {
   }
 }
 
+HMODULE Holder(const void* address) {
+  HMODULE module = nullptr;
+  if (address != nullptr)
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(address), &module);
+  return module;
+}
+
+// Only a fault in the called module's own code ends the program here: a
+// system DLL may raise and handle an exception of its own during the call.
 LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-  if (module_call::Current().routine == module_call::Routine::None || !IsFault(record->ExceptionCode))
-    return EXCEPTION_CONTINUE_SEARCH;
+  const module_call::Call& call = module_call::Current();
+  if (call.routine == module_call::Routine::None || !IsFault(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  HMODULE module = Holder(call.where);
+  if (module == nullptr || Holder(record->ExceptionAddress) != module) return EXCEPTION_CONTINUE_SEARCH;
   Die(record);
 }
 
-// The last net: whatever no handler took, in module code or not.
+// The last net: whatever no handler took, in module code or not (a host
+// service that a module handed a bad record faults in the host's code).
 LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* pointers) { Die(pointers->ExceptionRecord); }
 
 }  // namespace

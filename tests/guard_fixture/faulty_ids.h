@@ -14,8 +14,9 @@ enum FaultRoutine : int32_t {
   kFaultValueCallback = 20,  // the icon's, layer 2
   kFaultMouseCallback = 21,
   kFaultModuleDeinit = 22,
+  kFaultInHost = 23,  // pre-update hands LookupVariable a null record: the host's code faults
 };
 inline constexpr uint32_t kFaultRoutineVariable = 951;
-// For pre-update, the value and the mouse callback: the cycle, counted in
+// For pre-update, the value and the mouse callback and the host fault: the cycle, counted in
 // pre-updates since install (1 = the first), in which the routine faults.
 inline constexpr uint32_t kFaultCycleVariable = 952;

@@ -29,6 +29,16 @@ void FaultIf(FaultRoutine routine, bool perCycle) {
   *reinterpret_cast<volatile uint32_t*>(zero) = 1;
 }
 
+void HostFaultIf() {
+  LookupVariable(&routineVariable);
+  LookupVariable(&cycleVariable);
+  if (static_cast<int32_t>(routineVariable.value) != kFaultInHost ||
+      static_cast<uint32_t>(cycleVariable.value) != faulty.preUpdates)
+    return;
+  volatile uintptr_t zero = 0;
+  LookupVariable(reinterpret_cast<ModuleVariable*>(zero));
+}
+
 void GAUGE_CALL FaultyModuleInit() { FaultIf(kFaultModuleInit, false); }
 void GAUGE_CALL FaultyModuleDeinit() { FaultIf(kFaultModuleDeinit, false); }
 
@@ -36,6 +46,7 @@ void GAUGE_CALL FaulterCallback(void*, uint32_t service, uint32_t) {
   if (service == PostInstall) faulty.preUpdates = 0;
   if (service == PreUpdate) ++faulty.preUpdates;
   FaultIf(static_cast<FaultRoutine>(service), service == PreUpdate);
+  if (service == PreUpdate) HostFaultIf();
 }
 
 double GAUGE_CALL FaulterValue(ElementRecord*) {

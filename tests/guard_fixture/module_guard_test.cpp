@@ -83,6 +83,19 @@ TEST(ModuleGuard, NamesTheRoutineAndCycleOfAFaultAndExitsWith3) {
   }
 }
 
+TEST(ModuleGuard, AFaultInTheHostDuringAModuleCallIsNamedToo) {
+  // The module hands the host's LookupVariable a null record: the read
+  // faults in the driver's code, not the module's, and the last net names it.
+  Outcome outcome = RunDriver(kFaultInHost, 2);
+  EXPECT_EQ(outcome.status, 3u) << outcome.output;
+  EXPECT_NE(outcome.output.find("module fault: Faulty.gau, gauge \"Faulter\", pre-update (service 6), cycle 2: "
+                                "access violation reading address 0x00000000"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("guard_driver.exe+0x"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("flushed"), std::string::npos) << outcome.output;
+}
+
 TEST(ModuleGuard, ARunWithoutAFaultEndsNormally) {
   // The fault asked for a cycle that never comes: nothing is caught.
   Outcome outcome = RunDriver(kFaultPreUpdate, 7);
