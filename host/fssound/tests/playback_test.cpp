@@ -229,7 +229,8 @@ TEST_F(Playback, OnlyReadableWaveFilesLoad) {
       {"short_format", Riff(Chunk("fmt ", PcmFormat().substr(0, 14)) + Chunk("data", Samples(10))), false, 0},
       {"no_samples", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", "")), false, 0},
       // An odd-sized chunk is padded to an even length before the next.
-      {"odd_chunk_first", Riff(Chunk("LIST", "abc") + Chunk("fmt ", PcmFormat()) + Chunk("data", Samples(7))), true, 7},
+      {"odd_chunk_first", Riff(Chunk("LIST", std::string(301, 'x')) + Chunk("fmt ", PcmFormat()) + Chunk("data", Samples(7))),
+       true, 7},
       // A data chunk that claims more than the file holds plays what is there.
       {"cut_short", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", Samples(40), 4000)), true, 40},
       {"huge_chunk", Riff(Chunk("JUNK", "", 0xFFFFFFF0u) + Chunk("fmt ", PcmFormat())), false, 0},
