@@ -172,6 +172,25 @@ TEST_F(Playback, SeveralSoundsPlayAtOnceLoopedOnesUntilStopped) {
   EXPECT_TRUE(playback::Looping(2));
 }
 
+TEST_F(Playback, ResetSilencesAndForgetsEverySound) {
+  ASSERT_TRUE(playback::Enable(kRoot.c_str(), &kFake));
+  Load(1, "SOUND\\ZK8_N1\\VSU_Act.wav");
+  Load(2, "SOUND\\ZK8_N1\\VSU_Strt.wav");
+  playback::Play(1, true);
+  playback::Play(2, false);
+  playback::Reset();
+  ASSERT_EQ(fake.voices.size(), 2u);
+  EXPECT_TRUE(fake.voices[0]->stopped);
+  EXPECT_TRUE(fake.voices[1]->stopped);
+  // Playback stays on, but the sounds are gone until they are loaded again.
+  EXPECT_TRUE(playback::Enabled());
+  playback::Play(1, true);
+  EXPECT_EQ(fake.voices.size(), 2u);
+  Load(1, "SOUND\\ZK8_N1\\VSU_Act.wav");
+  playback::Play(1, true);
+  EXPECT_TRUE(playback::Looping(1));
+}
+
 TEST_F(Playback, HandlesWithoutASoundAreLeftAlone) {
   ASSERT_TRUE(playback::Enable(kRoot.c_str(), &kFake));
   Load(1, "SOUND\\ZK8_N1\\VSU_Act.wav");
@@ -229,7 +248,7 @@ TEST_F(Playback, OnlyReadableWaveFilesLoad) {
       {"short_format", Riff(Chunk("fmt ", PcmFormat().substr(0, 14)) + Chunk("data", Samples(10))), false, 0},
       {"no_samples", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", "")), false, 0},
       // An odd-sized chunk is padded to an even length before the next.
-      {"odd_chunk_first", Riff(Chunk("LIST", std::string(301, 'x')) + Chunk("fmt ", PcmFormat()) + Chunk("data", Samples(7))),
+      {"odd_chunk_first", Riff(Chunk("LIST", std::string(70001, 'x')) + Chunk("fmt ", PcmFormat()) + Chunk("data", Samples(7))),
        true, 7},
       // A data chunk that claims more than the file holds plays what is there.
       {"cut_short", Riff(Chunk("fmt ", PcmFormat()) + Chunk("data", Samples(40), 4000)), true, 40},
