@@ -155,6 +155,9 @@ void Install(void (*flush)()) {
   if (state.installed) return;
   state.installed = true;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // Room for the line when module code has run this thread's stack out.
+  ULONG guarantee = 64 * 1024;
+  SetThreadStackGuarantee(&guarantee);
   AddVectoredExceptionHandler(1, &OnException);
   SetUnhandledExceptionFilter(&OnUnhandled);
 }

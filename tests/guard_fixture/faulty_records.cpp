@@ -39,6 +39,20 @@ void HostFaultIf() {
   LookupVariable(reinterpret_cast<ModuleVariable*>(zero));
 }
 
+// Each call keeps a page of its own on the stack, so it cannot be folded away.
+uint32_t Recurse(uint32_t depth) {
+  if (depth == 0xFFFFFFFFu) return 0;  // never: the stack runs out long before
+  volatile uint8_t page[4096];
+  page[depth % sizeof page] = static_cast<uint8_t>(depth);
+  return Recurse(depth + 1) + page[(depth * 7) % sizeof page];
+}
+
+void StackFaultIf() {
+  if (static_cast<int32_t>(routineVariable.value) == kFaultStackOverflow &&
+      static_cast<uint32_t>(cycleVariable.value) == faulty.preUpdates)
+    Recurse(0);
+}
+
 void GAUGE_CALL FaultyModuleInit() { FaultIf(kFaultModuleInit, false); }
 void GAUGE_CALL FaultyModuleDeinit() { FaultIf(kFaultModuleDeinit, false); }
 
@@ -46,7 +60,10 @@ void GAUGE_CALL FaulterCallback(void*, uint32_t service, uint32_t) {
   if (service == PostInstall) faulty.preUpdates = 0;
   if (service == PreUpdate) ++faulty.preUpdates;
   FaultIf(static_cast<FaultRoutine>(service), service == PreUpdate);
-  if (service == PreUpdate) HostFaultIf();
+  if (service == PreUpdate) {
+    HostFaultIf();
+    StackFaultIf();
+  }
 }
 
 double GAUGE_CALL FaulterValue(ElementRecord*) {

@@ -57,6 +57,7 @@ TEST(ModuleGuard, NamesTheRoutineAndCycleOfAFaultAndExitsWith3) {
     int routine;
     int cycle;
     const char* where;  // what the line says between the module and the fault
+    const char* fault = "access violation writing address 0x00000000 (exception 0xC0000005";
   };
   const Case cases[] = {
       {kFaultModuleInit, 0, "Faulty.gau, moduleInit, cycle 0"},
@@ -67,13 +68,13 @@ TEST(ModuleGuard, NamesTheRoutineAndCycleOfAFaultAndExitsWith3) {
       {kFaultMouseCallback, 1, "Faulty.gau, gauge \"Faulter\", mouse callback, cycle 1"},
       {kFaultPreKill, 0, "Faulty.gau, gauge \"Faulter\", pre-kill (service 12), cycle 3"},
       {kFaultModuleDeinit, 0, "Faulty.gau, moduleDeinit, cycle 3"},
+      {kFaultStackOverflow, 2, "Faulty.gau, gauge \"Faulter\", pre-update (service 6), cycle 2", "stack overflow (exception 0xC00000FD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     Outcome outcome = RunDriver(c.routine, c.cycle);
     EXPECT_EQ(outcome.status, 3u) << outcome.output;
-    std::string line = std::string("module fault: ") + c.where +
-                       ": access violation writing address 0x00000000 (exception 0xC0000005 at 0x";
+    std::string line = std::string("module fault: ") + c.where + ": " + c.fault + " at 0x";
     size_t at = outcome.output.find(line);
     ASSERT_NE(at, std::string::npos) << outcome.output;
     size_t end = outcome.output.find('\n', at);
