@@ -66,6 +66,16 @@ TEST_F(LoadError, SaysWhyAModuleDoesNotLoad) {
   wide[peAt + 5] = '\x86';
   Write(kScratch + "\\wide.gau", wide);
 
+  // A folder where FSSound.dll lies beside the module, but itself needs a
+  // DLL that is nowhere (the module's bytes, its import renamed).
+  std::string chained = kScratch + "\\chained";
+  CreateDirectoryA(chained.c_str(), nullptr);
+  Write(chained + "\\Fixture.gau", fixture);
+  std::string needy = fixture;
+  for (size_t at = needy.find("FSSound.dll"); at != std::string::npos; at = needy.find("FSSound.dll", at))
+    needy.replace(at, 11, "NoSound.dll");
+  Write(chained + "\\FSSound.dll", needy);
+
   struct Case {
     std::string path;
     std::string words;  // the start of the words
@@ -77,6 +87,7 @@ TEST_F(LoadError, SaysWhyAModuleDoesNotLoad) {
       {kScratch + "\\empty.gau", "not a 32-bit Windows DLL (no Windows program header)"},
       {kScratch + "\\wide.gau", "not a 32-bit Windows DLL (a 64-bit one)"},
       {kGauges + "\\Fixture.gau", "needs FSSound.dll, which cannot be found"},
+      {chained + "\\Fixture.gau", "needs FSSound.dll, which needs NoSound.dll, which cannot be found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

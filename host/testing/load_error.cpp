@@ -77,28 +77,69 @@ size_t OffsetOf(const Image& image, const Headers& headers, uint32_t rva) {
   return 0;
 }
 
-// Whether Windows would find dll for a module in folder: already loaded, in
-// the module's folder, the current folder, the system folders or on PATH.
-bool Findable(const char* dll, const char* folder) {
-  if (GetModuleHandleA(dll) != nullptr) return true;
+// Where Windows would find dll for a module in folder: already loaded
+// ("" then), or the file in the module's folder, the current folder, the
+// system folders or on PATH. False if nowhere.
+bool Find(const char* dll, const char* folder, char* found, size_t size) {
+  if (GetModuleHandleA(dll) != nullptr) {
+    found[0] = '\0';
+    return true;
+  }
   char list[4 * MAX_PATH + 4096];
   char system[MAX_PATH] = "", windows[MAX_PATH] = "", path[4096] = "";
   GetSystemDirectoryA(system, sizeof system);
   GetWindowsDirectoryA(windows, sizeof windows);
   GetEnvironmentVariableA("PATH", path, sizeof path);
   std::snprintf(list, sizeof list, "%s;.;%s;%s;%s", folder, system, windows, path);
-  char found[MAX_PATH];
-  return SearchPathA(list, dll, nullptr, sizeof found, found, nullptr) != 0;
+  DWORD length = SearchPathA(list, dll, nullptr, static_cast<DWORD>(size), found, nullptr);
+  return length != 0 && length < size;
 }
 
-// The first DLL of the import directory that cannot be found, into missing.
-bool MissingImport(const Image& image, const Headers& headers, const char* folder, char* missing, size_t size) {
+// A file mapped for reading, closed with the object.
+class MappedFile {
+ public:
+  explicit MappedFile(const char* path) {
+    file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    DWORD high = 0, low = GetFileSize(file_, &high);
+    if (low == INVALID_FILE_SIZE || high != 0) return;
+    opened_ = true;
+    if (low == 0) return;  // an empty file: nothing to map, nothing in it
+    mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping_ != nullptr) view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+    if (view_ != nullptr) image_ = {static_cast<const uint8_t*>(view_), low};
+    else opened_ = false;
+  }
+  ~MappedFile() {
+    if (view_ != nullptr) UnmapViewOfFile(view_);
+    if (mapping_ != nullptr) CloseHandle(mapping_);
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  bool opened() const { return opened_; }
+  const Image& image() const { return image_; }
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  HANDLE mapping_ = nullptr;
+  const void* view_ = nullptr;
+  Image image_ = {nullptr, 0};
+  bool opened_ = false;
+};
+
+constexpr int kImportDepth = 4;  // a module, its DLLs, theirs, ...
+
+// The first DLL of image's import directory that cannot be found, as a
+// chain from the module ("FSSound.dll" or "A.dll, which needs B.dll").
+bool MissingImport(const Image& image, const char* folder, int depth, char* missing, size_t size) {
+  Headers headers = ReadHeaders(image);
+  if (headers.kind != Kind::Pe32 || headers.importRva == 0) return false;
   size_t descriptor = OffsetOf(image, headers, headers.importRva);
-  if (headers.importRva == 0 || descriptor == 0) return false;
+  if (descriptor == 0) return false;
   for (int i = 0; i < 256; ++i, descriptor += 20) {
-    uint32_t nameRva = 0, thunks = 0;
-    if (!Read32(image, descriptor + 12, &nameRva) || !Read32(image, descriptor + 16, &thunks)) return false;
-    if (nameRva == 0) return false;  // the all-zero entry ends the directory
+    uint32_t nameRva = 0;
+    if (!Read32(image, descriptor + 12, &nameRva) || nameRva == 0) return false;  // the zero entry ends it
     size_t name = OffsetOf(image, headers, nameRva);
     if (name == 0) continue;
     size_t length = 0;
@@ -106,8 +147,17 @@ bool MissingImport(const Image& image, const Headers& headers, const char* folde
     char dll[MAX_PATH];
     std::memcpy(dll, image.bytes + name, length);
     dll[length] = '\0';
-    if (length > 0 && !Findable(dll, folder)) {
+    if (length == 0) continue;
+    char found[MAX_PATH];
+    if (!Find(dll, folder, found, sizeof found)) {
       std::snprintf(missing, size, "%s", dll);
+      return true;
+    }
+    if (found[0] == '\0' || depth + 1 >= kImportDepth) continue;
+    MappedFile file(found);
+    char deeper[512];
+    if (file.opened() && MissingImport(file.image(), folder, depth + 1, deeper, sizeof deeper)) {
+      std::snprintf(missing, size, "%s, which needs %s", dll, deeper);
       return true;
     }
   }
@@ -137,42 +187,32 @@ void DescribeLoadError(const char* path, unsigned long error, char* text, size_t
     return;
   }
 
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  HANDLE mapping = nullptr;
-  const void* view = nullptr;
-  DWORD high = 0, low = INVALID_FILE_SIZE;
-  if (file != INVALID_HANDLE_VALUE) {
-    low = GetFileSize(file, &high);
-    if (low != INVALID_FILE_SIZE && high == 0 && low > 0)
-      mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (mapping != nullptr) view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-  }
   bool described = false;
-  if (view != nullptr || (file != INVALID_HANDLE_VALUE && low == 0)) {
-    Image image = {static_cast<const uint8_t*>(view), view != nullptr ? size_t{low} : 0};
-    Headers headers = ReadHeaders(image);
-    char missing[MAX_PATH];
-    char folder[MAX_PATH];
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char* slash = std::max(std::strrchr(folder, '\\'), std::strrchr(folder, '/'));
-    if (slash != nullptr) *slash = '\0'; else std::snprintf(folder, sizeof folder, ".");
-    if (headers.kind == Kind::NotPe) {
-      std::snprintf(text, size, "not a 32-bit Windows DLL (no Windows program header)");
-      described = true;
-    } else if (headers.kind == Kind::Other) {
-      if (headers.machine == IMAGE_FILE_MACHINE_AMD64)
-        std::snprintf(text, size, "not a 32-bit Windows DLL (a 64-bit one)");
-      else
-        std::snprintf(text, size, "not a 32-bit Windows DLL (made for machine 0x%04X)", headers.machine);
-      described = true;
-    } else if (error == ERROR_MOD_NOT_FOUND && MissingImport(image, headers, folder, missing, sizeof missing)) {
-      std::snprintf(text, size, "needs %s, which cannot be found", missing);
-      described = true;
+  {
+    MappedFile file(path);
+    if (file.opened()) {
+      Headers headers = ReadHeaders(file.image());
+      char folder[MAX_PATH];
+      std::snprintf(folder, sizeof folder, "%s", path);
+      char* slash = std::max(std::strrchr(folder, '\\'), std::strrchr(folder, '/'));
+      if (slash != nullptr) *slash = '\0';
+      else std::snprintf(folder, sizeof folder, ".");
+      char missing[512];
+      if (headers.kind == Kind::NotPe) {
+        std::snprintf(text, size, "not a 32-bit Windows DLL (no Windows program header)");
+        described = true;
+      } else if (headers.kind == Kind::Other) {
+        if (headers.machine == IMAGE_FILE_MACHINE_AMD64)
+          std::snprintf(text, size, "not a 32-bit Windows DLL (a 64-bit one)");
+        else
+          std::snprintf(text, size, "not a 32-bit Windows DLL (made for machine 0x%04X)", headers.machine);
+        described = true;
+      } else if (error == ERROR_MOD_NOT_FOUND && MissingImport(file.image(), folder, 0, missing, sizeof missing)) {
+        std::snprintf(text, size, "needs %s, which cannot be found", missing);
+        described = true;
+      }
     }
   }
-  if (view != nullptr) UnmapViewOfFile(view);
-  if (mapping != nullptr) CloseHandle(mapping);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   if (described) return;
   if (error == ERROR_BAD_EXE_FORMAT) {
     std::snprintf(text, size, "not a 32-bit Windows DLL (error 193)");
