@@ -16,6 +16,7 @@ enum FaultRoutine : int32_t {
   kFaultModuleDeinit = 22,
   kFaultInHost = 23,  // pre-update hands LookupVariable a null record: the host's code faults
   kFaultStackOverflow = 24,  // pre-update recurses without end
+  kFaultBreakpoint = 25,     // pre-update reaches a breakpoint instruction
 };
 inline constexpr uint32_t kFaultRoutineVariable = 951;
 // For pre-update, the value and the mouse callback and the host fault: the cycle, counted in

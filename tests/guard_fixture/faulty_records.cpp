@@ -48,9 +48,9 @@ uint32_t Recurse(uint32_t depth) {
 }
 
 void StackFaultIf() {
-  if (static_cast<int32_t>(routineVariable.value) == kFaultStackOverflow &&
-      static_cast<uint32_t>(cycleVariable.value) == faulty.preUpdates)
-    Recurse(0);
+  if (static_cast<uint32_t>(cycleVariable.value) != faulty.preUpdates) return;
+  if (static_cast<int32_t>(routineVariable.value) == kFaultStackOverflow) Recurse(0);
+  if (static_cast<int32_t>(routineVariable.value) == kFaultBreakpoint) __asm__ volatile("int3");
 }
 
 void GAUGE_CALL FaultyModuleInit() { FaultIf(kFaultModuleInit, false); }

@@ -69,6 +69,7 @@ TEST(ModuleGuard, NamesTheRoutineAndCycleOfAFaultAndExitsWith3) {
       {kFaultPreKill, 0, "Faulty.gau, gauge \"Faulter\", pre-kill (service 12), cycle 3"},
       {kFaultModuleDeinit, 0, "Faulty.gau, moduleDeinit, cycle 3"},
       {kFaultStackOverflow, 2, "Faulty.gau, gauge \"Faulter\", pre-update (service 6), cycle 2", "stack overflow (exception 0xC00000FD"},
+      {kFaultBreakpoint, 1, "Faulty.gau, gauge \"Faulter\", pre-update (service 6), cycle 1", "breakpoint (exception 0x80000003"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -78,7 +79,10 @@ TEST(ModuleGuard, NamesTheRoutineAndCycleOfAFaultAndExitsWith3) {
     size_t at = outcome.output.find(line);
     ASSERT_NE(at, std::string::npos) << outcome.output;
     size_t end = outcome.output.find('\n', at);
-    EXPECT_NE(outcome.output.find(", Faulty.gau+0x", at), std::string::npos) << outcome.output;
+    // The fault's place as an offset into the module, which is far smaller than 1 MiB.
+    size_t offset = outcome.output.find(", Faulty.gau+0x", at);
+    ASSERT_NE(offset, std::string::npos) << outcome.output;
+    EXPECT_LT(std::stoul(outcome.output.substr(offset + 15, 8), nullptr, 16), 0x100000ul) << outcome.output;
     EXPECT_NE(outcome.output.find("flushed", end), std::string::npos) << "flush after the line:\n" << outcome.output;
     EXPECT_EQ(outcome.output.find("no fault"), std::string::npos) << outcome.output;
   }
