@@ -9,42 +9,100 @@
 #
 # DEMO_TREE=build/me-cross DEMO_OUT=build/me-demo tools/demo.sh uses a tree
 # and an output folder of one's own (beside others in one checkout).
+# DEMO_OUT is taken from the caller's current folder; DEMO_TREE from the
+# checkout. A DEMO_OUT that holds anything but an earlier demo's output is
+# refused: the demo empties only a folder that it marked as its own.
+# DEMO_BUILD=0 runs on the tree as it is, without building it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+
+fail() {
+  echo "demo: $*" >&2
+  exit 1
+}
+
+# The marker of a folder that holds nothing but a demo's output.
+marker=.panel-demo-output
+
+out=${DEMO_OUT:-}
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "$out" ]; then
+  out=$checkout/build/demo
+elif [ "${out#/}" = "$out" ]; then
+  out=$PWD/$out
+fi
+if [ -e "$out" ] && [ ! -d "$out" ]; then
+  fail "DEMO_OUT $out is not a folder"
+fi
+if [ -d "$out" ] && [ ! -f "$out/$marker" ] && [ -n "$(ls -A "$out")" ]; then
+  fail "DEMO_OUT $out holds files that no demo wrote; give an empty or new folder"
+fi
+
+cd "$checkout"
 tools/setup.sh
 build=${DEMO_TREE:-build/cross}
-out=${DEMO_OUT:-build/demo}
-if [ -z "${DEMO_TREE:-}" ]; then
+case "$build" in
+  /*) ;;
+  *) build=$checkout/$build ;;
+esac
+if [ "${DEMO_BUILD:-1}" = 0 ]; then
+  [ -x "$build/wine-run" ] || fail "DEMO_BUILD=0 but $build is not a built cross tree"
+elif [ -z "${DEMO_TREE:-}" ]; then
   cmake --preset cross >/dev/null
   cmake --build --preset cross
 else
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-i686.cmake" >/dev/null
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$checkout/cmake/toolchain-mingw-i686.cmake" >/dev/null
   cmake --build "$build" -j "$(nproc)"
 fi
-tools/wine-prefix-init "$PWD/$build/wineprefix"
-rm -rf "$out"
+tools/wine-prefix-init "$build/wineprefix"
+
+# Only a folder that carries the marker is emptied, and only of what is in it.
+if [ -f "$out/$marker" ]; then
+  find "$out" -mindepth 1 -delete
+fi
 mkdir -p "$out"
+touch "$out/$marker"
+
 # A desktop of its own, so that no other program's offset server is met.
 if ! "$build/wine-run" "$build/bin/panel_host.exe" \
-  --panel "Z:$PWD/panels/apu_panel.cfg" --gauges "Z:$PWD/$build/gauges" \
-  --scenario "Z:$PWD/scenarios/demo.txt" --out "Z:$PWD/$out" --server --desktop \
+  --panel "Z:$checkout/panels/apu_panel.cfg" --gauges "Z:$build/gauges" \
+  --scenario "Z:$checkout/scenarios/demo.txt" --out "Z:$out" --server --desktop \
   >"$out/run.txt"; then
   cat "$out/run.txt"
-  echo "demo: the scenario failed (see above)" >&2
-  exit 1
+  fail "the scenario failed (see above)"
 fi
 grep -E '^# ' "$out/run.txt" || true
+
 echo
 echo "Demo output in $out/:"
+missing=0
+show() {
+  local kind=$1 file=$2 what=${3:-}
+  if [ -f "$file" ]; then
+    printf '  %-9s %s%s\n' "$kind" "$file" "${what:+   ($what)}"
+  else
+    printf '  %-9s %s   MISSING\n' "$kind" "$file"
+    missing=1
+  fi
+}
+shopt -s nullglob
+snapshots=0
 for f in "$out"/*.png; do
   case "$f" in
     */apu_rpm.png) ;;
-    *) echo "  snapshot  $f" ;;
+    *) show snapshot "$f"; snapshots=$((snapshots + 1)) ;;
   esac
 done
-echo "  plot      $out/apu_rpm.png   (apuRpm against panel cycles)"
-echo "  trace     $out/trace.csv     (one row per panel cycle)"
-echo "  offsets   $out/offsets_at_100.txt, $out/offsets_stopped.txt, $out/offsets.log"
-echo "  run       $out/run.txt"
-echo "  archive   $build/dist/panel_gauges.zip"
-grep -E '^expectations:|cycles, ' "$out/run.txt" | sed 's/^/  /'
+shopt -u nullglob
+if [ "$snapshots" = 0 ]; then
+  echo "  snapshot  none written"
+  missing=1
+fi
+show plot "$out/apu_rpm.png" "apuRpm against panel cycles"
+show trace "$out/trace.csv" "one row per panel cycle"
+show offsets "$out/offsets_at_100.txt"
+show offsets "$out/offsets_stopped.txt"
+show offsets "$out/offsets.log"
+show run "$out/run.txt"
+show archive "$build/dist/panel_gauges.zip"
+grep -E '^expectations:|cycles, ' "$out/run.txt" | sed 's/^/  /' || true
+[ "$missing" = 0 ] || fail "some of the demo's output is missing (see above)"

@@ -1,44 +1,33 @@
 // FSSound.dll: the sound library as the modules see it, over the sound
-// double's bookkeeping. By default it plays nothing; with FSSOUND_PLAY=1 in
-// the environment it also plays loaded WAV files through winmm (one sound at
-// a time, as PlaySound allows).
+// double's bookkeeping. By default it plays nothing. Playback is turned on
+// by the control SoundDoublePlayFrom(root), or, for programs that cannot call
+// it, by FSSOUND_PLAY=1 in the environment with the root in FSSOUND_ROOT
+// (default: the current folder). Loaded paths are then taken from the root
+// and the WAV files played through winmm, several at once (playback.h).
 #include <windows.h>
-#include <mmsystem.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/fssound/fssound_controls.h"
+#include "host/fssound/playback.h"
 #include "host/testing/sound_double_state.h"
 
 using namespace sound_double;
 
 namespace {
 
-constexpr SoundHandle kMaxHandles = 64;  // the double's handles run 1..64
-
-// What the real library would know: which handles hold a loaded sound.
-struct Audible {
-  bool enabled;
-  bool loaded[kMaxHandles + 1];
-  char path[kMaxHandles + 1][MAX_PATH];
-  SoundHandle current;  // the one PlaySound is playing, or 0
+// FSSOUND_PLAY is read in DllMain but acted on at the first call: winmm
+// must not be started under the loader's lock.
+struct Pending {
+  bool fromEnvironment;
 };
-Audible audible;
+constinit Pending pending = {};
 
-bool Known(SoundHandle handle) { return handle >= 1 && handle <= kMaxHandles && audible.loaded[handle]; }
-
-bool FileExists(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-void Silence(SoundHandle handle) {
-  if (audible.enabled && handle == audible.current) {
-    PlaySoundA(nullptr, nullptr, 0);
-    audible.current = 0;
-  }
+void StartFromEnvironment() {
+  if (!pending.fromEnvironment) return;
+  pending.fromEnvironment = false;
+  playback::Enable(std::getenv("FSSOUND_ROOT"));
 }
 
 }  // namespace
@@ -46,14 +35,18 @@ void Silence(SoundHandle handle) {
 extern "C" {
 
 int32_t GAUGE_CALL SoundLoad(SoundHandle* handle, const char* path) {
-  // A real library cannot load a file that is not there; the double's log
-  // then shows the failure the module saw.
-  if (audible.enabled && !FileExists(path)) SetLoadResult(path, 0);
-  int32_t result = DoLoad(handle, path);
-  if (*handle >= 1 && *handle <= kMaxHandles) {
-    audible.loaded[*handle] = result != 0;
-    std::snprintf(audible.path[*handle], MAX_PATH, "%s", path);
+  StartFromEnvironment();
+  // A real library cannot load a file that is not there or not a sound;
+  // the double's log then shows the failure the module saw.
+  playback::Wav wav;
+  char resolved[MAX_PATH] = "";
+  bool readable = false;
+  if (playback::Enabled()) {
+    readable = playback::Resolve(path, resolved, sizeof resolved) && playback::Read(resolved, &wav);
+    if (!readable) SetLoadResult(path, 0);
   }
+  int32_t result = DoLoad(handle, path);
+  playback::Attach(*handle, readable && result != 0 ? &wav : nullptr, resolved);
   return result;
 }
 
@@ -61,10 +54,7 @@ int32_t GAUGE_CALL SoundIsPlaying(SoundHandle handle) { return DoIsPlaying(handl
 
 int32_t GAUGE_CALL SoundPlay(SoundHandle handle, int32_t loop) {
   int32_t result = DoPlay(handle, loop);
-  if (audible.enabled && result != 0 && Known(handle)) {
-    DWORD flags = SND_FILENAME | SND_ASYNC | SND_NODEFAULT | (loop != 0 ? SND_LOOP : 0);
-    if (PlaySoundA(audible.path[handle], nullptr, flags)) audible.current = handle;
-  }
+  if (result != 0) playback::Play(handle, loop != 0);
   return result;
 }
 
@@ -72,39 +62,39 @@ int32_t GAUGE_CALL SoundSetVolume(SoundHandle handle, int32_t level) { return Do
 
 // Stop and Free touch nothing of a handle that holds no loaded sound.
 int32_t GAUGE_CALL SoundStop(SoundHandle handle) {
-  if (Known(handle)) Silence(handle);
+  playback::Stop(handle);
   return DoStop(handle);
 }
 
 int32_t GAUGE_CALL SoundFree(SoundHandle* handle) {
-  if (Known(*handle)) {
-    Silence(*handle);
-    audible.loaded[*handle] = false;
-  }
+  playback::Free(*handle);
   return DoFree(handle);
 }
 
-// --- test controls ---------------------------------------------------------
+// --- controls for tests and the bench ---------------------------------------
 
-void SoundDoubleReset() {
-  Silence(audible.current);
-  bool enabled = audible.enabled;
-  std::memset(&audible, 0, sizeof audible);
-  audible.enabled = enabled;
+int32_t GAUGE_CALL SoundDoublePlayFrom(const char* root) {
+  pending.fromEnvironment = false;
+  return playback::Enable(root) ? 1 : 0;
+}
+
+// Playback stays as it is; only the sounds are forgotten.
+void GAUGE_CALL SoundDoubleReset() {
+  playback::Reset();
   Reset();
 }
-void SoundDoubleSetLoadResult(const char* path, int32_t result) { SetLoadResult(path, result); }
-void SoundDoubleSetPlayResult(const char* path, int32_t result) { SetPlayResult(path, result); }
-void SoundDoubleSetPlaying(const char* path, int32_t playing) { SetPlaying(path, playing != 0); }
-int32_t SoundDoubleIsPlaying(const char* path) { return IsPlaying(path) ? 1 : 0; }
-int32_t SoundDoubleCallCount() { return CallCount(); }
-void SoundDoubleCallAt(int32_t index, Call* call) { *call = CallAt(index); }
-int32_t SoundDoubleCountOf(int32_t op, const char* path) { return CountOf(static_cast<Op>(op), path); }
+void GAUGE_CALL SoundDoubleSetLoadResult(const char* path, int32_t result) { SetLoadResult(path, result); }
+void GAUGE_CALL SoundDoubleSetPlayResult(const char* path, int32_t result) { SetPlayResult(path, result); }
+void GAUGE_CALL SoundDoubleSetPlaying(const char* path, int32_t playing) { SetPlaying(path, playing != 0); }
+int32_t GAUGE_CALL SoundDoubleIsPlaying(const char* path) { return IsPlaying(path) ? 1 : 0; }
+int32_t GAUGE_CALL SoundDoubleCallCount() { return CallCount(); }
+void GAUGE_CALL SoundDoubleCallAt(int32_t index, Call* call) { *call = CallAt(index); }
+int32_t GAUGE_CALL SoundDoubleCountOf(int32_t op, const char* path) { return CountOf(static_cast<Op>(op), path); }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     const char* play = std::getenv("FSSOUND_PLAY");
-    audible.enabled = play != nullptr && std::strcmp(play, "1") == 0;
+    pending.fromEnvironment = play != nullptr && std::strcmp(play, "1") == 0;
   }
   return TRUE;
 }

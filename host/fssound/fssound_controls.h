@@ -1,5 +1,6 @@
-// The test controls that FSSound.dll exports by name: the sound double's
-// API in C form, so that a test program can drive the DLL's bookkeeping.
+// The controls that FSSound.dll exports by name: the sound double's API in
+// C form, so that a test program can drive the DLL's bookkeeping, and the
+// switch of its playback.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,16 @@
 #include "host/testing/sound_double.h"
 
 extern "C" {
-void SoundDoubleReset();
-void SoundDoubleSetLoadResult(const char* path, int32_t result);
-void SoundDoubleSetPlayResult(const char* path, int32_t result);
-void SoundDoubleSetPlaying(const char* path, int32_t playing);
-int32_t SoundDoubleIsPlaying(const char* path);
-int32_t SoundDoubleCallCount();
-void SoundDoubleCallAt(int32_t index, sound_double::Call* call);
-int32_t SoundDoubleCountOf(int32_t op, const char* path);
+void GAUGE_CALL SoundDoubleReset();
+void GAUGE_CALL SoundDoubleSetLoadResult(const char* path, int32_t result);
+void GAUGE_CALL SoundDoubleSetPlayResult(const char* path, int32_t result);
+void GAUGE_CALL SoundDoubleSetPlaying(const char* path, int32_t playing);
+int32_t GAUGE_CALL SoundDoubleIsPlaying(const char* path);
+int32_t GAUGE_CALL SoundDoubleCallCount();
+void GAUGE_CALL SoundDoubleCallAt(int32_t index, sound_double::Call* call);
+int32_t GAUGE_CALL SoundDoubleCountOf(int32_t op, const char* path);
+// Plays the loaded sounds from now on, their paths taken from root (the
+// simulator's main folder; null: the current folder). 0, after one warning
+// line, when there is no audio device: then nothing plays.
+int32_t GAUGE_CALL SoundDoublePlayFrom(const char* root);
 }

@@ -26,4 +26,6 @@ Call CallAt(int index) {
 
 int CountOf(Op op, const char* path) { return SoundDoubleCountOf(static_cast<int32_t>(op), path); }
 
+bool PlayFrom(const char* root) { return SoundDoublePlayFrom(root) != 0; }
+
 }  // namespace sound_double

@@ -7,14 +7,6 @@
 
 namespace test_host {
 
-namespace {
-
-ModuleRoutine Routine(const Module& module, int word) {
-  return reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(module.linkage[word]));
-}
-
-}  // namespace
-
 bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize) {
   *loaded = {};
   HMODULE library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -35,11 +27,11 @@ bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t erro
 
 void StartModule(const LoadedModule& loaded) {
   loaded.module.importTable->panelServices = Services();
-  if (ModuleRoutine init = Routine(loaded.module, 1)) init();
+  InitModule(loaded.module);
 }
 
 void StopModule(const LoadedModule& loaded) {
-  if (ModuleRoutine deinit = Routine(loaded.module, 2)) deinit();
+  DeinitModule(loaded.module);
 }
 
 void CloseModule(LoadedModule* loaded) {

@@ -20,9 +20,10 @@ struct LoadedModule {
 // beside the module or the program), then the two exports by ordinal.
 // False with the reason in error (nothing stays loaded).
 bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize);
-// Writes the test host's service table into ImportTable, calls moduleInit.
+// Writes the test host's service table into ImportTable, calls moduleInit
+// (InitModule: marked as a call into the module).
 void StartModule(const LoadedModule& loaded);
-// Calls moduleDeinit.
+// Calls moduleDeinit (DeinitModule).
 void StopModule(const LoadedModule& loaded);
 // Unloads the library.
 void CloseModule(LoadedModule* loaded);

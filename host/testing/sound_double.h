@@ -38,4 +38,11 @@ Call CallAt(int index);
 // Number of logged calls of op on the sound of path; path null means any.
 int CountOf(Op op, const char* path);
 
+#ifdef _WIN32
+// FSSound.dll plays the loaded sounds from now on, their paths taken from
+// root, the simulator's main folder (null: the current folder). False, after
+// one warning line, without an audio device; the bookkeeping is the same.
+bool PlayFrom(const char* root);
+#endif
+
 }  // namespace sound_double

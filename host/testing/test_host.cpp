@@ -1,5 +1,7 @@
 #include "host/testing/test_host.h"
 
+#include "host/testing/module_call.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -164,8 +166,24 @@ void SetServiceResult(uint32_t result) { state.serviceResult = result; }
 int TrapCount() { return state.trapCount; }
 uint32_t TrapPositionAt(int index) { return state.traps[index]; }
 
+void InitModule(const Module& module) {
+  auto routine = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(module.linkage[1]));
+  if (routine == nullptr) return;
+  module_call::Scope call({module_call::Routine::ModuleInit, reinterpret_cast<const void*>(routine), nullptr, 0, 0});
+  routine();
+}
+
+void DeinitModule(const Module& module) {
+  auto routine = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(module.linkage[2]));
+  if (routine == nullptr) return;
+  module_call::Scope call({module_call::Routine::ModuleDeinit, reinterpret_cast<const void*>(routine), nullptr, 0, 0});
+  routine();
+}
+
 void SendService(AnyGaugeHeader* gauge, uint32_t service) {
-  if (gauge->gaugeCallback != nullptr) gauge->gaugeCallback(gauge, service, 0);
+  if (gauge->gaugeCallback == nullptr) return;
+  module_call::Scope call({module_call::Routine::Service, gauge, gauge->gaugeName, service, 0});
+  gauge->gaugeCallback(gauge, service, 0);
 }
 
 void Install(AnyGaugeHeader* gauge) {
@@ -189,7 +207,9 @@ ElementRecord* Layer(AnyGaugeHeader* gauge, int layer) {
   return element;
 }
 
-double Evaluate(ElementRecord* element) {
+namespace {
+
+double EvaluateLayer(ElementRecord* element, int layer) {
   ValueCallback callback = nullptr;
   ModuleVariable* source = nullptr;
   if (element->elementKind == Needle) {
@@ -203,10 +223,17 @@ double Evaluate(ElementRecord* element) {
   }
   if (callback == nullptr) return 0.0;
   source->value = Variable(source->variableId);
+  auto* gauge = reinterpret_cast<AnyGaugeHeader*>(element->ownerGauge);
+  module_call::Scope call({module_call::Routine::ValueCallback, gauge != nullptr ? static_cast<const void*>(gauge) : element,
+                           gauge != nullptr ? gauge->gaugeName : nullptr, 0, layer});
   return callback(element);
 }
 
-double Evaluate(AnyGaugeHeader* gauge, int layer) { return Evaluate(Layer(gauge, layer)); }
+}  // namespace
+
+double Evaluate(ElementRecord* element) { return EvaluateLayer(element, 0); }
+
+double Evaluate(AnyGaugeHeader* gauge, int layer) { return EvaluateLayer(Layer(gauge, layer), layer); }
 
 void Cycle(AnyGaugeHeader* gauge) {
   SendService(gauge, PreUpdate);
@@ -214,7 +241,7 @@ void Cycle(AnyGaugeHeader* gauge) {
   for (int layer = 1; layer <= kMaxLayers; ++layer) {
     ElementRecord* element = Layer(gauge, layer);
     if (element == nullptr) break;
-    double value = Evaluate(element);
+    double value = EvaluateLayer(element, layer);
     if (slot >= 0) state.values[slot][layer] = value;
   }
 }
@@ -231,6 +258,7 @@ int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags) 
         y >= area->areaY + area->areaHeight)
       continue;
     ClickPoint point{x, y};
+    module_call::Scope call({module_call::Routine::MouseCallback, gauge, gauge->gaugeName, 0, 0});
     return area->mouseCallback(&point, mouseFlags);
   }
   return -1;

@@ -76,6 +76,12 @@ int TrapCount();
 uint32_t TrapPositionAt(int index);
 
 // --- driving gauges -----------------------------------------------------
+// Every call into the module below is marked in host/testing/module_call.h
+// while it runs.
+
+// The Linkage's moduleInit and moduleDeinit (words 1 and 2), if not null.
+void InitModule(const Module& module);
+void DeinitModule(const Module& module);
 
 void SendService(AnyGaugeHeader* gauge, uint32_t service);  // its gaugeCallback, if any
 void Install(AnyGaugeHeader* gauge);                        // 2 then 3

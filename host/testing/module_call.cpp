@@ -1,0 +1,40 @@
+#include "host/testing/module_call.h"
+
+#include <cstdio>
+
+namespace module_call {
+namespace {
+
+struct State {
+  Call current;
+  uint32_t cycle;
+};
+constinit State state = {};
+
+}  // namespace
+
+const Call& Current() { return state.current; }
+void SetCycle(uint32_t cycle) { state.cycle = cycle; }
+uint32_t CurrentCycle() { return state.cycle; }
+
+Scope::Scope(const Call& call) : saved_(state.current) { state.current = call; }
+Scope::~Scope() { state.current = saved_; }
+
+void DescribeRoutine(const Call& call, char* text, size_t size) {
+  switch (call.routine) {
+    case Routine::None: std::snprintf(text, size, "no module call"); return;
+    case Routine::ModuleInit: std::snprintf(text, size, "moduleInit"); return;
+    case Routine::ModuleDeinit: std::snprintf(text, size, "moduleDeinit"); return;
+    case Routine::MouseCallback: std::snprintf(text, size, "mouse callback"); return;
+    case Routine::ValueCallback: std::snprintf(text, size, "value callback of layer %d", call.layer); return;
+    case Routine::Service: break;
+  }
+  const char* name = call.service == 2    ? "pre-install "
+                     : call.service == 3  ? "post-install "
+                     : call.service == 6  ? "pre-update "
+                     : call.service == 12 ? "pre-kill "
+                                          : "";
+  std::snprintf(text, size, "%s(service %u)", name, call.service);
+}
+
+}  // namespace module_call

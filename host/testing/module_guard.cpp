@@ -1,0 +1,165 @@
+#include "host/testing/module_guard.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/testing/module_call.h"
+
+namespace module_guard {
+namespace {
+
+struct State {
+  void (*flush)();
+  bool installed;
+  LONG dying;  // set by the first fault; a second one ends the program without more words
+};
+constinit State state = {};
+
+// The file name of the module that holds address, or "" when none does.
+void ModuleOf(const void* address, char* name, size_t size, uintptr_t* base) {
+  name[0] = '\0';
+  *base = 0;
+  HMODULE module = nullptr;
+  if (address == nullptr ||
+      !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCSTR>(address), &module))
+    return;
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  const char* file = path;
+  for (const char* p = path; *p != '\0'; ++p)
+    if (*p == '\\' || *p == '/') file = p + 1;
+  std::snprintf(name, size, "%s", file);
+  *base = reinterpret_cast<uintptr_t>(module);
+}
+
+void DescribeException(const EXCEPTION_RECORD* record, char* text, size_t size) {
+  DWORD code = record->ExceptionCode;
+  if ((code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_IN_PAGE_ERROR) && record->NumberParameters >= 2) {
+    ULONG_PTR kind = record->ExceptionInformation[0];
+    const char* verb = kind == 0 ? "reading" : kind == 1 ? "writing" : kind == 8 ? "executing" : "touching";
+    std::snprintf(text, size, "%s %s address 0x%08lX",
+                  code == EXCEPTION_ACCESS_VIOLATION ? "access violation" : "in-page error", verb,
+                  static_cast<unsigned long>(record->ExceptionInformation[1]));
+    return;
+  }
+  struct Name {
+    DWORD code;
+    const char* words;
+  };
+  static constexpr Name kNames[] = {
+      {EXCEPTION_ACCESS_VIOLATION, "access violation"},
+      {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "array bounds exceeded"},
+      {EXCEPTION_BREAKPOINT, "breakpoint"},
+      {EXCEPTION_DATATYPE_MISALIGNMENT, "misaligned data"},
+      {EXCEPTION_FLT_DENORMAL_OPERAND, "floating-point denormal operand"},
+      {EXCEPTION_FLT_DIVIDE_BY_ZERO, "floating-point division by zero"},
+      {EXCEPTION_FLT_INEXACT_RESULT, "floating-point inexact result"},
+      {EXCEPTION_FLT_INVALID_OPERATION, "invalid floating-point operation"},
+      {EXCEPTION_FLT_OVERFLOW, "floating-point overflow"},
+      {EXCEPTION_FLT_STACK_CHECK, "floating-point stack check"},
+      {EXCEPTION_FLT_UNDERFLOW, "floating-point underflow"},
+      {EXCEPTION_ILLEGAL_INSTRUCTION, "illegal instruction"},
+      {EXCEPTION_INT_DIVIDE_BY_ZERO, "integer division by zero"},
+      {EXCEPTION_INT_OVERFLOW, "integer overflow"},
+      {EXCEPTION_PRIV_INSTRUCTION, "privileged instruction"},
+      {EXCEPTION_SINGLE_STEP, "single step"},
+      {EXCEPTION_STACK_OVERFLOW, "stack overflow"},
+      {0xC0000409, "stack buffer overrun"},
+  };
+  for (const Name& name : kNames)
+    if (name.code == code) {
+      std::snprintf(text, size, "%s", name.words);
+      return;
+    }
+  std::snprintf(text, size, "exception 0x%08lX", static_cast<unsigned long>(code));
+}
+
+// Informational and warning codes (the debug output of OutputDebugString,
+// thread names) pass; errors, breakpoints and single steps do not.
+bool IsFault(DWORD code) {
+  return (code & 0xC0000000u) == 0xC0000000u || code == EXCEPTION_BREAKPOINT || code == EXCEPTION_SINGLE_STEP ||
+         code == EXCEPTION_DATATYPE_MISALIGNMENT;
+}
+
+[[noreturn]] void Die(const EXCEPTION_RECORD* record) {
+  if (InterlockedExchange(&state.dying, 1) != 0) TerminateProcess(GetCurrentProcess(), kFaultExitCode);
+  std::fflush(stdout);
+
+  const module_call::Call& call = module_call::Current();
+  char routine[64], exception[96], module[MAX_PATH], at[MAX_PATH];
+  uintptr_t base = 0;
+  DescribeException(record, exception, sizeof exception);
+  ModuleOf(call.where, module, sizeof module, &base);
+  char codeModule[MAX_PATH];
+  uintptr_t codeBase = 0;
+  auto address = reinterpret_cast<uintptr_t>(record->ExceptionAddress);
+  ModuleOf(record->ExceptionAddress, codeModule, sizeof codeModule, &codeBase);
+  if (codeModule[0] != '\0')
+    std::snprintf(at, sizeof at, "0x%08lX, %s+0x%lX", static_cast<unsigned long>(address), codeModule,
+                  static_cast<unsigned long>(address - codeBase));
+  else
+    std::snprintf(at, sizeof at, "0x%08lX", static_cast<unsigned long>(address));
+
+  if (call.routine == module_call::Routine::None) {
+    std::fprintf(stderr, "fault outside any module call, cycle %u: %s (exception 0x%08lX at %s)\n",
+                 module_call::CurrentCycle(), exception, static_cast<unsigned long>(record->ExceptionCode), at);
+  } else {
+    module_call::DescribeRoutine(call, routine, sizeof routine);
+    char gauge[96] = "";
+    if (call.gauge != nullptr) std::snprintf(gauge, sizeof gauge, ", gauge \"%.63s\"", call.gauge);
+    std::fprintf(stderr, "module fault: %s%s, %s, cycle %u: %s (exception 0x%08lX at %s)\n",
+                 module[0] != '\0' ? module : "unknown module", gauge, routine, module_call::CurrentCycle(),
+                 exception, static_cast<unsigned long>(record->ExceptionCode), at);
+  }
+  std::fflush(stderr);
+  if (state.flush != nullptr) state.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // At once: no DLL detach code of a broken module runs, nothing waits.
+  TerminateProcess(GetCurrentProcess(), kFaultExitCode);
+  for (;;) {
+  }
+}
+
+HMODULE Holder(const void* address) {
+  HMODULE module = nullptr;
+  if (address != nullptr)
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(address), &module);
+  return module;
+}
+
+// Only a fault in the called module's own code ends the program here: a
+// system DLL may raise and handle an exception of its own during the call.
+LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  const module_call::Call& call = module_call::Current();
+  if (call.routine == module_call::Routine::None || !IsFault(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  HMODULE module = Holder(call.where);
+  if (module == nullptr || Holder(record->ExceptionAddress) != module) return EXCEPTION_CONTINUE_SEARCH;
+  Die(record);
+}
+
+// The last net: whatever no handler took, in module code or not (a host
+// service that a module handed a bad record faults in the host's code).
+LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* pointers) { Die(pointers->ExceptionRecord); }
+
+}  // namespace
+
+void Install(void (*flush)()) {
+  state.flush = flush;
+  if (state.installed) return;
+  state.installed = true;
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // Room for the line when module code has run this thread's stack out.
+  ULONG guarantee = 64 * 1024;
+  SetThreadStackGuarantee(&guarantee);
+  AddVectoredExceptionHandler(1, &OnException);
+  SetUnhandledExceptionFilter(&OnUnhandled);
+}
+
+}  // namespace module_guard
