@@ -312,6 +312,60 @@ TEST_F(ClockTest, MainHandAngles) {
   EXPECT_EQ(TrapCount(), 0);
 }
 
+// Exact doubles where the hands wrap, and one step of the input either side:
+// the results of plain double arithmetic, each operation rounded to double.
+// Wider intermediates (the x87 unit) give other last bits on several rows.
+TEST_F(ClockTest, HandsAtTheirWrapPointsAreExactDoubles) {
+  struct ExactRow {
+    uint32_t variable;
+    double value;
+    int layer;
+    double angle;
+  };
+  const ExactRow kExact[] = {
+      {kTimeOfDay, 43199.99999999999, kHour, 269.99999999999994},  // the double below 43200
+      {kTimeOfDay, 43200, kHour, 270},                              // h exactly 12: not taken off
+      {kTimeOfDay, 43200.00000000001, kHour, -89.99999999999994},   // the double above: 12 off
+      {kTimeOfDay, 86400, kHour, 270},
+      {kTimeOfDay, 86400.00000000001, kHour, 270.0000000000001},
+      {kTimeOfDay, 3599.9999999999995, kHour, -60},
+      {kTimeOfDay, 129599.99999999999, kHour, 629.9999999999998},
+      {kTimeOfDay, 129600.00000000001, kHour, 630.0000000000002},
+      {kTimeOfDay, 3599.9, kMinute, 269.90000000000003},
+      {kTimeOfDay, 3599.9999999999995, kMinute, 269.90000000000003},
+      {kTimeOfDay, 3600, kMinute, -90},
+      {kSecondsOfMinute, 14.999999999999996, kSecond, -2.842170943040401e-14},
+      {kSecondsOfMinute, 14.999999999999998, kSecond, -1.4210854715202004e-14},
+      {kSecondsOfMinute, 15, kSecond, 0},
+      {kSecondsOfMinute, 15.000000000000002, kSecond, 1.4210854715202004e-14},
+      {kSecondsOfMinute, 60, kSecond, 270},
+  };
+  for (const ExactRow& row : kExact) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << "variable " << row.variable << " = " << row.value
+                                    << ", layer " << row.layer);
+    SetVariable(row.variable, row.value);
+    double angle = Evaluate(clock, row.layer);
+    EXPECT_EQ(angle, row.angle) << std::hexfloat << angle << " instead of " << row.angle;
+  }
+}
+
+// The sub-dials started just before the main hands wrap: the running hands
+// show the whole turn back, as exact doubles.
+TEST_F(ClockTest, SubDialsAcrossTheMainHandsWrap) {
+  SetTime(43199.99999999999, 59.99999999999999);
+  Cycle(clock);
+  Cycle(clock);  // both dials reset: bases latched from these angles
+  ClickLeft();
+  ClickRight();
+  SetTime(43200, 0);
+  Cycle(clock);
+  Cycle(clock);
+  EXPECT_EQ(LastValue(clock, kUpperMinute), -449.90000000000003);  // 269.9... to -90
+  EXPECT_EQ(LastValue(clock, kUpperHour), -89.99999999999994);     // 269.99... to 270
+  EXPECT_EQ(LastValue(clock, kLowerSecond), -449.99999999999994);  // 269.99... to -90
+  EXPECT_EQ(LastValue(clock, kLowerMinute), -449.90000000000003);
+}
+
 // --- sub-dials -------------------------------------------------------------
 
 // Each row: an optional click, then two panel cycles at the row's time (the
