@@ -1,10 +1,9 @@
 // Natively the module is linked in once; a fresh load is its state set back
 // to what a load gives.
 #include "eventsound/event_sound_gauge.h"
-#include "eventsound/tests/fresh_module.h"
 #include "host/testing/module_under_test.h"
 
-test_host::Module FreshModule() {
+void RestoreModuleState() {
   for (SoundSlot& slot : eventSounds) {
     slot.loaded = 0;
     slot.handle = 0;
@@ -15,5 +14,4 @@ test_host::Module FreshModule() {
     trigger.armed = 0;
   }
   firstUpdateDone = 0;
-  return OpenModuleUnderTest();
 }
