@@ -117,23 +117,33 @@ TEST_F(FrameTest, IconsShowTheirImageIndex) {
 }
 
 // The sound slot rule, through the fixture's slot: pre-install loads it and
-// every click plays it with PlaySoundSlot.
+// every click plays it with PlaySoundSlot (looped in the area's right half).
+// Any nonzero load counts as loaded and any nonzero play as played; only a
+// reload of exactly 1 replays.
 TEST_F(FrameTest, PlaySoundSlotOutcomes) {
   struct Case {
     const char* name;
     int32_t loadResult;    // at install
     int32_t playResult;
     int32_t reloadResult;  // of a load after the play failed
+    int32_t loop;          // the flag the click plays with
     Op ops[3];             // calls of one click, up to three
     int opCount;
     int32_t loadedAfter;   // the slot's state, as the click returns it
   };
   const Case cases[] = {
-      {"not loaded: silent", 0, 1, 1, {}, 0, 0},
-      {"play succeeds", 1, 1, 1, {Op::Play}, 1, 1},
-      {"play fails, reload 1: replays", 1, 0, 1, {Op::Play, Op::Load, Op::Play}, 3, 1},
-      {"play fails, reload 0: unloaded", 1, 0, 0, {Op::Play, Op::Load}, 2, 0},
-      {"play fails, reload 2: loaded, no replay", 1, 0, 2, {Op::Play, Op::Load}, 2, 2},
+      {"not loaded: silent", 0, 1, 1, 0, {}, 0, 0},
+      {"play succeeds", 1, 1, 1, 0, {Op::Play}, 1, 1},
+      {"looped play succeeds", 1, 1, 1, 1, {Op::Play}, 1, 1},
+      {"loaded by 2: plays", 2, 1, 1, 0, {Op::Play}, 1, 2},
+      {"loaded by -2: plays", -2, 1, 1, 0, {Op::Play}, 1, -2},
+      {"play gives 2: played", 1, 2, 1, 0, {Op::Play}, 1, 1},
+      {"play gives -2: played", 1, -2, 1, 0, {Op::Play}, 1, 1},
+      {"play fails, reload 1: replays", 1, 0, 1, 0, {Op::Play, Op::Load, Op::Play}, 3, 1},
+      {"looped play fails, reload 1: replays looped", 1, 0, 1, 1, {Op::Play, Op::Load, Op::Play}, 3, 1},
+      {"play fails, reload 0: unloaded", 1, 0, 0, 0, {Op::Play, Op::Load}, 2, 0},
+      {"play fails, reload 2: loaded, no replay", 1, 0, 2, 0, {Op::Play, Op::Load}, 2, 2},
+      {"play fails, reload -2: loaded, no replay", 1, 0, -2, 1, {Op::Play, Op::Load}, 2, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,8 +153,9 @@ TEST_F(FrameTest, PlaySoundSlotOutcomes) {
     test_host::Install(first_);
     sound_double::SetLoadResult(kFixtureSoundPath, c.reloadResult);
     int start = sound_double::CallCount();
+    int32_t x = c.loop != 0 ? 90 : 10;
 
-    EXPECT_EQ(test_host::Click(first_, 10, 10), c.loadedAfter);
+    EXPECT_EQ(test_host::Click(first_, x, 10), c.loadedAfter);
 
     ASSERT_EQ(sound_double::CallCount() - start, c.opCount);
     for (int i = 0; i < c.opCount; ++i) {
@@ -152,14 +163,14 @@ TEST_F(FrameTest, PlaySoundSlotOutcomes) {
       EXPECT_EQ(call.op, c.ops[i]) << "call " << i;
       EXPECT_STREQ(call.path, kFixtureSoundPath);
       if (call.op == Op::Play) {
-        EXPECT_EQ(call.argument, 0) << "loop flag";
+        EXPECT_EQ(call.argument, c.loop) << "loop flag of call " << i;
       }
     }
     EXPECT_EQ(sound_double::CountOf(Op::SetVolume, nullptr), 0);
 
     // An unloaded slot stays silent at the next click too.
     int playsBefore = sound_double::CountOf(Op::Play, kFixtureSoundPath);
-    test_host::Click(first_, 10, 10);
+    test_host::Click(first_, x, 10);
     EXPECT_EQ(sound_double::CountOf(Op::Play, kFixtureSoundPath) > playsBefore, c.loadedAfter != 0);
     test_host::Remove(first_);
   }
