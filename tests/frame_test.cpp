@@ -203,6 +203,8 @@ TEST_F(FrameTest, TruncationMatchesX86) {
       {4294967301.0, INT32_MIN, 1, 5u},
       {kTwo63, INT32_MIN, INT32_MIN, 0},
       {-kTwo63, INT32_MIN, INT32_MIN, 0},
+      {9.3e18, INT32_MIN, INT32_MIN, 0},   // just past either end of 64 bits
+      {-9.3e18, INT32_MIN, INT32_MIN, 0},
       {-2.9, -2, -1, 0xFFFFFFFEu},
       {2.9, 2, 0, 2u},
       {0.7, 0, 0, 0u},
