@@ -111,6 +111,26 @@ TEST_F(FrameTest, RoutinesPassRootParameterAndResultUnchanged) {
   }
 }
 
+// The host may move its table: every routine reads ImportTable word 1 at
+// its call, so a table written there later serves the next call.
+int movedCalls = 0;
+uint32_t GAUGE_CALL MovedQuery(ElementRecord*) {
+  ++movedCalls;
+  return 0x5EED;
+}
+
+TEST_F(FrameTest, RoutinesReadTheServiceTableAtEveryCall) {
+  movedCalls = 0;
+  PanelServices moved = *test_host::Services();
+  moved.elementListQuery = MovedQuery;
+  EXPECT_EQ(first_->queryRoutine(), 0u);  // the test host's table, result 0 after Reset
+  module_.importTable->panelServices = &moved;
+  EXPECT_EQ(first_->queryRoutine(), 0x5EEDu);
+  EXPECT_EQ(second_->queryRoutine(), 0x5EEDu);
+  EXPECT_EQ(movedCalls, 2);
+  test_host::Reset(module_);
+}
+
 TEST_F(FrameTest, IconsShowTheirImageIndex) {
   EXPECT_EQ(test_host::Evaluate(first_, kPlainIconLayer), 0.0);   // imageId itself
   EXPECT_EQ(test_host::Evaluate(first_, kPickedIconLayer), 2.0);  // imageId + 2
