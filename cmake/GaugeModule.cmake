@@ -8,6 +8,8 @@
 # WAVs); the resource compiler does not report them, so they are named here
 # to rebuild the resources when artwork changes.
 # Native build: a static library <name> of the same code for the unit tests.
+# Both builds compute in SSE2 doubles: the x87 unit's wider intermediates
+# would round differently from the plain double arithmetic of the rules.
 function(add_gauge_module name)
   cmake_parse_arguments(M "SOUND_LIBRARY" "VERSION;GAUGES" "SOURCES;WINDOWS_SOURCES;RESOURCE_DIRS" ${ARGN})
   set(frame ${PROJECT_SOURCE_DIR}/frame)
@@ -43,5 +45,5 @@ function(add_gauge_module name)
   target_compile_definitions(${name} PUBLIC
     GAUGE_RECORD_VERSION=${M_VERSION} GAUGE_COUNT=${M_GAUGES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${GAUGE_COMPILE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${GAUGE_COMPILE_OPTIONS} -msse2 -mfpmath=sse)
 endfunction()

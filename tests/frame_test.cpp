@@ -111,29 +111,59 @@ TEST_F(FrameTest, RoutinesPassRootParameterAndResultUnchanged) {
   }
 }
 
+// The host may move its table: every routine reads ImportTable word 1 at
+// its call, so a table written there later serves the next call.
+int movedCalls = 0;
+uint32_t GAUGE_CALL MovedQuery(ElementRecord*) {
+  ++movedCalls;
+  return 0x5EED;
+}
+
+TEST_F(FrameTest, RoutinesReadTheServiceTableAtEveryCall) {
+  movedCalls = 0;
+  PanelServices moved = *test_host::Services();
+  moved.elementListQuery = MovedQuery;
+  EXPECT_EQ(first_->queryRoutine(), 0u);  // the test host's table, result 0 after Reset
+  module_.importTable->panelServices = &moved;
+  EXPECT_EQ(first_->queryRoutine(), 0x5EEDu);
+  EXPECT_EQ(second_->queryRoutine(), 0x5EEDu);
+  EXPECT_EQ(movedCalls, 2);
+  test_host::Reset(module_);
+}
+
 TEST_F(FrameTest, IconsShowTheirImageIndex) {
   EXPECT_EQ(test_host::Evaluate(first_, kPlainIconLayer), 0.0);   // imageId itself
   EXPECT_EQ(test_host::Evaluate(first_, kPickedIconLayer), 2.0);  // imageId + 2
 }
 
 // The sound slot rule, through the fixture's slot: pre-install loads it and
-// every click plays it with PlaySoundSlot.
+// every click plays it with PlaySoundSlot (looped in the area's right half).
+// Any nonzero load counts as loaded and any nonzero play as played; only a
+// reload of exactly 1 replays.
 TEST_F(FrameTest, PlaySoundSlotOutcomes) {
   struct Case {
     const char* name;
     int32_t loadResult;    // at install
     int32_t playResult;
     int32_t reloadResult;  // of a load after the play failed
+    int32_t loop;          // the flag the click plays with
     Op ops[3];             // calls of one click, up to three
     int opCount;
     int32_t loadedAfter;   // the slot's state, as the click returns it
   };
   const Case cases[] = {
-      {"not loaded: silent", 0, 1, 1, {}, 0, 0},
-      {"play succeeds", 1, 1, 1, {Op::Play}, 1, 1},
-      {"play fails, reload 1: replays", 1, 0, 1, {Op::Play, Op::Load, Op::Play}, 3, 1},
-      {"play fails, reload 0: unloaded", 1, 0, 0, {Op::Play, Op::Load}, 2, 0},
-      {"play fails, reload 2: loaded, no replay", 1, 0, 2, {Op::Play, Op::Load}, 2, 2},
+      {"not loaded: silent", 0, 1, 1, 0, {}, 0, 0},
+      {"play succeeds", 1, 1, 1, 0, {Op::Play}, 1, 1},
+      {"looped play succeeds", 1, 1, 1, 1, {Op::Play}, 1, 1},
+      {"loaded by 2: plays", 2, 1, 1, 0, {Op::Play}, 1, 2},
+      {"loaded by -2: plays", -2, 1, 1, 0, {Op::Play}, 1, -2},
+      {"play gives 2: played", 1, 2, 1, 0, {Op::Play}, 1, 1},
+      {"play gives -2: played", 1, -2, 1, 0, {Op::Play}, 1, 1},
+      {"play fails, reload 1: replays", 1, 0, 1, 0, {Op::Play, Op::Load, Op::Play}, 3, 1},
+      {"looped play fails, reload 1: replays looped", 1, 0, 1, 1, {Op::Play, Op::Load, Op::Play}, 3, 1},
+      {"play fails, reload 0: unloaded", 1, 0, 0, 0, {Op::Play, Op::Load}, 2, 0},
+      {"play fails, reload 2: loaded, no replay", 1, 0, 2, 0, {Op::Play, Op::Load}, 2, 2},
+      {"play fails, reload -2: loaded, no replay", 1, 0, -2, 1, {Op::Play, Op::Load}, 2, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,8 +173,9 @@ TEST_F(FrameTest, PlaySoundSlotOutcomes) {
     test_host::Install(first_);
     sound_double::SetLoadResult(kFixtureSoundPath, c.reloadResult);
     int start = sound_double::CallCount();
+    int32_t x = c.loop != 0 ? 90 : 10;
 
-    EXPECT_EQ(test_host::Click(first_, 10, 10), c.loadedAfter);
+    EXPECT_EQ(test_host::Click(first_, x, 10), c.loadedAfter);
 
     ASSERT_EQ(sound_double::CallCount() - start, c.opCount);
     for (int i = 0; i < c.opCount; ++i) {
@@ -152,14 +183,14 @@ TEST_F(FrameTest, PlaySoundSlotOutcomes) {
       EXPECT_EQ(call.op, c.ops[i]) << "call " << i;
       EXPECT_STREQ(call.path, kFixtureSoundPath);
       if (call.op == Op::Play) {
-        EXPECT_EQ(call.argument, 0) << "loop flag";
+        EXPECT_EQ(call.argument, c.loop) << "loop flag of call " << i;
       }
     }
     EXPECT_EQ(sound_double::CountOf(Op::SetVolume, nullptr), 0);
 
     // An unloaded slot stays silent at the next click too.
     int playsBefore = sound_double::CountOf(Op::Play, kFixtureSoundPath);
-    test_host::Click(first_, 10, 10);
+    test_host::Click(first_, x, 10);
     EXPECT_EQ(sound_double::CountOf(Op::Play, kFixtureSoundPath) > playsBefore, c.loadedAfter != 0);
     test_host::Remove(first_);
   }
@@ -192,6 +223,8 @@ TEST_F(FrameTest, TruncationMatchesX86) {
       {4294967301.0, INT32_MIN, 1, 5u},
       {kTwo63, INT32_MIN, INT32_MIN, 0},
       {-kTwo63, INT32_MIN, INT32_MIN, 0},
+      {9.3e18, INT32_MIN, INT32_MIN, 0},   // just past either end of 64 bits
+      {-9.3e18, INT32_MIN, INT32_MIN, 0},
       {-2.9, -2, -1, 0xFFFFFFFEu},
       {2.9, 2, 0, 2u},
       {0.7, 0, 0, 0u},

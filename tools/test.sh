@@ -8,5 +8,7 @@ for preset in native cross; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
-ctest --preset native
+# The native suites in a shuffled order, so that no test leans on what
+# another left behind; GoogleTest prints the seed of each run.
+GTEST_SHUFFLE=1 ctest --preset native
 ctest --preset cross

@@ -2,8 +2,8 @@
 // angles for given simulator times, and the two stopwatch sub-dials driven
 // by clicks on the buttons. Runs natively and against the real .gau.
 //
-// The module stays loaded for the whole program, so the dials keep their
-// state from test to test; the fixture brings both back to reset first.
+// The dials and angles live as long as the module, so every test starts
+// from a freshly loaded one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,12 +41,15 @@ uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<
 
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    module = OpenModuleUnderTest();
+  void SetUp() override { Load(); }
+
+  // A freshly loaded module with the gauge installed.
+  void Load() {
+    module = FreshModuleUnderTest();
     Reset(module);
     clock = FindGauge(module, "Clock");
     ASSERT_NE(clock, nullptr);
-    ResetDials();
+    Install(clock);
   }
 
   void SetTime(double timeOfDay, double secondsOfMinute) {
@@ -65,19 +68,6 @@ class ClockTest : public ::testing::Test {
     SetVariable(kSecondsOfMinute, 1);
     Evaluate(clock, kSecond);
     return std::fabs(Evaluate(clock, kLowerSecond) - before - 6) < 1e-9;
-  }
-
-  // Only the upper dial shows its state; the lower one is found by whether
-  // its long hand moves (a held hand and a reset one both stand still).
-  void ResetDials() {
-    for (int i = 0; i < 2 && Evaluate(clock, kStateWindow) != 0; ++i) ClickLeft();
-    ASSERT_EQ(Evaluate(clock, kStateWindow), 0);
-    if (!LowerDialRuns()) ClickRight();  // reset -> run, or hold -> reset
-    if (LowerDialRuns()) {
-      ClickRight();
-      ClickRight();
-    }
-    ASSERT_FALSE(LowerDialRuns());
   }
 
   Module module{};
@@ -312,6 +302,60 @@ TEST_F(ClockTest, MainHandAngles) {
   EXPECT_EQ(TrapCount(), 0);
 }
 
+// Exact doubles where the hands wrap, and one step of the input either side:
+// the results of plain double arithmetic, each operation rounded to double.
+// Wider intermediates (the x87 unit) give other last bits on several rows.
+TEST_F(ClockTest, HandsAtTheirWrapPointsAreExactDoubles) {
+  struct ExactRow {
+    uint32_t variable;
+    double value;
+    int layer;
+    double angle;
+  };
+  const ExactRow kExact[] = {
+      {kTimeOfDay, 43199.99999999999, kHour, 269.99999999999994},  // the double below 43200
+      {kTimeOfDay, 43200, kHour, 270},                              // h exactly 12: not taken off
+      {kTimeOfDay, 43200.00000000001, kHour, -89.99999999999994},   // the double above: 12 off
+      {kTimeOfDay, 86400, kHour, 270},
+      {kTimeOfDay, 86400.00000000001, kHour, 270.0000000000001},
+      {kTimeOfDay, 3599.9999999999995, kHour, -60},
+      {kTimeOfDay, 129599.99999999999, kHour, 629.9999999999998},
+      {kTimeOfDay, 129600.00000000001, kHour, 630.0000000000002},
+      {kTimeOfDay, 3599.9, kMinute, 269.90000000000003},
+      {kTimeOfDay, 3599.9999999999995, kMinute, 269.90000000000003},
+      {kTimeOfDay, 3600, kMinute, -90},
+      {kSecondsOfMinute, 14.999999999999996, kSecond, -2.842170943040401e-14},
+      {kSecondsOfMinute, 14.999999999999998, kSecond, -1.4210854715202004e-14},
+      {kSecondsOfMinute, 15, kSecond, 0},
+      {kSecondsOfMinute, 15.000000000000002, kSecond, 1.4210854715202004e-14},
+      {kSecondsOfMinute, 60, kSecond, 270},
+  };
+  for (const ExactRow& row : kExact) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << "variable " << row.variable << " = " << row.value
+                                    << ", layer " << row.layer);
+    SetVariable(row.variable, row.value);
+    double angle = Evaluate(clock, row.layer);
+    EXPECT_EQ(angle, row.angle) << std::hexfloat << angle << " instead of " << row.angle;
+  }
+}
+
+// The sub-dials started just before the main hands wrap: the running hands
+// show the whole turn back, as exact doubles.
+TEST_F(ClockTest, SubDialsAcrossTheMainHandsWrap) {
+  SetTime(43199.99999999999, 59.99999999999999);
+  Cycle(clock);
+  Cycle(clock);  // both dials reset: bases latched from these angles
+  ClickLeft();
+  ClickRight();
+  SetTime(43200, 0);
+  Cycle(clock);
+  Cycle(clock);
+  EXPECT_EQ(LastValue(clock, kUpperMinute), -449.90000000000003);  // 269.9... to -90
+  EXPECT_EQ(LastValue(clock, kUpperHour), -89.99999999999994);     // 269.99... to 270
+  EXPECT_EQ(LastValue(clock, kLowerSecond), -449.99999999999994);  // 269.99... to -90
+  EXPECT_EQ(LastValue(clock, kLowerMinute), -449.90000000000003);
+}
+
 // --- sub-dials -------------------------------------------------------------
 
 // Each row: an optional click, then two panel cycles at the row's time (the
@@ -360,6 +404,46 @@ TEST_F(ClockTest, SubDialsStepThroughResetRunHold) {
   }
 }
 
+// Straight after the load no click and no main-hand call has happened: both
+// dials are in reset and every sub-dial hand's source is still 0.
+TEST_F(ClockTest, AfterLoadSubDialHandsPointTo12AndWindowShowsReset) {
+  SetTime(45000, 15);
+  // One cycle: the sub-dials (layers 4 to 7) come before the main hands.
+  Cycle(clock);
+  EXPECT_EQ(LastValue(clock, kStateWindow), 0);  // bitmap 4112
+  for (int layer = kLowerMinute; layer <= kUpperMinute; ++layer)
+    EXPECT_EQ(LastValue(clock, layer), -90) << "layer " << layer;
+  EXPECT_EQ(LastValue(clock, kHour), -75);
+  EXPECT_EQ(LastValue(clock, kMinute), 90);
+  EXPECT_EQ(LastValue(clock, kSecond), 0);
+}
+
+// Reset also sets each hand's stored angle to -90: a dial stepped from
+// reset through run to hold without a cycle in run holds at 12, not at what
+// an earlier run showed.
+TEST_F(ClockTest, HoldWithoutARunCycleShowsTheResetAngle) {
+  auto stepBoth = [this] {
+    ClickLeft();
+    ClickRight();
+  };
+  SetTime(2000, 10);
+  Cycle(clock);
+  stepBoth();  // run
+  SetTime(2500, 40);
+  Cycle(clock);
+  ASSERT_NE(LastValue(clock, kUpperMinute), -90);
+  stepBoth();  // hold
+  stepBoth();  // reset
+  Cycle(clock);
+  stepBoth();  // run, never evaluated
+  stepBoth();  // hold
+  SetTime(3000, 50);
+  Cycle(clock);
+  EXPECT_EQ(LastValue(clock, kStateWindow), 2);
+  for (int layer = kLowerMinute; layer <= kUpperMinute; ++layer)
+    EXPECT_EQ(LastValue(clock, layer), -90) << "layer " << layer;
+}
+
 TEST_F(ClockTest, RunningHandIsNotBroughtIntoRange) {
   SetTime(2700, 0);  // minute hand at 180
   Evaluate(clock, kMinute);
@@ -385,7 +469,7 @@ TEST_F(ClockTest, OnlyClicksInsideAButtonAreaStepItsDial) {
   };
   for (const ClickRow& row : kClicks) {
     SCOPED_TRACE(testing::Message() << "click at (" << row.x << ", " << row.y << ")");
-    ResetDials();
+    Load();
     EXPECT_EQ(Click(clock, row.x, row.y), row.steps == kNeither ? -1 : 1);
     EXPECT_EQ(Evaluate(clock, kStateWindow), row.steps == kUpper ? 1 : 0);
     EXPECT_EQ(LowerDialRuns(), row.steps == kLower);

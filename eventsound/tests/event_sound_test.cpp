@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "eventsound/tests/fresh_module.h"
+#include "host/testing/module_under_test.h"
 #include "host/testing/sound_double.h"
 #include "host/testing/test_host.h"
 
@@ -107,7 +107,7 @@ struct Panel {
 // A freshly loaded module with a clean host and sound library; the gauge is
 // not yet installed.
 Panel Load() {
-  Panel panel{FreshModule(), nullptr};
+  Panel panel{FreshModuleUnderTest(), nullptr};
   test_host::Reset(panel.module);
   sound_double::Reset();
   hostEvents.clear();

@@ -32,9 +32,10 @@ void GAUGE_CALL FirstCallback(void*, uint32_t service, uint32_t) {
   if (service == PreKill) SoundFree(&fixtureSound.handle);
 }
 
-// Plays the slot and tells the host whether it is still loaded.
-int32_t GAUGE_CALL PlayClick(ClickPoint*, uint32_t) {
-  PlaySoundSlot(&fixtureSound, 0);
+// Plays the slot, looped when the click lies in the area's right half, and
+// tells the host the slot's loaded word.
+int32_t GAUGE_CALL PlayClick(ClickPoint* point, uint32_t) {
+  PlaySoundSlot(&fixtureSound, point->x >= 50 ? 1 : 0);
   return fixtureSound.loaded;
 }
 

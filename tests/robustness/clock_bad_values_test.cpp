@@ -38,7 +38,9 @@ TEST(ClockBadValues, EveryHandStaysDefined) {
         } else {
           double second = test_host::LastValue(clock, kSecondLayer);
           EXPECT_EQ(std::isnan(second), std::isnan(bad.value));
-          if (!std::isnan(bad.value)) EXPECT_EQ(second, bad.value * 6 - 90);
+          if (!std::isnan(bad.value)) {
+            EXPECT_EQ(second, bad.value * 6 - 90);
+          }
         }
         test_host::Click(clock, 15, 141);   // upper stopwatch
         test_host::Click(clock, 203, 141);  // lower stopwatch
