@@ -11,20 +11,28 @@
 #include "frame/sound_library.h"
 
 constexpr int kEventTriggerCount = 8;
-constexpr uint32_t kStartupKeyEvent = 65927;
+// The key event of each pair of triggers (they step by 6); the first pair's
+// is also fired once, at the first pre-update.
+constexpr uint32_t kPairKeyEvents[kEventTriggerCount / 2] = {65927, 65933, 65939, 65945};
+constexpr uint32_t kStartupKeyEvent = kPairKeyEvents[0];
 
 struct EventTrigger {
   ModuleVariable* variable;  // its own standalone record, refreshed by LookupVariable
   int32_t triggerValue;      // the variable truncated toward zero, every pre-update
   int32_t armed;             // 1 from its first nonzero cycle until unload
-  SoundSlot* sound;          // its slot in eventSounds
+  SoundSlot* sound;          // its slot in EventSoundState::sounds
   uint32_t keyEvent;         // fired with the value 0
 };
 
-extern SoundSlot eventSounds[kEventTriggerCount];
-extern ModuleVariable triggerVariables[kEventTriggerCount];
-extern EventTrigger eventTriggers[kEventTriggerCount];
-extern int32_t firstUpdateDone;
+// The module's state, one record as in the other modules.
+struct EventSoundState {
+  SoundSlot sounds[kEventTriggerCount];
+  ModuleVariable variables[kEventTriggerCount];  // the triggers' standalone records
+  EventTrigger triggers[kEventTriggerCount];
+  int32_t firstUpdateDone;
+};
+
+extern EventSoundState eventSoundState;
 
 void GAUGE_CALL EventSoundCallback(void* gauge, uint32_t service, uint32_t extra);
 int32_t GAUGE_CALL EventSoundClick(ClickPoint* point, uint32_t mouseFlags);
