@@ -57,7 +57,7 @@ void Poke(uint32_t offset, uint32_t size, const void* source);
 void Peek(uint32_t offset, uint32_t size, void* destination);
 uint32_t PeekWord(uint32_t offset);
 void PokeWord(uint32_t offset, uint32_t value);
-// Version answers at 0x3304 and 0x3308, any values.
+// Version answers (kIpcServerVersionOffset, kIpcSimulatorVersionOffset), any values.
 void SetVersionAnswers(uint32_t serverVersion, uint32_t simulatorWord);
 
 // The server takes the block but fills nothing and stores nothing.

@@ -200,8 +200,8 @@ bool Poke(uint32_t offset, uint32_t size, const void* source) {
   EnterCriticalSection(&server.lock);
   bool ok = offset_space::Poke(&server.space, offset, size, source);
   if (ok && offset < offset_space::kVersionEnd && offset + size > offset_space::kVersionFirst) {
-    std::memcpy(&server.space.serverVersion, server.space.bytes + 0x3304, 4);
-    std::memcpy(&server.space.simulatorWord, server.space.bytes + 0x3308, 4);
+    std::memcpy(&server.space.serverVersion, server.space.bytes + kIpcServerVersionOffset, 4);
+    std::memcpy(&server.space.simulatorWord, server.space.bytes + kIpcSimulatorVersionOffset, 4);
   }
   LeaveCriticalSection(&server.lock);
   return ok;
