@@ -34,6 +34,8 @@ class OffsetIpc : public ::testing::Test {
   }
 
   static void ExpectNoResources() {
+    EXPECT_EQ(ipcLink.serverWindow, nullptr);
+    EXPECT_EQ(ipcLink.messageId, 0u);
     EXPECT_EQ(ipcLink.viewBase, nullptr);
     EXPECT_EQ(ipcLink.mappingHandle, nullptr);
     EXPECT_EQ(ipcLink.mappingAtom, 0);
@@ -240,11 +242,16 @@ TEST_F(OffsetIpc, OpenFailsWhenTheVersionExchangeFails) {
     SCOPED_TRACE(c.what);
     IpcClose();
     ipc_double::Reset();
+    Open();  // leaves both version values set
+    IpcClose();
     ipc_double::FailSends(c.failSends, c.lastError);
     ipc_double::SetMessageResult(c.messageResult);
     int32_t error = -1;
     EXPECT_EQ(IpcOpen(0, &error), 0);
     EXPECT_EQ(error, c.code);
+    EXPECT_EQ(ipc_double::SendsDelivered(), c.failSends ? 1u : 2u);  // this open queried
+    EXPECT_EQ(ipcLink.serverVersion, 0u);  // cleared before its query, nothing delivered
+    EXPECT_EQ(ipcLink.simulatorVersion, 0u);
     ExpectNoResources();
   }
 }
@@ -360,16 +367,21 @@ TEST_F(OffsetIpc, BatchOfMixedRequests) {
   ipc_double::PokeWord(0x0B7C, 0xCAFEF00D);
   ipc_double::PokeWord(0x0B80, 0x0BADBEEF);
   uint32_t first = 0, zero = 0x5555, second = 0;
+  uint8_t one = 0;
   int32_t error = -1;
   ASSERT_EQ(IpcWrite(0x2870, 3, three, &error), 1);       // 15 bytes
   ASSERT_EQ(IpcRead(0x0B7C, 4, &first, &error), 1);       // at 15
   ASSERT_EQ(IpcRead(0x0B7C, 0, &zero, &error), 1);        // at 35, 16 bytes
   ASSERT_EQ(IpcRead(0x0B80, 4, nullptr, &error), 1);      // at 51
   ASSERT_EQ(IpcRead(0x2870, 3, &second, &error), 1);      // at 71, sees the write
-  EXPECT_EQ(ipcLink.queueEnd - ipcLink.viewBase, 90);
+  ASSERT_EQ(IpcRead(0x2871, 1, &one, &error), 1);         // at 90
+  ASSERT_EQ(IpcWrite(0x2874, 1, three, &error), 1);       // at 107
+  EXPECT_EQ(ipcLink.queueEnd - ipcLink.viewBase, 120);
   ASSERT_EQ(IpcProcess(&error), 1);
   EXPECT_EQ(error, IpcOk);
-  EXPECT_EQ(ipc_double::LastBlockSize(), 94u);
+  EXPECT_EQ(ipc_double::LastBlockSize(), 124u);
+  EXPECT_EQ(one, 0xA2);
+  EXPECT_EQ(ipc_double::Space()->bytes[0x2874], 0xA1);
   const uint8_t* b = ipc_double::LastBlock();
   EXPECT_EQ(WordAt(b + 15), 1u);
   EXPECT_EQ(WordAt(b + 35 + 8), 0u);
