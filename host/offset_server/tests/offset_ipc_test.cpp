@@ -168,6 +168,7 @@ TEST_F(OffsetIpc, VersionTest) {
       {"zeros", true, false, 0, 0, 0, IpcVersionRejected, 5},
       {"zeros as FS98MAIN", false, true, 0, 0, 0, IpcVersionRejectedFallback, 5},
       {"simulator word zero", true, false, kGood, 0, 0, IpcVersionRejected, 5},
+      {"any nonzero pair ends the query", true, false, 1, 1, 0, IpcVersionRejected, 1},
       {"requested code matches", true, false, kGood, kMarked + 8, 8, IpcOk, 1},
       {"requested code differs", true, false, kGood, kMarked + 8, 7, IpcWrongSimulator, 1},
       {"requested above 0xFFFF", true, false, kGood, kMarked + 8, 0x10008, IpcWrongSimulator, 1},
@@ -429,6 +430,17 @@ TEST_F(OffsetIpc, FailedExchangeDropsTheQueueAndKeepsDestinations) {
       {"server gone", [] { ipc_double::VanishServer(); }, IpcSendFailed, 9},
       {"time-out, last error 0", [] { ipc_double::FailSends(true, 0); }, IpcNoAnswer, 9},
       {"time-out, last error set", [] { ipc_double::FailSends(true, 1460); }, IpcSendFailed, 9},
+      // The code follows the last attempt's last-error value.
+      {"eight time-outs, then last error 0", [] {
+         static const uint32_t errors[] = {1460, 1460, 1460, 1460, 1460, 1460, 1460, 1460, 0};
+         ipc_double::FailSends(true);
+         ipc_double::SetSendErrors(errors, 9);
+       }, IpcNoAnswer, 9},
+      {"last error 0, then set on the ninth", [] {
+         static const uint32_t errors[] = {0, 0, 0, 0, 0, 0, 0, 0, 1400};
+         ipc_double::FailSends(true);
+         ipc_double::SetSendErrors(errors, 9);
+       }, IpcSendFailed, 9},
       {"server answers 2", [] { ipc_double::SetMessageResult(2); }, IpcRequestRefused, 1},
       {"server answers 0", [] { ipc_double::SetMessageResult(0xFFFFFFFF); }, IpcRequestRefused, 1},
   };
