@@ -392,6 +392,25 @@ TEST_F(OffsetIpc, BatchOfMixedRequests) {
   EXPECT_EQ(second, 0xA3A2A1u);
 }
 
+// A read is delivered by the exchange that carried it and by no later one.
+TEST_F(OffsetIpc, EachExchangeDeliversOnlyItsOwnReads) {
+  Open();
+  const uint32_t serverVersion = ipcLink.serverVersion;
+  ipc_double::PokeWord(0x0B7C, 0x11111111);
+  ipc_double::PokeWord(0x0B80, 0x22222222);
+  uint32_t first = 0, second = 0;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &first, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  ASSERT_EQ(first, 0x11111111u);
+  first = 0xF1F1F1F1;
+  ASSERT_EQ(IpcRead(0x0B80, 4, &second, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  EXPECT_EQ(second, 0x22222222u);
+  EXPECT_EQ(first, 0xF1F1F1F1u);
+  EXPECT_EQ(ipcLink.serverVersion, serverVersion);  // the open's reads are done with too
+}
+
 // The server may scribble over the headers: delivery goes by what was queued.
 TEST_F(OffsetIpc, DeliveryUsesOnlyWhatWasQueued) {
   Open();
