@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "apu/apu_state.h"
-#include "apu/offset_ipc/offset_ipc_double.h"
+#include "host/offset_server/offset_ipc_double.h"
 #include "bench/cycle_bench.h"
 #include "host/testing/module_under_test.h"
 #include "host/testing/sound_double.h"

@@ -11,7 +11,7 @@
 #include "host/testing/test_host.h"
 
 #ifndef _WIN32
-#include "apu/offset_ipc/offset_ipc_double.h"
+#include "host/offset_server/offset_ipc_double.h"
 #endif
 
 namespace apu_test {

@@ -30,12 +30,56 @@ struct Server {
 
 Server server;
 
-void LogBlock(const char* name, const uint8_t* block, uint32_t size, uint32_t result) {
-  if (server.log == nullptr) return;
+void LogBytes(const char* name, uint32_t size, const uint8_t* bytes, uint32_t shown, uint32_t result) {
   std::fprintf(server.log, "block %u %s size %u result %u\n", server.blocks, name, size, result);
-  for (uint32_t i = 0; i < size; ++i)
-    std::fprintf(server.log, "%02X%s", block[i], (i % 16 == 15 || i + 1 == size) ? "\n" : " ");
+  for (uint32_t i = 0; i < shown; ++i)
+    std::fprintf(server.log, "%02X%s", bytes[i], (i % 16 == 15 || i + 1 == shown) ? "\n" : " ");
   std::fflush(server.log);
+}
+
+// A served block as it came, before the reads were answered; of a refused
+// one, size 0 and its first bytes as they are now, to show what was wrong.
+void LogBlock(const char* name, const offset_block::Block* block, const uint8_t* view,
+              uint32_t viewSize, uint32_t result) {
+  if (server.log == nullptr) return;
+  if (block != nullptr) {
+    LogBytes(name, block->Length(), block->Bytes(), block->Length(), result);
+    return;
+  }
+  uint8_t first[64];
+  uint32_t shown = viewSize < sizeof first ? viewSize : uint32_t(sizeof first);
+  std::memcpy(first, view, shown);
+  LogBytes(name, 0, first, shown, result);
+}
+
+// Serves the mapped view under the lock, which every path leaves. The
+// view stays writable by the client's process (and anyone who opens the
+// block's name) while this runs, so the block is read once, into the
+// private copy that offset_space::ServeBlock validates and serves.
+uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
+  EnterCriticalSection(&server.lock);
+  server.blocks += 1;
+  offset_block::Block block;
+  bool sound;
+  uint32_t result;
+  if (server.answerZeros) {
+    static uint8_t copy[kIpcMappingSize];
+    uint32_t n = size < sizeof copy ? size : uint32_t(sizeof copy);
+    std::memcpy(copy, view, n);
+    sound = offset_block::Block::Validate(copy, n, &block);
+    result = sound ? 1 : 0;
+  } else {
+    result = offset_space::ServeBlock(&server.space, view, size, &block);
+    sound = result != 0;
+  }
+  server.lastSize = sound ? block.Length() : 0;
+  LogBlock(name, sound ? &block : nullptr, view, size, result);
+  if (server.messageResult != 0) result = server.messageResult;
+  server.lastResult = result;
+  LeaveCriticalSection(&server.lock);
+  if (sound && server.options.onBlock != nullptr)
+    server.options.onBlock(block, result, server.options.onBlockContext);
+  return result;
 }
 
 // Opens the mapping named by the atom, serves it, returns the result.
@@ -50,29 +94,7 @@ uint32_t ServeMessage(WPARAM wParam) {
   if (view != nullptr) {
     MEMORY_BASIC_INFORMATION info;
     uint32_t size = VirtualQuery(view, &info, sizeof info) != 0 ? uint32_t(info.RegionSize) : 0;
-    auto* block = static_cast<uint8_t*>(view);
-    EnterCriticalSection(&server.lock);
-    server.blocks += 1;
-    server.lastSize = offset_space::MeasureBlock(block, size);
-    // Logged as it came, before the reads are filled in.
-    uint32_t logged = server.lastSize != 0 ? server.lastSize : (size < 64 ? size : 64);
-    if (server.answerZeros) {
-      result = server.lastSize != 0 ? 1 : 0;
-      LogBlock(name, block, logged, result);
-    } else {
-      if (server.log != nullptr) {
-        static uint8_t copy[0x10000];
-        uint32_t n = logged < sizeof copy ? logged : sizeof copy;
-        std::memcpy(copy, block, n);
-        result = offset_space::ServeBlock(&server.space, block, size);
-        LogBlock(name, copy, n, result);
-      } else {
-        result = offset_space::ServeBlock(&server.space, block, size);
-      }
-    }
-    if (server.messageResult != 0) result = server.messageResult;
-    server.lastResult = result;
-    LeaveCriticalSection(&server.lock);
+    result = ServeView(name, static_cast<uint8_t*>(view), size);
     UnmapViewOfFile(view);
   }
   CloseHandle(mapping);
@@ -190,8 +212,8 @@ bool Poke(uint32_t offset, uint32_t size, const void* source) {
   EnterCriticalSection(&server.lock);
   bool ok = offset_space::Poke(&server.space, offset, size, source);
   if (ok && offset < offset_space::kVersionEnd && offset + size > offset_space::kVersionFirst) {
-    std::memcpy(&server.space.serverVersion, server.space.bytes + 0x3304, 4);
-    std::memcpy(&server.space.simulatorWord, server.space.bytes + 0x3308, 4);
+    std::memcpy(&server.space.serverVersion, server.space.bytes + kIpcServerVersionOffset, 4);
+    std::memcpy(&server.space.simulatorWord, server.space.bytes + kIpcSimulatorVersionOffset, 4);
   }
   LeaveCriticalSection(&server.lock);
   return ok;

@@ -19,6 +19,9 @@
 //   kControlLastSize    -> size of the last block up to and with its
 //                       terminator (0 if it was refused as unsound)
 //   kControlLastResult  -> the message result of the last block
+//
+// An embedder in the same process watches the exchanges through
+// Options::onBlock; --log writes the same blocks as text.
 #pragma once
 
 #include <windows.h>
@@ -40,6 +43,13 @@ enum Control : UINT {
   kControlLastResult,
 };
 
+// Hands the embedder each block the server served, in the manner of a
+// debug callback: on the server's thread, before the exchange returns,
+// with the block validated and as it came (the reads not yet answered;
+// walk it with offset_block::Block::Next) and the message result that the
+// server answers. Blocks refused as unsound are not handed out.
+using BlockCallback = void (*)(const offset_block::Block& block, uint32_t result, void* context);
+
 struct Options {
   const char* windowClass = "UIPCMAIN";          // or "FS98MAIN"
   uint16_t simulatorCode = offset_space::kDefaultSimulatorCode;
@@ -49,6 +59,8 @@ struct Options {
   uint32_t messageResult = 0;      // 0 = 1 when served, 0 when refused
   uint32_t stallMs = 0;
   HDESK desktop = nullptr;         // desktop for the window (null = the process's)
+  BlockCallback onBlock = nullptr;  // each block served (null = none)
+  void* onBlockContext = nullptr;   // given to onBlock
 };
 
 // Creates the window on a new thread; returns once it exists (false when

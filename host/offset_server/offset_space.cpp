@@ -6,24 +6,13 @@
 namespace offset_space {
 namespace {
 
-constexpr uint32_t kKindRead = 1;
-constexpr uint32_t kKindWrite = 2;
-constexpr uint32_t kReadHeader = 16;
-constexpr uint32_t kWriteHeader = 12;
-
-uint32_t LoadWord(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 bool InSpace(uint32_t offset, uint32_t size) {
   return uint64_t{offset} + size <= kSpaceSize;
 }
 
 void StoreVersionWords(OffsetSpace* space) {
-  std::memcpy(space->bytes + 0x3304, &space->serverVersion, 4);
-  std::memcpy(space->bytes + 0x3308, &space->simulatorWord, 4);
+  std::memcpy(space->bytes + kIpcServerVersionOffset, &space->serverVersion, 4);
+  std::memcpy(space->bytes + kIpcSimulatorVersionOffset, &space->simulatorWord, 4);
 }
 
 bool Overlaps(uint32_t offset, uint32_t size, uint32_t first, uint32_t end) {
@@ -34,8 +23,8 @@ bool Overlaps(uint32_t offset, uint32_t size, uint32_t first, uint32_t end) {
 
 void ResetSpace(OffsetSpace* space, uint16_t simulatorCode) {
   std::memset(space, 0, sizeof *space);
-  space->serverVersion = kServerVersion;
-  space->simulatorWord = uint32_t{kMarker} << 16 | simulatorCode;
+  space->serverVersion = kIpcMinimumServerVersion;
+  space->simulatorWord = kIpcServerMarker << 16 | simulatorCode;
   StoreVersionWords(space);
 }
 
@@ -51,45 +40,33 @@ bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destin
   return true;
 }
 
-uint32_t MeasureBlock(const uint8_t* block, uint32_t blockSize) {
-  uint32_t at = 0;
-  for (;;) {
-    if (blockSize - at < 4) return 0;  // no room for a kind word
-    uint32_t kind = LoadWord(block + at);
-    if (kind == 0) return at + 4;
-    uint32_t header = kind == kKindRead ? kReadHeader : kind == kKindWrite ? kWriteHeader : 0;
-    if (header == 0 || blockSize - at < header) return 0;
-    uint32_t offset = LoadWord(block + at + 4);
-    uint32_t size = LoadWord(block + at + 8);
-    if (size > blockSize - at - header || !InSpace(offset, size)) return 0;
-    at += header + size;
-  }
-}
-
-uint32_t ServeBlock(OffsetSpace* space, uint8_t* block, uint32_t blockSize) {
-  if (MeasureBlock(block, blockSize) == 0) return 0;
+uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
+                    offset_block::Block* served) {
+  // A block never runs past the client's mapping.
+  static uint8_t copy[kIpcMappingSize];
+  uint32_t n = capacity < sizeof copy ? capacity : uint32_t(sizeof copy);
+  std::memcpy(copy, shared, n);
+  offset_block::Block block;
+  if (!offset_block::Block::Validate(copy, n, &block)) return 0;
   StoreVersionWords(space);
-  uint32_t at = 0;
-  for (;;) {
-    uint32_t kind = LoadWord(block + at);
-    if (kind == 0) return 1;
-    uint32_t offset = LoadWord(block + at + 4);
-    uint32_t size = LoadWord(block + at + 8);
-    if (kind == kKindRead) {
-      std::memcpy(block + at + kReadHeader, space->bytes + offset, size);
-      at += kReadHeader + size;
-    } else {
-      std::memcpy(space->bytes + offset, block + at + kWriteHeader, size);
-      if (Overlaps(offset, size, kVersionFirst, kVersionEnd)) {
-        if (offset <= 0x330A && uint64_t{offset} + size >= 0x330C) {
-          std::memcpy(&space->clientTag, space->bytes + 0x330A, 2);
-          space->clientTagWrites += 1;
-        }
-        StoreVersionWords(space);
+  uint32_t cursor = 0;
+  offset_block::Request r;
+  while (block.Next(&cursor, &r)) {
+    if (r.kind == kIpcKindRead) {
+      std::memcpy(shared + r.dataPosition, space->bytes + r.offset, r.size);
+      continue;
+    }
+    std::memcpy(space->bytes + r.offset, r.data, r.size);
+    if (Overlaps(r.offset, r.size, kVersionFirst, kVersionEnd)) {
+      if (r.offset <= kIpcClientTagOffset && uint64_t{r.offset} + r.size >= kIpcClientTagOffset + 2) {
+        std::memcpy(&space->clientTag, space->bytes + kIpcClientTagOffset, 2);
+        space->clientTagWrites += 1;
       }
-      at += kWriteHeader + size;
+      StoreVersionWords(space);
     }
   }
+  if (served != nullptr) *served = block;
+  return 1;
 }
 
 uint32_t SeedFromText(OffsetSpace* space, const char* text) {
@@ -143,8 +120,8 @@ uint32_t SeedFromText(OffsetSpace* space, const char* text) {
     if (offset > 0xFFFFFFFFull || !Poke(space, uint32_t(offset), uint32_t(size), bytes)) return line;
     if (Overlaps(uint32_t(offset), uint32_t(size), kVersionFirst, kVersionEnd)) {
       // Seeding the version words sets the answers themselves.
-      std::memcpy(&space->serverVersion, space->bytes + 0x3304, 4);
-      std::memcpy(&space->simulatorWord, space->bytes + 0x3308, 4);
+      std::memcpy(&space->serverVersion, space->bytes + kIpcServerVersionOffset, 4);
+      std::memcpy(&space->simulatorWord, space->bytes + kIpcSimulatorVersionOffset, 4);
     }
   }
   return 0;

@@ -5,27 +5,28 @@
 
 #include <cstdint>
 
+#include "host/offset_server/offset_block.h"
+
 namespace offset_space {
 
-inline constexpr uint32_t kSpaceSize = 0x10000;
-inline constexpr uint32_t kServerVersion = 0x19980005;
-inline constexpr uint16_t kMarker = 0xFADE;
+inline constexpr uint32_t kSpaceSize = offset_block::kSpaceSize;
 inline constexpr uint16_t kDefaultSimulatorCode = 8;  // an FS2002-like code
 
-// The version words live outside the bytes so that what a client writes
-// over 0x3304..0x330B (its 1004 at 0x330A) never changes the answers.
-inline constexpr uint32_t kVersionFirst = 0x3304;
-inline constexpr uint32_t kVersionEnd = 0x330C;
+// The version words (the client's offsets and values, offset_ipc.h) live
+// outside the bytes so that what a client writes over them (its 1004 at
+// kIpcClientTagOffset) never changes the answers.
+inline constexpr uint32_t kVersionFirst = kIpcServerVersionOffset;
+inline constexpr uint32_t kVersionEnd = kIpcSimulatorVersionOffset + 4;
 
 struct OffsetSpace {
   uint8_t bytes[kSpaceSize];
-  uint32_t serverVersion;  // answered at 0x3304
-  uint32_t simulatorWord;  // answered at 0x3308: marker << 16 | code
-  uint16_t clientTag;      // last 16-bit value a client wrote at 0x330A
+  uint32_t serverVersion;  // answered at kIpcServerVersionOffset
+  uint32_t simulatorWord;  // answered at kIpcSimulatorVersionOffset: marker << 16 | code
+  uint16_t clientTag;      // last 16-bit value a client wrote at kIpcClientTagOffset
   uint32_t clientTagWrites;
 };
 
-// Zero bytes, a passing server version, marker and simulatorCode at 0x3308.
+// Zero bytes, the least passing server version, the marker and simulatorCode.
 void ResetSpace(OffsetSpace* space, uint16_t simulatorCode = kDefaultSimulatorCode);
 
 // Stores or fetches size bytes at offset; false (nothing done) when the
@@ -33,16 +34,15 @@ void ResetSpace(OffsetSpace* space, uint16_t simulatorCode = kDefaultSimulatorCo
 bool Poke(OffsetSpace* space, uint32_t offset, uint32_t size, const void* source);
 bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destination);
 
-// Walks the block from its start to the zero terminator and, only when
-// every request in it is sound (kind 1 or 2, header and data inside the
-// block, offset + size inside the space), serves them in block order.
-// blockSize is what the server may touch. Returns the message result:
-// 1 = served, 0 = refused (the block and the space are left as they were).
-uint32_t ServeBlock(OffsetSpace* space, uint8_t* block, uint32_t blockSize);
-
-// Length of the block up to and including its terminator, or 0 when the
-// block is not sound (as ServeBlock would refuse it).
-uint32_t MeasureBlock(const uint8_t* block, uint32_t blockSize);
+// Serves the block that a client shares in shared[0, capacity), in one
+// pass over a private copy: the copy is validated (offset_block.h) and its
+// requests served in block order, each read's answer put into its data
+// area in shared. What else changes shared meanwhile changes nothing here.
+// Returns the message result: 1 = served, 0 = refused (shared and the
+// space are left as they were). *served (if given) is the validated copy,
+// as the block came, until the next call.
+uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
+                    offset_block::Block* served = nullptr);
 
 // Seed text: one "offset size value" a line, numbers in C notation (0x..),
 // size 1, 2, 4 or 8; a value with a '.' is a float (size 4) or double

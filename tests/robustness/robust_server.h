@@ -13,7 +13,7 @@
 
 #include "host/offset_server/offset_server.h"
 #else
-#include "apu/offset_ipc/offset_ipc_double.h"
+#include "host/offset_server/offset_ipc_double.h"
 #endif
 
 namespace robust {

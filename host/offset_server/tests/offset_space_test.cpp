@@ -69,11 +69,46 @@ TEST_F(OffsetSpaceTest, RefusesUnsoundBlocks) {
     Block b;
     c.build(b);
     Block before = b;
-    EXPECT_EQ(MeasureBlock(b.bytes, c.blockSize), 0u);
+    offset_block::Block decoded;
+    EXPECT_FALSE(offset_block::Block::Validate(b.bytes, c.blockSize, &decoded));
     EXPECT_EQ(ServeBlock(&space, b.bytes, c.blockSize), 0u);
     EXPECT_EQ(space.bytes[0x200], 0);
     EXPECT_EQ(std::memcmp(before.bytes, b.bytes, sizeof b.bytes), 0);
   }
+}
+
+// What the server, the client's double and the bench read of a block:
+// each request as queued, at unaligned positions, reads as they came.
+TEST(OffsetBlock, DecodesEachRequestInOrder) {
+  Block b;
+  b.Write(0x0B7C, 3, 0xAB).Read(0x1234, 5).Write(0x20, 0, 0).Read(0x40, 0).Word(0);
+  std::memcpy(b.bytes + 15 + 12, "\x78\x56\x34\x12", 4);  // the first read's destination
+  offset_block::Block block;
+  ASSERT_TRUE(offset_block::Block::Validate(b.bytes, sizeof b.bytes, &block));
+  EXPECT_EQ(block.Length(), b.end);
+  EXPECT_EQ(block.RequestCount(), 4u);
+  const struct { uint32_t kind, position, offset, size, dataPosition, destination; } want[] = {
+      {2, 0, 0x0B7C, 3, 12, 0},
+      {1, 15, 0x1234, 5, 31, 0x12345678},
+      {2, 36, 0x20, 0, 48, 0},
+      {1, 48, 0x40, 0, 64, 0},
+  };
+  uint32_t cursor = 0;
+  offset_block::Request r;
+  for (const auto& w : want) {
+    ASSERT_TRUE(block.Next(&cursor, &r));
+    EXPECT_EQ(r.kind, w.kind);
+    EXPECT_EQ(r.position, w.position);
+    EXPECT_EQ(r.offset, w.offset);
+    EXPECT_EQ(r.size, w.size);
+    EXPECT_EQ(r.dataPosition, w.dataPosition);
+    EXPECT_EQ(r.destination, w.destination);
+    EXPECT_EQ(r.data, b.bytes + w.dataPosition);
+  }
+  EXPECT_FALSE(block.Next(&cursor, &r));
+  offset_block::Block unvalidated;
+  cursor = 0;
+  EXPECT_FALSE(unvalidated.Next(&cursor, &r));
 }
 
 TEST_F(OffsetSpaceTest, VersionAnswersSurviveTheClientTag) {

@@ -1,5 +1,5 @@
 // The test double of the offset client's Windows calls (see the header).
-#include "apu/offset_ipc/offset_ipc_double.h"
+#include "host/offset_server/offset_ipc_double.h"
 
 #include <cstring>
 
@@ -40,6 +40,9 @@ struct World {
   bool failSends;
   void (*serveHook)(uint8_t* block);
   uint32_t failSendsError;
+  uint32_t sendErrors[16];
+  uint32_t sendErrorCount;
+  uint32_t failedSends;  // since SetSendErrors
   Fault faults[int(Op::Count)];
   uint32_t calls[int(Op::Count)];
   uint32_t sleptMs;
@@ -260,7 +263,9 @@ uint32_t Serve(uint32_t wParam) {
   if (slot < 0) return 0;
   uint8_t* block = world.mappings[slot].memory;
   std::memcpy(world.lastBlock, block, kIpcMappingSize);
-  world.lastBlockSize = offset_space::MeasureBlock(block, kIpcMappingSize);
+  offset_block::Block sent;
+  world.lastBlockSize =
+      offset_block::Block::Validate(world.lastBlock, kIpcMappingSize, &sent) ? sent.Length() : 0;
   uint32_t result = 1;
   if (!world.answerZeros) result = offset_space::ServeBlock(&world.space, block, kIpcMappingSize);
   if (world.serveHook != nullptr) world.serveHook(block);
@@ -273,7 +278,9 @@ uint32_t SendMessageTimeout(void* window, uint32_t message, uint32_t wParam, int
   bool alive = !world.vanished && ((window == &uipcmainWindow && world.uipcmain) ||
                                    (window == &fs98mainWindow && world.fs98main));
   if (Enter(Op::SendMessageTimeout) || world.failSends) {
-    world.lastError = world.failSendsError;
+    uint32_t n = world.failedSends < world.sendErrorCount ? world.failedSends : world.sendErrorCount - 1;
+    world.lastError = world.sendErrorCount != 0 ? world.sendErrors[n] : world.failSendsError;
+    world.failedSends += 1;
     return 0;
   }
   if (!alive) {
@@ -336,6 +343,12 @@ void FailSends(bool on, uint32_t lastError) {
   EnsureReady();
   world.failSends = on;
   world.failSendsError = lastError;
+}
+void SetSendErrors(const uint32_t* errors, uint32_t count) {
+  EnsureReady();
+  world.sendErrorCount = count < 16 ? count : 16;
+  std::memcpy(world.sendErrors, errors, world.sendErrorCount * sizeof *errors);
+  world.failedSends = 0;
 }
 void SetServeHook(void (*hook)(uint8_t* block)) {
   EnsureReady();

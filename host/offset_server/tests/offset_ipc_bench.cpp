@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "apu/offset_ipc/offset_ipc.h"
-#include "apu/offset_ipc/tests/server_process.h"
+#include "host/offset_server/tests/server_process.h"
 #include "bench/wall_clock.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "apu/offset_ipc/offset_ipc.h"
-#include "apu/offset_ipc/tests/server_process.h"
+#include "host/offset_server/tests/server_process.h"
 
 namespace {
 
@@ -258,6 +258,144 @@ TEST_F(OffsetIpcWine, LibraryFormServesOnItsOwnThread) {
   offset_server::Stop();
   EXPECT_FALSE(offset_server::Running());
   EXPECT_EQ(FindWindowExA(nullptr, nullptr, "UIPCMAIN", nullptr), nullptr);
+}
+
+// The embedder's view of the exchanges: every served block, decoded, with
+// the result answered; the unsound one refused is not handed out.
+struct Watched {
+  uint32_t blocks;
+  uint32_t results[4];
+  uint32_t writes;
+  uint32_t writeOffset, writeSize;
+  uint8_t writeBytes[8];
+  uint32_t reads;
+};
+
+void WatchBlock(const offset_block::Block& block, uint32_t result, void* context) {
+  auto* w = static_cast<Watched*>(context);
+  if (w->blocks < 4) w->results[w->blocks] = result;
+  w->blocks += 1;
+  uint32_t cursor = 0;
+  offset_block::Request r;
+  while (block.Next(&cursor, &r)) {
+    if (r.kind == kIpcKindRead) {
+      w->reads += 1;
+      continue;
+    }
+    w->writes += 1;
+    w->writeOffset = r.offset;
+    w->writeSize = r.size;
+    std::memcpy(w->writeBytes, r.data, r.size < 8 ? r.size : 8);
+  }
+}
+
+TEST_F(OffsetIpcWine, EmbedderSeesEachServedBlock) {
+  Watched watched = {};
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  options.onBlock = WatchBlock;
+  options.onBlockContext = &watched;
+  ASSERT_TRUE(offset_server::Start(options));
+  Open();  // the version query: one block, two reads and the 1004 write
+  ASSERT_EQ(watched.blocks, 1u);
+  EXPECT_EQ(watched.reads, 2u);
+  EXPECT_EQ(watched.writeOffset, kIpcClientTagOffset);
+
+  const double generator = 28.0;
+  uint32_t level = 0;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &level, &error), 1);
+  ASSERT_EQ(IpcWrite(0x2870, 8, &generator, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  ASSERT_EQ(watched.blocks, 2u);
+  EXPECT_EQ(watched.results[1], 1u);
+  EXPECT_EQ(watched.writes, 2u);
+  EXPECT_EQ(watched.writeOffset, 0x2870u);
+  EXPECT_EQ(watched.writeSize, 8u);
+  EXPECT_EQ(std::memcmp(watched.writeBytes, &generator, 8), 0);
+
+  // A read past the offset space: refused, not handed out.
+  ASSERT_EQ(IpcRead(0xFFFE, 4, &level, &error), 1);
+  EXPECT_EQ(IpcProcess(&error), 0);
+  EXPECT_EQ(error, IpcRequestRefused);
+  EXPECT_EQ(watched.blocks, 2u);
+  IpcClose();
+  offset_server::Stop();
+}
+
+// Whoever holds the block's mapping (its name is predictable) may rewrite
+// it while the server serves. A thread keeps flipping the header words of
+// the queued requests between sound and unsound values: every exchange is
+// either refused or answered as queued, the server survives, and its lock
+// is free afterwards (the dump and a clean exchange return).
+struct Flipper {
+  volatile uint32_t* words;
+  volatile LONG stop;
+  uint32_t flips;
+};
+
+DWORD WINAPI FlipHeaderWords(void* context) {
+  auto* f = static_cast<Flipper*>(context);
+  // A read of 4 at 0x100, then a write of 4 at 0x104: kind, size and the
+  // write's size, each between its queued value and one that the server
+  // must refuse (an unknown kind, sizes past the view).
+  const struct { uint32_t word, sound, unsound; } flips[] = {
+      {0, 1, 3}, {2, 4, 0xFFF0}, {5 + 2, 4, 0x10000},
+  };
+  uint32_t seed = 12345;
+  for (uint32_t i = 0; i < 50000000 && f->stop == 0; ++i) {
+    seed = seed * 1103515245 + 12345;
+    const auto& flip = flips[(seed >> 16) % 3];
+    f->words[flip.word] = (seed >> 8) & 1 ? flip.unsound : flip.sound;
+    f->flips += 1;
+    if (i % 64 == 0) SwitchToThread();
+  }
+  return 0;
+}
+
+TEST_F(OffsetIpcWine, HeaderWordsFlippedMidExchangeAreRefusedOrServed) {
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  ASSERT_TRUE(offset_server::Start(options));
+  const uint32_t stored = 0x5EED5EED;
+  ASSERT_TRUE(offset_server::Poke(0x100, 4, &stored));
+  Open();
+
+  Flipper flipper = {reinterpret_cast<volatile uint32_t*>(ipcLink.viewBase), 0, 0};
+  HANDLE thread = CreateThread(nullptr, 0, FlipHeaderWords, &flipper, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  uint32_t served = 0, refused = 0;
+  for (uint32_t i = 0; i < 400; ++i) {
+    uint32_t read = 0, written = i;
+    int32_t error = -1;
+    ASSERT_EQ(IpcRead(0x100, 4, &read, &error), 1);
+    ASSERT_EQ(IpcWrite(0x104, 4, &written, &error), 1);
+    if (IpcProcess(&error) == 1) {
+      served += 1;
+      EXPECT_EQ(read, stored) << "exchange " << i;
+    } else {
+      refused += 1;
+      ASSERT_EQ(error, IpcRequestRefused) << "exchange " << i;
+      EXPECT_EQ(read, 0u);
+    }
+  }
+  flipper.stop = 1;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  std::printf("%u served, %u refused, %u flips\n", served, refused, flipper.flips);
+  EXPECT_GT(refused, 0u);  // the flips did reach the server
+
+  uint32_t read = 0;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x100, 4, &read, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  EXPECT_EQ(read, stored);
+  std::string dump = TempPath("flip_dump.txt");
+  EXPECT_TRUE(offset_server::Dump(dump.c_str()));
+  EXPECT_NE(ReadFile(dump).find("0x0100 4 0x5EED5EED"), std::string::npos);
+  DeleteFileA(dump.c_str());
+  IpcClose();
+  offset_server::Stop();
 }
 
 // Takes nine time-outs of 2000 ms: run on its own (offset_ipc_wine_stall).
