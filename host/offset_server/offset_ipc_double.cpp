@@ -40,6 +40,9 @@ struct World {
   bool failSends;
   void (*serveHook)(uint8_t* block);
   uint32_t failSendsError;
+  uint32_t sendErrors[16];
+  uint32_t sendErrorCount;
+  uint32_t failedSends;  // since SetSendErrors
   Fault faults[int(Op::Count)];
   uint32_t calls[int(Op::Count)];
   uint32_t sleptMs;
@@ -275,7 +278,9 @@ uint32_t SendMessageTimeout(void* window, uint32_t message, uint32_t wParam, int
   bool alive = !world.vanished && ((window == &uipcmainWindow && world.uipcmain) ||
                                    (window == &fs98mainWindow && world.fs98main));
   if (Enter(Op::SendMessageTimeout) || world.failSends) {
-    world.lastError = world.failSendsError;
+    uint32_t n = world.failedSends < world.sendErrorCount ? world.failedSends : world.sendErrorCount - 1;
+    world.lastError = world.sendErrorCount != 0 ? world.sendErrors[n] : world.failSendsError;
+    world.failedSends += 1;
     return 0;
   }
   if (!alive) {
@@ -338,6 +343,12 @@ void FailSends(bool on, uint32_t lastError) {
   EnsureReady();
   world.failSends = on;
   world.failSendsError = lastError;
+}
+void SetSendErrors(const uint32_t* errors, uint32_t count) {
+  EnsureReady();
+  world.sendErrorCount = count < 16 ? count : 16;
+  std::memcpy(world.sendErrors, errors, world.sendErrorCount * sizeof *errors);
+  world.failedSends = 0;
 }
 void SetServeHook(void (*hook)(uint8_t* block)) {
   EnsureReady();

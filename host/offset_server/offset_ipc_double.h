@@ -57,7 +57,7 @@ void Poke(uint32_t offset, uint32_t size, const void* source);
 void Peek(uint32_t offset, uint32_t size, void* destination);
 uint32_t PeekWord(uint32_t offset);
 void PokeWord(uint32_t offset, uint32_t value);
-// Version answers at 0x3304 and 0x3308, any values.
+// Version answers (kIpcServerVersionOffset, kIpcSimulatorVersionOffset), any values.
 void SetVersionAnswers(uint32_t serverVersion, uint32_t simulatorWord);
 
 // The server takes the block but fills nothing and stores nothing.
@@ -68,6 +68,9 @@ void SetMessageResult(uint32_t result);
 // Every send fails (times out) and leaves lastError as the thread's
 // last-error value (0 or not).
 void FailSends(bool on, uint32_t lastError = kErrorTimeout);
+// Failed sends from now leave errors[0], errors[1], ... as the last-error
+// value, the last one for every further failure (count 0 = as above).
+void SetSendErrors(const uint32_t* errors, uint32_t count);
 
 // Called with the block after the server has served it, before the send
 // returns: a server that scribbles over the block (nullptr = none).

@@ -30,14 +30,26 @@ struct Server {
 
 Server server;
 
-// The block as it came, before the reads were answered.
-void LogBlock(const char* name, const offset_block::Block* block, uint32_t result) {
-  if (server.log == nullptr) return;
-  uint32_t size = block != nullptr ? block->Length() : 0;
+void LogBytes(const char* name, uint32_t size, const uint8_t* bytes, uint32_t shown, uint32_t result) {
   std::fprintf(server.log, "block %u %s size %u result %u\n", server.blocks, name, size, result);
-  for (uint32_t i = 0; i < size; ++i)
-    std::fprintf(server.log, "%02X%s", block->Bytes()[i], (i % 16 == 15 || i + 1 == size) ? "\n" : " ");
+  for (uint32_t i = 0; i < shown; ++i)
+    std::fprintf(server.log, "%02X%s", bytes[i], (i % 16 == 15 || i + 1 == shown) ? "\n" : " ");
   std::fflush(server.log);
+}
+
+// A served block as it came, before the reads were answered; of a refused
+// one, size 0 and its first bytes as they are now, to show what was wrong.
+void LogBlock(const char* name, const offset_block::Block* block, const uint8_t* view,
+              uint32_t viewSize, uint32_t result) {
+  if (server.log == nullptr) return;
+  if (block != nullptr) {
+    LogBytes(name, block->Length(), block->Bytes(), block->Length(), result);
+    return;
+  }
+  uint8_t first[64];
+  uint32_t shown = viewSize < sizeof first ? viewSize : uint32_t(sizeof first);
+  std::memcpy(first, view, shown);
+  LogBytes(name, 0, first, shown, result);
 }
 
 // Serves the mapped view under the lock, which every path leaves. The
@@ -61,7 +73,7 @@ uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
     sound = result != 0;
   }
   server.lastSize = sound ? block.Length() : 0;
-  LogBlock(name, sound ? &block : nullptr, result);
+  LogBlock(name, sound ? &block : nullptr, view, size, result);
   if (server.messageResult != 0) result = server.messageResult;
   server.lastResult = result;
   LeaveCriticalSection(&server.lock);
@@ -200,8 +212,8 @@ bool Poke(uint32_t offset, uint32_t size, const void* source) {
   EnterCriticalSection(&server.lock);
   bool ok = offset_space::Poke(&server.space, offset, size, source);
   if (ok && offset < offset_space::kVersionEnd && offset + size > offset_space::kVersionFirst) {
-    std::memcpy(&server.space.serverVersion, server.space.bytes + 0x3304, 4);
-    std::memcpy(&server.space.simulatorWord, server.space.bytes + 0x3308, 4);
+    std::memcpy(&server.space.serverVersion, server.space.bytes + kIpcServerVersionOffset, 4);
+    std::memcpy(&server.space.simulatorWord, server.space.bytes + kIpcSimulatorVersionOffset, 4);
   }
   LeaveCriticalSection(&server.lock);
   return ok;

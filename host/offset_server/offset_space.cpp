@@ -11,8 +11,8 @@ bool InSpace(uint32_t offset, uint32_t size) {
 }
 
 void StoreVersionWords(OffsetSpace* space) {
-  std::memcpy(space->bytes + 0x3304, &space->serverVersion, 4);
-  std::memcpy(space->bytes + 0x3308, &space->simulatorWord, 4);
+  std::memcpy(space->bytes + kIpcServerVersionOffset, &space->serverVersion, 4);
+  std::memcpy(space->bytes + kIpcSimulatorVersionOffset, &space->simulatorWord, 4);
 }
 
 bool Overlaps(uint32_t offset, uint32_t size, uint32_t first, uint32_t end) {
@@ -23,8 +23,8 @@ bool Overlaps(uint32_t offset, uint32_t size, uint32_t first, uint32_t end) {
 
 void ResetSpace(OffsetSpace* space, uint16_t simulatorCode) {
   std::memset(space, 0, sizeof *space);
-  space->serverVersion = kServerVersion;
-  space->simulatorWord = uint32_t{kMarker} << 16 | simulatorCode;
+  space->serverVersion = kIpcMinimumServerVersion;
+  space->simulatorWord = kIpcServerMarker << 16 | simulatorCode;
   StoreVersionWords(space);
 }
 
@@ -58,8 +58,8 @@ uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
     }
     std::memcpy(space->bytes + r.offset, r.data, r.size);
     if (Overlaps(r.offset, r.size, kVersionFirst, kVersionEnd)) {
-      if (r.offset <= 0x330A && uint64_t{r.offset} + r.size >= 0x330C) {
-        std::memcpy(&space->clientTag, space->bytes + 0x330A, 2);
+      if (r.offset <= kIpcClientTagOffset && uint64_t{r.offset} + r.size >= kIpcClientTagOffset + 2) {
+        std::memcpy(&space->clientTag, space->bytes + kIpcClientTagOffset, 2);
         space->clientTagWrites += 1;
       }
       StoreVersionWords(space);
@@ -120,8 +120,8 @@ uint32_t SeedFromText(OffsetSpace* space, const char* text) {
     if (offset > 0xFFFFFFFFull || !Poke(space, uint32_t(offset), uint32_t(size), bytes)) return line;
     if (Overlaps(uint32_t(offset), uint32_t(size), kVersionFirst, kVersionEnd)) {
       // Seeding the version words sets the answers themselves.
-      std::memcpy(&space->serverVersion, space->bytes + 0x3304, 4);
-      std::memcpy(&space->simulatorWord, space->bytes + 0x3308, 4);
+      std::memcpy(&space->serverVersion, space->bytes + kIpcServerVersionOffset, 4);
+      std::memcpy(&space->simulatorWord, space->bytes + kIpcSimulatorVersionOffset, 4);
     }
   }
   return 0;

@@ -10,24 +10,23 @@
 namespace offset_space {
 
 inline constexpr uint32_t kSpaceSize = offset_block::kSpaceSize;
-inline constexpr uint32_t kServerVersion = 0x19980005;
-inline constexpr uint16_t kMarker = 0xFADE;
 inline constexpr uint16_t kDefaultSimulatorCode = 8;  // an FS2002-like code
 
-// The version words live outside the bytes so that what a client writes
-// over 0x3304..0x330B (its 1004 at 0x330A) never changes the answers.
-inline constexpr uint32_t kVersionFirst = 0x3304;
-inline constexpr uint32_t kVersionEnd = 0x330C;
+// The version words (the client's offsets and values, offset_ipc.h) live
+// outside the bytes so that what a client writes over them (its 1004 at
+// kIpcClientTagOffset) never changes the answers.
+inline constexpr uint32_t kVersionFirst = kIpcServerVersionOffset;
+inline constexpr uint32_t kVersionEnd = kIpcSimulatorVersionOffset + 4;
 
 struct OffsetSpace {
   uint8_t bytes[kSpaceSize];
-  uint32_t serverVersion;  // answered at 0x3304
-  uint32_t simulatorWord;  // answered at 0x3308: marker << 16 | code
-  uint16_t clientTag;      // last 16-bit value a client wrote at 0x330A
+  uint32_t serverVersion;  // answered at kIpcServerVersionOffset
+  uint32_t simulatorWord;  // answered at kIpcSimulatorVersionOffset: marker << 16 | code
+  uint16_t clientTag;      // last 16-bit value a client wrote at kIpcClientTagOffset
   uint32_t clientTagWrites;
 };
 
-// Zero bytes, a passing server version, marker and simulatorCode at 0x3308.
+// Zero bytes, the least passing server version, the marker and simulatorCode.
 void ResetSpace(OffsetSpace* space, uint16_t simulatorCode = kDefaultSimulatorCode);
 
 // Stores or fetches size bytes at offset; false (nothing done) when the

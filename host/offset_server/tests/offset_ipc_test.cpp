@@ -34,6 +34,8 @@ class OffsetIpc : public ::testing::Test {
   }
 
   static void ExpectNoResources() {
+    EXPECT_EQ(ipcLink.serverWindow, nullptr);
+    EXPECT_EQ(ipcLink.messageId, 0u);
     EXPECT_EQ(ipcLink.viewBase, nullptr);
     EXPECT_EQ(ipcLink.mappingHandle, nullptr);
     EXPECT_EQ(ipcLink.mappingAtom, 0);
@@ -166,6 +168,7 @@ TEST_F(OffsetIpc, VersionTest) {
       {"zeros", true, false, 0, 0, 0, IpcVersionRejected, 5},
       {"zeros as FS98MAIN", false, true, 0, 0, 0, IpcVersionRejectedFallback, 5},
       {"simulator word zero", true, false, kGood, 0, 0, IpcVersionRejected, 5},
+      {"any nonzero pair ends the query", true, false, 1, 1, 0, IpcVersionRejected, 1},
       {"requested code matches", true, false, kGood, kMarked + 8, 8, IpcOk, 1},
       {"requested code differs", true, false, kGood, kMarked + 8, 7, IpcWrongSimulator, 1},
       {"requested above 0xFFFF", true, false, kGood, kMarked + 8, 0x10008, IpcWrongSimulator, 1},
@@ -240,11 +243,16 @@ TEST_F(OffsetIpc, OpenFailsWhenTheVersionExchangeFails) {
     SCOPED_TRACE(c.what);
     IpcClose();
     ipc_double::Reset();
+    Open();  // leaves both version values set
+    IpcClose();
     ipc_double::FailSends(c.failSends, c.lastError);
     ipc_double::SetMessageResult(c.messageResult);
     int32_t error = -1;
     EXPECT_EQ(IpcOpen(0, &error), 0);
     EXPECT_EQ(error, c.code);
+    EXPECT_EQ(ipc_double::SendsDelivered(), c.failSends ? 1u : 2u);  // this open queried
+    EXPECT_EQ(ipcLink.serverVersion, 0u);  // cleared before its query, nothing delivered
+    EXPECT_EQ(ipcLink.simulatorVersion, 0u);
     ExpectNoResources();
   }
 }
@@ -360,16 +368,21 @@ TEST_F(OffsetIpc, BatchOfMixedRequests) {
   ipc_double::PokeWord(0x0B7C, 0xCAFEF00D);
   ipc_double::PokeWord(0x0B80, 0x0BADBEEF);
   uint32_t first = 0, zero = 0x5555, second = 0;
+  uint8_t one = 0;
   int32_t error = -1;
   ASSERT_EQ(IpcWrite(0x2870, 3, three, &error), 1);       // 15 bytes
   ASSERT_EQ(IpcRead(0x0B7C, 4, &first, &error), 1);       // at 15
   ASSERT_EQ(IpcRead(0x0B7C, 0, &zero, &error), 1);        // at 35, 16 bytes
   ASSERT_EQ(IpcRead(0x0B80, 4, nullptr, &error), 1);      // at 51
   ASSERT_EQ(IpcRead(0x2870, 3, &second, &error), 1);      // at 71, sees the write
-  EXPECT_EQ(ipcLink.queueEnd - ipcLink.viewBase, 90);
+  ASSERT_EQ(IpcRead(0x2871, 1, &one, &error), 1);         // at 90
+  ASSERT_EQ(IpcWrite(0x2874, 1, three, &error), 1);       // at 107
+  EXPECT_EQ(ipcLink.queueEnd - ipcLink.viewBase, 120);
   ASSERT_EQ(IpcProcess(&error), 1);
   EXPECT_EQ(error, IpcOk);
-  EXPECT_EQ(ipc_double::LastBlockSize(), 94u);
+  EXPECT_EQ(ipc_double::LastBlockSize(), 124u);
+  EXPECT_EQ(one, 0xA2);
+  EXPECT_EQ(ipc_double::Space()->bytes[0x2874], 0xA1);
   const uint8_t* b = ipc_double::LastBlock();
   EXPECT_EQ(WordAt(b + 15), 1u);
   EXPECT_EQ(WordAt(b + 35 + 8), 0u);
@@ -377,6 +390,25 @@ TEST_F(OffsetIpc, BatchOfMixedRequests) {
   EXPECT_EQ(first, 0xCAFEF00Du);
   EXPECT_EQ(zero, 0x5555u);
   EXPECT_EQ(second, 0xA3A2A1u);
+}
+
+// A read is delivered by the exchange that carried it and by no later one.
+TEST_F(OffsetIpc, EachExchangeDeliversOnlyItsOwnReads) {
+  Open();
+  const uint32_t serverVersion = ipcLink.serverVersion;
+  ipc_double::PokeWord(0x0B7C, 0x11111111);
+  ipc_double::PokeWord(0x0B80, 0x22222222);
+  uint32_t first = 0, second = 0;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &first, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  ASSERT_EQ(first, 0x11111111u);
+  first = 0xF1F1F1F1;
+  ASSERT_EQ(IpcRead(0x0B80, 4, &second, &error), 1);
+  ASSERT_EQ(IpcProcess(&error), 1);
+  EXPECT_EQ(second, 0x22222222u);
+  EXPECT_EQ(first, 0xF1F1F1F1u);
+  EXPECT_EQ(ipcLink.serverVersion, serverVersion);  // the open's reads are done with too
 }
 
 // The server may scribble over the headers: delivery goes by what was queued.
@@ -417,6 +449,17 @@ TEST_F(OffsetIpc, FailedExchangeDropsTheQueueAndKeepsDestinations) {
       {"server gone", [] { ipc_double::VanishServer(); }, IpcSendFailed, 9},
       {"time-out, last error 0", [] { ipc_double::FailSends(true, 0); }, IpcNoAnswer, 9},
       {"time-out, last error set", [] { ipc_double::FailSends(true, 1460); }, IpcSendFailed, 9},
+      // The code follows the last attempt's last-error value.
+      {"eight time-outs, then last error 0", [] {
+         static const uint32_t errors[] = {1460, 1460, 1460, 1460, 1460, 1460, 1460, 1460, 0};
+         ipc_double::FailSends(true);
+         ipc_double::SetSendErrors(errors, 9);
+       }, IpcNoAnswer, 9},
+      {"last error 0, then set on the ninth", [] {
+         static const uint32_t errors[] = {0, 0, 0, 0, 0, 0, 0, 0, 1400};
+         ipc_double::FailSends(true);
+         ipc_double::SetSendErrors(errors, 9);
+       }, IpcSendFailed, 9},
       {"server answers 2", [] { ipc_double::SetMessageResult(2); }, IpcRequestRefused, 1},
       {"server answers 0", [] { ipc_double::SetMessageResult(0xFFFFFFFF); }, IpcRequestRefused, 1},
   };
