@@ -1,4 +1,5 @@
-// The APU panel as a host drives it: every gauge installed, then panel cycles
+// The APU panel as a host drives it: the module freshly loaded, every gauge
+// installed, then panel cycles
 // of all twenty gauges in the Linkage's order (pre-update, then the value
 // callbacks), clicks in between. Natively the offset server double is told
 // that no server exists, as under Wine, unless a test sets one up itself.
@@ -6,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/testing/module_under_test.h"
+#include "apu/tests/fresh_module.h"
 #include "host/testing/sound_double.h"
 #include "host/testing/test_host.h"
 
@@ -39,7 +40,7 @@ inline constexpr uint32_t kBatteryKeyEvent = 66241;
 class ApuPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = OpenModuleUnderTest();
+    module_ = FreshModule();
     test_host::Reset(module_);
     sound_double::Reset();
 #ifndef _WIN32

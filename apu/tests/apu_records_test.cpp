@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "host/testing/module_under_test.h"
+#include "apu/tests/fresh_module.h"
 #include "host/testing/test_host.h"
 
 namespace {
@@ -82,7 +82,7 @@ void ExpectFraming(const MouseArea& area, uint32_t kind, const char* gauge) {
 class ApuRecords : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = OpenModuleUnderTest();
+    module_ = FreshModule();
     test_host::Reset(module_);
   }
   test_host::Module module_{};

@@ -128,7 +128,9 @@ TEST_F(ApuLongRun, InstallRemoveCyclesLeaveNothingBehind) {
     ASSERT_FALSE(AtomExists(name)) << "cycle " << i << ": atom left behind";
     ASSERT_FALSE(MappingExists(name)) << "cycle " << i << ": mapping left behind";
     // Walking the handle table takes Wine about 0.4 s: every 25th cycle.
-    if (i % 25 == 0 || i == cycles) ASSERT_EQ(HandleCount(), handles) << "cycle " << i << ": handles";
+    if (i % 25 == 0 || i == cycles) {
+      ASSERT_EQ(HandleCount(), handles) << "cycle " << i << ": handles";
+    }
   }
 #ifdef _WIN32
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
