@@ -268,6 +268,7 @@ class ApuSoundFaults : public ApuFaults, public ::testing::WithParamInterface<So
   // event count, cycle by cycle.
   std::vector<double> Run(const SoundFault& fault) {
     RemoveAll();
+    module_ = FreshModule();
     test_host::Reset(module_);
     sound_double::Reset();
     const char* paths[] = {kColdCrankPath, kRunPath, kShutdownPath, kStartPath};
