@@ -141,7 +141,7 @@ void GAUGE_CALL GeneratorSwitchCallback(void*, uint32_t service, uint32_t) {
       int32_t error = 0;
       IpcWrite(kGeneratorOutputOffset, 8, &value, &error);
       IpcWrite(kGeneratorVoltageOffset, 8, &kGeneratorVoltage, &error);
-      IpcProcess(&error);
+      ApuExchange();
     }
   }
 }
@@ -181,7 +181,7 @@ void GAUGE_CALL BleedairSwitchCallback(void*, uint32_t service, uint32_t) {
       if (s.bleedFeed != 0 && c < kBleedLimit) {
         int32_t error = 0;
         IpcWrite(kBleedAirOffset, 8, &value, &error);
-        IpcProcess(&error);
+        ApuExchange();
       }
     }
   }

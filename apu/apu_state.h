@@ -52,6 +52,12 @@ extern SoundSlot apuSounds[ApuSoundCount];
 void LoadApuSounds();
 void FreeApuSounds();
 
+// IpcProcess for every exchange of the panel. An exchange that the server
+// never answered (gone or hung) has held the panel thread for up to 18.9 s:
+// the link is then closed and the fuel counted as exhausted until the next
+// install, so that the simulator is not held again. A refusal keeps the link.
+void ApuExchange();
+
 // Standalone simulator variables, refreshed with LookupVariable right before
 // each read.
 extern ModuleVariable timerBaseVar;     // 604: clock of the panel's delays

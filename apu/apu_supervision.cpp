@@ -31,11 +31,12 @@ void DrawFuelAndCheckLimits() {
   uint32_t level = 0;
   uint32_t capacity = 0;
   int index = 0;
-  // A failed exchange leaves level at 0, so the search moves on.
-  for (; index < kFuelTankCount; ++index) {
+  // A failed exchange leaves level at 0, so the search moves on, unless the
+  // link was dropped.
+  for (; index < kFuelTankCount && s.ipcLinkOpen != 0; ++index) {
     IpcRead(fuelTankOffsets[index], 4, &level, &error);
     IpcRead(fuelTankOffsets[index] + 4, 4, &capacity, &error);
-    IpcProcess(&error);
+    ApuExchange();
     if (level != 0) break;
   }
   if (level == 0) {
@@ -49,7 +50,7 @@ void DrawFuelAndCheckLimits() {
   uint32_t draw = TruncateToLow32(kFuelDrawPerCapacity / static_cast<double>(capacity));
   level = level > draw ? level - draw : 0;
   IpcWrite(fuelTankOffsets[index], 4, &level, &error);
-  IpcProcess(&error);
+  ApuExchange();
 
   LookupVariable(&tripVarA);
   s.tripInputA = TruncateToInt32(tripVarA.value);
@@ -61,6 +62,16 @@ void DrawFuelAndCheckLimits() {
 }
 
 }  // namespace
+
+void ApuExchange() {
+  int32_t error = IpcOk;
+  IpcProcess(&error);
+  if (error == IpcNoAnswer || error == IpcSendFailed) {
+    IpcClose();
+    apuState.ipcLinkOpen = 0;
+    apuState.fuelExhausted = 1;
+  }
+}
 
 void GAUGE_CALL RiGaugeCallback(void*, uint32_t service, uint32_t) {
   ApuState& s = apuState;

@@ -19,6 +19,37 @@ TEST_F(ApuPanel, ControlsComeUpOffAndOnlyTheBatteryLoadLampCanLight) {
   EXPECT_EQ(Shown(BatteryLoadLamp), 1.0);
 }
 
+// Whatever the last install left on: a new install brings every control up
+// off and the APU at rest, before any cycle and after one.
+TEST_F(ApuPanel, AReinstallBringsEverythingUpOff) {
+  StartToFullSpeed();
+  Click(BatterySwitch);
+  Click(GeneratorSwitch, 0);
+  Click(BleedairSwitch, 0);
+  Click(LampCheckButton);
+  PanelCycle();
+  Click(RezhimSwitch);  // improper: the ThresholdTemperatureLamp
+  Click(StopButton);
+  Click(StartButton);
+  RemoveAll();
+  InstallAll();
+  test_host::SetVariable(kBatteryLoadVar, 5.0);
+  for (int g : {MainSwitch, FuelSwitch, BatterySwitch, RezhimSwitch, StartButton, StopButton, LampCheckButton})
+    EXPECT_EQ(ShownNow(g), 0.0) << g;
+  EXPECT_EQ(ShownNow(GeneratorSwitch), 2.0);
+  EXPECT_EQ(ShownNow(BleedairSwitch), 2.0);
+  for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(ShownNow(g), 0.0) << g;
+  // Powered with the permit but no click: nothing starts.
+  Click(MainSwitch);
+  Click(FuelSwitch);
+  Click(RezhimSwitch);
+  PanelCycle();
+  EXPECT_EQ(Rpm(), 0.0f);
+  EXPECT_EQ(Shown(StartButton), 0.0);
+  EXPECT_EQ(Shown(ThresholdTemperatureLamp), 0.0);
+  EXPECT_EQ(Shown(BleedairSwitch), 2.0);
+}
+
 TEST_F(ApuPanel, ClickZonesOfTheThreePositionSwitches) {
   struct Zone {
     int gauge;
@@ -162,18 +193,26 @@ TEST_F(ApuPanel, StartButtonPressedAgainKeepsItsTimer) {
   EXPECT_EQ(Shown(StartButton), 0.0);
 }
 
-TEST_F(ApuPanel, AReinstallForgetsAHoldInProgress) {
+// A hold that the run-up model cancels goes idle: the next start's hold
+// counts from its own first reading.
+TEST_F(ApuPanel, ACancelledStartForgetsItsHold) {
   PowerUp(false);
   test_host::SetVariable(kTimerBaseVar, 10.0);
   Click(StartButton);
   PanelCycle();
-  RemoveAll();  // in mid-hold
-  InstallAll();
-  PowerUp(false);
-  test_host::SetVariable(kTimerBaseVar, 100.0);
+  Click(MainSwitch);  // off: the model cancels the start
+  PanelCycle();
+  ASSERT_EQ(Shown(StartButton), 0.0);
+  Click(MainSwitch);
+  test_host::SetVariable(kTimerBaseVar, 25.0);
   Click(StartButton);
   PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 31.0);  // past the cancelled hold's end only
+  PanelCycle();
   EXPECT_EQ(Shown(StartButton), 1.0);
+  test_host::SetVariable(kTimerBaseVar, 46.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
 }
 
 // Each timer expires in the first pre-update whose reading exceeds its first
@@ -208,12 +247,60 @@ TEST_P(ApuTimer, ExpiresOnlyPastItsLength) {
   EXPECT_EQ(Shown(c.shownGauge), c.expired);
 }
 
+// A panel removed while a timer runs: the next install's timer counts from
+// its own first reading, also when the click comes before the first cycle.
+TEST_P(ApuTimer, AReinstallForgetsATimerInProgress) {
+  const TimerCase& c = GetParam();
+  PowerUp(false);
+  test_host::SetVariable(kTimerBaseVar, 1000.0);
+  Click(c.gauge, c.y);
+  PanelCycle();
+  RemoveAll();
+  InstallAll();
+  PowerUp(false);
+  test_host::SetVariable(kTimerBaseVar, 1005.0);
+  Click(c.gauge, c.y);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 1000.0 + c.length + 1);  // past the old end only
+  PanelCycle();
+  EXPECT_EQ(Shown(c.shownGauge), c.running);
+  test_host::SetVariable(kTimerBaseVar, 1005.0 + c.length + 1);
+  PanelCycle();
+  EXPECT_EQ(Shown(c.shownGauge), c.expired);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Apu, ApuTimer,
     ::testing::Values(TimerCase{"BleedValve", BleedairSwitch, 0, 8, BleedairSwitch, 1.0, 2.0},
                       TimerCase{"StartHold", StartButton, 0, 20, StartButton, 1.0, 0.0},
                       TimerCase{"LampTest", LampCheckButton, 0, 2, OilLevelLamp, 1.0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A command taken back (the lever set to the valve's state) stops the
+// delay; the next command's delay counts from its own first reading.
+TEST_F(ApuPanel, BleedCommandTakenBackStartsTheNextDelayAfresh) {
+  Click(BleedairSwitch, 0);  // open
+  test_host::SetVariable(kTimerBaseVar, 100.0);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 109.0);
+  PanelCycle();
+  ASSERT_EQ(Shown(BleedairSwitch), 2.0) << "open";
+  Click(BleedairSwitch, 31);  // close
+  test_host::SetVariable(kTimerBaseVar, 200.0);
+  PanelCycle();
+  Click(BleedairSwitch, 0);  // open again: taken back
+  PanelCycle();
+  ASSERT_EQ(Shown(BleedairSwitch), 2.0);
+  Click(BleedairSwitch, 31);
+  test_host::SetVariable(kTimerBaseVar, 205.0);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 209.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(BleedairSwitch), 0.0) << "still travelling";
+  test_host::SetVariable(kTimerBaseVar, 214.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(BleedairSwitch), 2.0);
+}
 
 TEST_F(ApuPanel, BleedCommandEqualToTheValveSpringsBackAtOnce) {
   Click(BleedairSwitch, 0);

@@ -57,6 +57,7 @@ TEST_P(ApuGenerator, Feed) {
 INSTANTIATE_TEST_SUITE_P(
     Apu, ApuGenerator,
     ::testing::Values(GeneratorCase{"ApuAtRest", 0, 0.0f, 0, 0, false, 0},
+                      GeneratorCase{"ApuJustTurning", 0, 0.01f, 0, 0, true, static_cast<double>(0.01f) * 10.0 / 100.0},
                       GeneratorCase{"ApuAt50", 0, 50.0f, 0, 0, true, 5.0},
                       GeneratorCase{"ApuAt100", 0, 100.0f, 0, 0, true, 10.0},
                       GeneratorCase{"Off", 15, 100.0f, 1, 40000, false, 0},
@@ -90,9 +91,34 @@ TEST_F(ApuFeeds, BleedFeedWhileTheLimitVariableIsBelow60) {
   ipc_double::Poke(kBleedAir, 8, "\0\0\0\0\0\0\0\0");
   EXPECT_EQ(Update(BleedairSwitch), 0u);
   EXPECT_EQ(apuState.bleedFeed, 1);
+  apuState.apuRpm = 0.01f;
+  Update(BleedairSwitch);
+  EXPECT_EQ(apuState.bleedFeed, 1) << "feeds while the APU turns at all";
   apuState.apuRpm = 0.0f;
   Update(BleedairSwitch);
   EXPECT_EQ(apuState.bleedFeed, 0);
+}
+
+// The feed flags of one install do not outlive it: after a reinstall with
+// no server, whose link never recomputes them, the ReadyLamp is lit again.
+TEST_F(ApuFeeds, AReinstallClearsTheFeeds) {
+  Click(GeneratorSwitch, 0);
+  Click(BleedairSwitch, 0);
+  test_host::SetVariable(kTimerBaseVar, 50.0);
+  Update(BleedairSwitch);
+  test_host::SetVariable(kTimerBaseVar, 59.0);
+  apuState.apuRpm = 100.0f;
+  Update(BleedairSwitch);
+  Update(GeneratorSwitch);
+  ASSERT_EQ(apuState.bleedFeed, 1);
+  ASSERT_EQ(apuState.generatorFeed, 1);
+  RemoveAll();
+  ipc_double::SetWindows(false, false);
+  InstallAll();
+  Click(MainSwitch);
+  Click(FuelSwitch);
+  EXPECT_EQ(ShownNow(ReadyLamp), 1.0);
+  EXPECT_EQ(apuState.generatorFeed, 0);
 }
 
 class ApuFeedsWithoutServer : public ApuFeeds {

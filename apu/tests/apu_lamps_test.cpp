@@ -1,5 +1,5 @@
-// Lamp thresholds on the shared state that clicks cannot reach exactly.
-// Native only.
+// Lamp and control thresholds on the shared state that clicks cannot reach
+// exactly. Native only.
 #include "apu/apu_state.h"
 #include "apu/tests/apu_panel.h"
 
@@ -16,6 +16,26 @@ TEST_F(ApuPanel, RezhimLampAbove90UnlessTheStopButtonIsLit) {
     apuState.apuRpm = c.rpm;
     apuState.stopLit = c.stopLit;
     EXPECT_EQ(ShownNow(RezhimLamp), c.shown) << c.rpm << " stopLit " << c.stopLit;
+  }
+}
+
+// The StopButton stays lit down to 90, and switching off above 90 is
+// improper; at exactly 90 neither.
+TEST_F(ApuPanel, ControlsOnBothSidesOf90) {
+  const struct {
+    float rpm;
+    double stopLit;   // after a pre-update of the lit StopButton
+    int32_t improper;  // after MainSwitch off
+  } cases[] = {{90.25f, 1.0, 1}, {90.0f, 1.0, 0}, {89.75f, 0.0, 0}};
+  for (const auto& c : cases) {
+    apuState.apuRpm = c.rpm;
+    apuState.stopLit = 1;
+    test_host::SendService(G(StopButton), PreUpdate);
+    EXPECT_EQ(ShownNow(StopButton), c.stopLit) << c.rpm;
+    apuState.mainSwitch = 1;
+    apuState.improperShutdown = 0;
+    Click(MainSwitch);
+    EXPECT_EQ(apuState.improperShutdown, c.improper) << c.rpm;
   }
 }
 

@@ -79,6 +79,37 @@ TEST_F(ApuPanel, StartSoundsRestartStartSoundThenLoopRunSound) {
   EXPECT_EQ(sound_double::CountOf(Op::Play, kShutdownPath), 0);
 }
 
+// A start with a short start sound, a stop and a cold crank play all four
+// sounds; only the run sound loops.
+TEST_F(ApuPanel, EverySoundPlaysWithItsLoopFlag) {
+  PowerUp(true);
+  Click(StartButton);
+  for (int i = 0; i < 375; ++i) {
+    PanelCycle();
+    if (i == 10) sound_double::SetPlaying(kStartPath, false);
+  }
+  ASSERT_EQ(Rpm(), 100.0f);
+  Click(StopButton);
+  CyclesToStop();
+  Click(RezhimSwitch);
+  Click(StartButton);
+  for (int i = 0; i < 20; ++i) PanelCycle();
+  const struct {
+    const char* path;
+    int loop;
+    int plays;
+  } sounds[] = {{kColdCrankPath, 0, 1}, {kRunPath, 1, 1}, {kShutdownPath, 0, 1}, {kStartPath, 0, 2}};
+  for (const auto& sound : sounds) {
+    EXPECT_EQ(sound_double::CountOf(Op::Play, sound.path), sound.plays) << sound.path;
+    for (int i = 0; i < sound_double::CallCount(); ++i) {
+      sound_double::Call call = sound_double::CallAt(i);
+      if (call.op == Op::Play && std::strcmp(call.path, sound.path) == 0) {
+        EXPECT_EQ(call.argument, sound.loop) << sound.path;
+      }
+    }
+  }
+}
+
 TEST_F(ApuPanel, InstallLoadsSoundsThenSetsVolumeOfLoadedOnes) {
   // SetUp installed with every load succeeding.
   ASSERT_GE(sound_double::CallCount(), 8);
@@ -91,10 +122,13 @@ TEST_F(ApuPanel, InstallLoadsSoundsThenSetsVolumeOfLoadedOnes) {
     EXPECT_STREQ(sound_double::CallAt(4 + i).path, order[i]);
   }
   // Pre-kill frees every slot in order.
-  sound_double::Reset();
+  int before = sound_double::CallCount();
   test_host::Remove(G(RI));
-  ASSERT_EQ(sound_double::CallCount(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(sound_double::CallAt(i).op, Op::Free);
+  ASSERT_EQ(sound_double::CallCount(), before + 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sound_double::CallAt(before + i).op, Op::Free);
+    EXPECT_STREQ(sound_double::CallAt(before + i).path, order[i]);
+  }
   test_host::Install(G(RI));
 }
 
@@ -254,11 +288,16 @@ class ApuBleed : public ApuPanel {
   }
 };
 
+// The valve stays open while its lever rests in the centre, also as the
+// timer reading moves on past the valve's delay (within the button's hold).
 TEST_F(ApuBleed, StartWithValveOpenIsAColdCrank) {
   OpenValve();
   PowerUp(true);
   Click(StartButton);
-  for (int i = 0; i < 200; ++i) PanelCycle();
+  for (int i = 0; i < 200; ++i) {
+    test_host::SetVariable(kTimerBaseVar, 1009.0 + (i < 11 ? i : 11));
+    PanelCycle();
+  }
   EXPECT_NEAR(Rpm(), 20.06, 1e-3);
   EXPECT_EQ(sound_double::CountOf(sound_double::Op::Play, kColdCrankPath), 1);
 }

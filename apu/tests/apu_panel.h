@@ -1,4 +1,5 @@
-// The APU panel as a host drives it: every gauge installed, then panel cycles
+// The APU panel as a host drives it: the module freshly loaded, every gauge
+// installed, then panel cycles
 // of all twenty gauges in the Linkage's order (pre-update, then the value
 // callbacks), clicks in between. Natively the offset server double is told
 // that no server exists, as under Wine, unless a test sets one up itself.
@@ -39,7 +40,7 @@ inline constexpr uint32_t kBatteryKeyEvent = 66241;
 class ApuPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = OpenModuleUnderTest();
+    module_ = FreshModuleUnderTest();
     test_host::Reset(module_);
     sound_double::Reset();
 #ifndef _WIN32

@@ -82,7 +82,7 @@ void ExpectFraming(const MouseArea& area, uint32_t kind, const char* gauge) {
 class ApuRecords : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = OpenModuleUnderTest();
+    module_ = FreshModuleUnderTest();
     test_host::Reset(module_);
   }
   test_host::Module module_{};

@@ -165,15 +165,18 @@ TEST_F(ApuSupervision, KillClosesTheLink) {
   EXPECT_NE(apuState.ipcLinkOpen, 0);
 }
 
-TEST_F(ApuSupervision, FailedExchangesLookLikeEmptyTanks) {
+// A server that answers but refuses: every probe looks like an empty tank,
+// and the link stays for the next cycle.
+TEST_F(ApuSupervision, RefusedExchangesLookLikeEmptyTanks) {
   TurningWithMainSwitch();
   SetTank(0, 100, 1000);
-  ipc_double::FailSends(true);
-  Supervise();
+  ipc_double::SetMessageResult(2);
+  EXPECT_EQ(Supervise(), 9u);
   EXPECT_EQ(apuState.fuelExhausted, 1);
-  ipc_double::FailSends(false);
-  Supervise();
+  ipc_double::SetMessageResult(0);
+  EXPECT_EQ(Supervise(), 2u);
   EXPECT_EQ(apuState.fuelExhausted, 0);
+  EXPECT_EQ(Level(0), 100u - 16u);
 }
 
 // A whole start against the server: fuel is drawn while the APU turns.

@@ -25,6 +25,7 @@ struct Server {
   uint32_t blocks;
   uint32_t lastSize;
   uint32_t lastResult;
+  uint32_t received;
   offset_space::OffsetSpace space;
 };
 
@@ -102,7 +103,10 @@ uint32_t ServeMessage(WPARAM wParam) {
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == server.ipcMessage && message != 0) return LRESULT(ServeMessage(wParam));
+  if (message == server.ipcMessage && message != 0) {
+    server.received += 1;
+    return LRESULT(ServeMessage(wParam));
+  }
   switch (message) {
     case kControlSetResult: server.messageResult = uint32_t(lParam); return 1;
     case kControlAnswerZeros: server.answerZeros = lParam != 0; return 1;
@@ -119,6 +123,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case kControlBlocks: return LRESULT(server.blocks);
     case kControlLastSize: return LRESULT(server.lastSize);
     case kControlLastResult: return LRESULT(server.lastResult);
+    case kControlReceived: return LRESULT(server.received);
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -177,6 +182,7 @@ bool Start(const Options& options) {
   server.blocks = 0;
   server.lastSize = 0;
   server.lastResult = 0;
+  server.received = 0;
   server.ipcMessage = RegisterWindowMessageA("FsasmLib:IPC");
   server.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   server.thread = CreateThread(nullptr, 0, ServerThread, nullptr, 0, nullptr);

@@ -19,6 +19,9 @@
 //   kControlLastSize    -> size of the last block up to and with its
 //                       terminator (0 if it was refused as unsound)
 //   kControlLastResult  -> the message result of the last block
+//   kControlReceived    -> number of exchange messages received, counted on
+//                       arrival (before a stall; also those the server could
+//                       not serve, and those whose sender had given up)
 //
 // An embedder in the same process watches the exchanges through
 // Options::onBlock; --log writes the same blocks as text.
@@ -41,6 +44,7 @@ enum Control : UINT {
   kControlBlocks,
   kControlLastSize,
   kControlLastResult,
+  kControlReceived,
 };
 
 // Hands the embedder each block the server served, in the manner of a

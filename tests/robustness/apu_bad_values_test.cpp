@@ -60,8 +60,10 @@ class ApuBadValues : public ApuPanel {
     robust::PokeWord(kTank0 + 4, 1000);
   }
 
+  // Each run from the module as freshly loaded.
   void Reinstall() {
     RemoveAll();
+    module_ = FreshModuleUnderTest();
     test_host::Reset(module_);
     sound_double::Reset();
     Serve();

@@ -1,7 +1,7 @@
-// Faults around the APU panel: the offset server going away in mid-run, a
-// block name taken by another process before the panel's open, and a sound
-// library that fails every load or play. The panel keeps working, calls no
-// trapped service and reports nothing.
+// Faults around the APU panel: the offset server going away or stopping to
+// answer in mid-run, a block name taken by another process before the
+// panel's open, and a sound library that fails every load or play. The
+// panel keeps working, calls no trapped service and reports nothing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include "apu/tests/apu_panel.h"
 #include "tests/robustness/robust_server.h"
 
-#ifdef _WIN32
-#include <chrono>
+#ifndef _WIN32
+#include "apu/apu_state.h"
 #endif
 
 namespace {
@@ -50,45 +50,152 @@ class ApuFaults : public ApuPanel {
   }
 };
 
-// With the server gone every exchange fails: the fuel search finds nothing,
-// so the APU spools down as on empty tanks; the rest of the panel goes on.
-TEST_F(ApuFaults, ServerVanishesInMidRun) {
+// --- a server that is gone or hung -----------------------------------------------
+//
+// An exchange that no server answers holds the panel thread for nine
+// attempts: about 0.9 s with the server's window gone, 18.9 s with a server
+// that no longer answers. The panel makes that one exchange, then drops the
+// link: the APU spools down as on empty tanks, cannot start, and makes no
+// exchange until it is installed again.
+
+struct ServerLoss {
+  const char* name;
+  void (*lose)();
+};
+
+class ApuServerLost : public ApuFaults, public ::testing::WithParamInterface<ServerLoss> {
+ protected:
+  void BeforeInstall() override {
+    Serve();
+    ASSERT_TRUE(robust::CountSendAttempts("ZK8_N1_APU.gau"));
+  }
+};
+
+// The APU turning on tank 0's fuel with the generator on it; then the
+// server is lost and one failed exchange is all it costs until a new
+// install, with the server back, runs the panel on the link again.
+TEST_P(ApuServerLost, OneFailedExchangeThenNoneUntilTheNextInstall) {
   PowerUpAll();
   Click(StartButton);
   for (int i = 0; i < 100; ++i) PanelCycle();
-  float before = Rpm();
-  ASSERT_GT(before, 20.0f);
+  ASSERT_GT(Rpm(), 20.0f);
   ASSERT_LT(robust::PeekWord(kTank0), kFuel) << "fuel was drawn while the server was there";
-  robust::StopServer();
-#ifndef _WIN32
-  uint32_t sends = ipc_double::CallCount(ipc_double::Op::SendMessageTimeout);
-  uint32_t slept = ipc_double::SleptMs();
-  uint32_t delivered = ipc_double::SendsDelivered();
-#else
-  auto start = std::chrono::steady_clock::now();
+#ifdef _WIN32
+  uint32_t received = robust::ServerReceived();
 #endif
-  constexpr int kCycles = 2;
-  for (int i = 0; i < kCycles; ++i) {
-    float last = Rpm();
-    PanelCycle();
-    EXPECT_LT(Rpm(), last) << "spools down as on empty tanks";
+  GetParam().lose();
+  uint32_t attempts = robust::SendAttempts();
+
+  float last = Rpm();
+  PanelCycle();
+  EXPECT_EQ(robust::SendAttempts() - attempts, 9u) << "the nine attempts of the first fuel probe";
+  EXPECT_LT(Rpm(), last) << "spools down as on empty tanks";
+#ifdef _WIN32
+  // Wine takes back a timed-out message that the stalled server had not
+  // yet picked up, so it gets between one and all nine of the attempts.
+  bool stalled = offset_server::Running();
+  if (stalled) {
+    uint32_t got = robust::ServerReceived() - received;
+    EXPECT_GE(got, 1u);
+    EXPECT_LE(got, 9u);
+    received += got;
   }
-  EXPECT_EQ(Shown(FuelLamp), 1.0) << "the fuel lamp shows what the APU sees";
-#ifndef _WIN32
-  // Each failed exchange: nine attempts, nine waits of 100 ms, and nothing
-  // else. Per cycle nine fuel probes and the generator's write.
-  uint32_t attempts = ipc_double::CallCount(ipc_double::Op::SendMessageTimeout) - sends;
-  EXPECT_EQ(ipc_double::SendsDelivered(), delivered);
-  EXPECT_EQ(attempts % 9, 0u);
-  EXPECT_EQ(ipc_double::SleptMs() - slept, attempts * 100);
-  EXPECT_EQ(attempts / 9, uint32_t(kCycles * 10));
-#else
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("server gone: %d cycles took %.1f s\n", kCycles, seconds);
-  RecordProperty("vanished_cycle_seconds", std::to_string(seconds / kCycles));
+#endif
+  CyclesToStop();
+  EXPECT_EQ(Rpm(), 0.0f);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0) << "a start is refused";
+  EXPECT_EQ(Rpm(), 0.0f);
+  EXPECT_EQ(robust::SendAttempts() - attempts, 9u) << "no exchange after the failed one";
+#ifdef _WIN32
+  if (stalled) {
+    EXPECT_EQ(robust::ServerReceived(), received) << "the server got nothing after that exchange";
+  }
 #endif
   ExpectNothingReported();
+
+  Serve();  // a server again, with fuel in tank 0
+  attempts = robust::SendAttempts();
+  for (int i = 0; i < 3; ++i) PanelCycle();
+  EXPECT_EQ(robust::SendAttempts(), attempts) << "nothing reaches it before a new install";
+  RemoveAll();
+  InstallAll();
+  PowerUpAll();
+  Click(StartButton);
+  for (int i = 0; i < 3; ++i) PanelCycle();
+  EXPECT_GT(Rpm(), 0.0f);
+  EXPECT_LT(robust::PeekWord(kTank0), kFuel) << "the new install has the link";
 }
+
+INSTANTIATE_TEST_SUITE_P(Apu, ApuServerLost,
+                         ::testing::Values(ServerLoss{"Gone", robust::StopServer},
+                                           ServerLoss{"Stalled", robust::StallServer}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The same drop wherever the panel's first unanswered exchange falls: in
+// the middle of the fuel search, at the write-back, in either feed; with
+// either code of a send that no server answered.
+struct ExchangeFault {
+  const char* name;
+  bool fuelInTank2;    // tanks 0 and 1 empty: three probes
+  uint32_t failing;    // the cycle's exchange that fails, from 1
+  uint32_t lastError;  // 0: code 11, else 12
+};
+
+class ApuExchangeFails : public ApuFaults, public ::testing::WithParamInterface<ExchangeFault> {};
+
+TEST_P(ApuExchangeFails, DropsTheLinkUntilTheNextInstall) {
+  const ExchangeFault& c = GetParam();
+  PowerUpAll();
+  Click(StartButton);
+  for (int i = 0; i < 100; ++i) PanelCycle();
+  // Open the bleed valve: a cycle's exchanges are then the fuel search, the
+  // write-back, the generator feed and the bleed feed.
+  Click(BleedairSwitch, 0);
+  test_host::SetVariable(kTimerBaseVar, 100.0);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 109.0);
+  uint32_t delivered = ipc_double::SendsDelivered();
+  PanelCycle();
+  ASSERT_EQ(ipc_double::SendsDelivered() - delivered, 4u) << "the four exchanges of a cycle";
+  if (c.fuelInTank2) {
+    robust::PokeWord(kTank0, 0);
+    robust::PokeWord(kTank0 + 16, kFuel);
+    robust::PokeWord(kTank0 + 20, 1000);
+  }
+
+  uint32_t attempts = robust::SendAttempts();
+  delivered = ipc_double::SendsDelivered();
+  ipc_double::FailSends(false, c.lastError);
+  ipc_double::FailCall(ipc_double::Op::SendMessageTimeout, c.failing, true);
+  PanelCycle();
+  EXPECT_EQ(ipc_double::SendsDelivered() - delivered, c.failing - 1);
+  EXPECT_EQ(robust::SendAttempts() - attempts, c.failing - 1 + 9) << "one exchange failed, none after it";
+  EXPECT_EQ(ipc_double::LiveViews() + ipc_double::LiveHandles() + ipc_double::LiveAtoms(), 0u) << "closed";
+  EXPECT_EQ(apuState.ipcLinkOpen, 0);
+  EXPECT_EQ(apuState.fuelExhausted, 1);
+  uint32_t level = robust::PeekWord(kTank0);
+  for (int i = 0; i < 5; ++i) PanelCycle();
+  EXPECT_EQ(robust::SendAttempts() - attempts, c.failing - 1 + 9);
+  EXPECT_EQ(robust::PeekWord(kTank0), level);
+  ExpectNothingReported();
+
+  RemoveAll();
+  Serve();
+  InstallAll();
+  EXPECT_NE(apuState.ipcLinkOpen, 0);
+  EXPECT_EQ(apuState.fuelExhausted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Apu, ApuExchangeFails,
+                         ::testing::Values(ExchangeFault{"FuelSearch", true, 3, 0},
+                                           ExchangeFault{"WriteBack", false, 2, 1460},
+                                           ExchangeFault{"GeneratorFeed", false, 3, 0},
+                                           ExchangeFault{"BleedFeed", false, 4, 1460}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // The name of this process's next block, with the open counter that the
 // panel's link used last (read while it is open).
@@ -161,6 +268,7 @@ class ApuSoundFaults : public ApuFaults, public ::testing::WithParamInterface<So
   // event count, cycle by cycle.
   std::vector<double> Run(const SoundFault& fault) {
     RemoveAll();
+    module_ = FreshModuleUnderTest();
     test_host::Reset(module_);
     sound_double::Reset();
     const char* paths[] = {kColdCrankPath, kRunPath, kShutdownPath, kStartPath};

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/offset_server/offset_server.h"
 #else
@@ -44,6 +45,52 @@ inline void StopServer() {
   if (offset_server::Running()) offset_server::Stop();
 }
 inline void NoServer() { StopServer(); }
+// The server goes on taking messages but answers each only after 2.5 s,
+// past the client's 2000 ms time-out.
+inline void StallServer() { SendMessageA(offset_server::Window(), offset_server::kControlStall, 0, 2500); }
+// Exchange messages that reached the server, once it has handled those it
+// still holds (a stalled server handles them late, one by one).
+inline uint32_t ServerReceived() {
+  return uint32_t(SendMessageA(offset_server::Window(), offset_server::kControlReceived, 0, 0));
+}
+
+// The module's own calls of SendMessageTimeoutA, counted through its import
+// address table: a server that is gone receives nothing to count.
+inline uint32_t sendAttempts = 0;
+inline decltype(&SendMessageTimeoutA) realSendMessageTimeout = nullptr;
+inline LRESULT WINAPI CountedSendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                                UINT flags, UINT timeout, PDWORD_PTR result) {
+  sendAttempts += 1;
+  return realSendMessageTimeout(window, message, wParam, lParam, flags, timeout, result);
+}
+// After each load of the module; false if it imports no SendMessageTimeoutA.
+inline bool CountSendAttempts(const char* moduleName) {
+  auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleA(moduleName));
+  if (base == nullptr) return false;
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0; ++d) {
+    if (_stricmp(reinterpret_cast<const char*>(base + d->Name), "USER32.dll") != 0 || d->OriginalFirstThunk == 0)
+      continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "SendMessageTimeoutA") != 0) continue;
+      DWORD protection = 0;
+      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection))
+        return false;
+      realSendMessageTimeout = reinterpret_cast<decltype(&SendMessageTimeoutA)>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<DWORD>(&CountedSendMessageTimeout);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+      return true;
+    }
+  }
+  return false;
+}
+inline uint32_t SendAttempts() { return sendAttempts; }
+
 inline void PokeBytes(uint32_t offset, uint32_t size, const void* source) {
   offset_server::Poke(offset, size, source);
 }
@@ -62,6 +109,11 @@ inline void NoServer() {
   ipc_double::Reset();
   ipc_double::SetWindows(false, false);
 }
+// Sends time out with a last-error value of 0 (code 11; a vanished server
+// gives 12).
+inline void StallServer() { ipc_double::FailSends(true, 0); }
+inline bool CountSendAttempts(const char*) { return true; }
+inline uint32_t SendAttempts() { return ipc_double::CallCount(ipc_double::Op::SendMessageTimeout); }
 inline void PokeBytes(uint32_t offset, uint32_t size, const void* source) {
   ipc_double::Poke(offset, size, source);
 }
