@@ -140,12 +140,22 @@ bool UsePrivateDesktop() {
 
 // --- the window -------------------------------------------------------------
 
-void WindowCycle(void* context) { Cycle(static_cast<Session*>(context)); }
-void WindowDraw(void* context, raster::Surface* canvas) { DrawPanel(*static_cast<Session*>(context)->layout, canvas); }
+// The session and the one panel window it shows.
+struct Shown {
+  Session* session;
+  int picture;
+};
+
+void WindowCycle(void* context) { Cycle(static_cast<Shown*>(context)->session); }
+void WindowDraw(void* context, raster::Surface* canvas) {
+  const Shown& shown = *static_cast<Shown*>(context);
+  DrawPicture(*shown.session->layout, shown.picture, canvas);
+}
 void WindowClick(void* context, int x, int y) {
-  const Layout& layout = *static_cast<Session*>(context)->layout;
+  const Shown& shown = *static_cast<Shown*>(context);
+  const Layout& layout = *shown.session->layout;
   int gx = 0, gy = 0;
-  int i = PlacementAt(layout, x, y, &gx, &gy);
+  int i = PlacementAt(layout, shown.picture, x, y, &gx, &gy);
   if (i >= 0) test_host::Click(layout.placed[i].gauge, gx, gy);
 }
 
@@ -220,9 +230,9 @@ int RunWith(Run* run, int argc, char** argv) {
   session.trace = &run->trace;
   session.offsets = options.server ? &run->offsets : nullptr;
   Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr};
-  if (!LoadLayout(run->panel, sources, &run->layout) ||
-      !CheckSession(&session))
-    return 2;
+  if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&session)) return 2;
+  Shown shown = {&session, ChosenWindow(run->layout, run->scenario, session.options.scenarioPath)};
+  if (shown.picture < 0) return 2;
   MakeFolders(options.outDir);
   char tracePath[MAX_PATH];
   std::snprintf(tracePath, sizeof tracePath, "%s\\trace.csv", options.outDir);
@@ -239,8 +249,8 @@ int RunWith(Run* run, int argc, char** argv) {
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && options.window) {
-    render::WindowPanel window = {run->layout.width, run->layout.height, &session, WindowCycle, WindowDraw,
-                                  WindowClick};
+    const Picture& picture = run->layout.pictures[shown.picture];
+    render::WindowPanel window = {picture.width, picture.height, &shown, WindowCycle, WindowDraw, WindowClick};
     render::RunPanelWindow(window);
   }
   EndSession(&session);

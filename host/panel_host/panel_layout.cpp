@@ -127,28 +127,28 @@ void DrawOutline(raster::Surface* canvas, const panel_file::Placement& p, int le
   raster::FreeSurface(&box);
 }
 
-void DrawGauges(const Layout& layout, int picture, raster::Surface* canvas, int offsetY) {
+void DrawGauges(const Layout& layout, int picture, raster::Surface* canvas) {
   const panel_file::Panel& panel = *layout.panel;
   for (int i = 0; i < panel.placementCount; ++i) {
     const panel_file::Placement& p = panel.placements[i];
     if (p.window != picture) continue;
     const Placed& placed = layout.placed[i];
     if (placed.gauge == nullptr)
-      DrawOutline(canvas, p, p.x, p.y + offsetY, placed.width, placed.height);
+      DrawOutline(canvas, p, p.x, p.y, placed.width, placed.height);
     else
-      render::RenderGauge(Library(layout, placed.module), placed.gauge, canvas, p.x, p.y + offsetY, placed.width,
+      render::RenderGauge(Library(layout, placed.module), placed.gauge, canvas, p.x, p.y, placed.width,
                           placed.height);
   }
 }
 
-void DrawBackground(const Layout& layout, int picture, raster::Surface* canvas, int offsetY) {
+void DrawBackground(const Layout& layout, int picture, raster::Surface* canvas) {
   const Picture& pic = layout.pictures[picture];
   if (pic.background.pixels != nullptr) {
-    raster::Blit(canvas, pic.background, 0, offsetY, true);
+    raster::Blit(canvas, pic.background, 0, 0, true);
     return;
   }
   uint32_t colour = layout.panel->windows[picture].background;
-  for (int y = offsetY; y < offsetY + pic.height && y < canvas->height; ++y)
+  for (int y = 0; y < pic.height && y < canvas->height; ++y)
     for (int x = 0; x < pic.width && x < canvas->width; ++x) canvas->pixels[y * canvas->width + x] = colour;
 }
 
@@ -190,10 +190,7 @@ bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* 
   }
 
   // Each window as large as size_mm, else its background, else its gauges;
-  // with one size_mm value the height follows the background's aspect. The
-  // windows are stacked one below the other; VC textures stand apart.
-  int top = 0;
-  layout->width = 0;
+  // with one size_mm value the height follows the background's aspect.
   for (int w = 0; w < panel.windowCount; ++w) {
     const panel_file::Window& window = panel.windows[w];
     Picture& pic = layout->pictures[w];
@@ -231,19 +228,6 @@ bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* 
         raster::FreeSurface(&bitmap);
       }
     }
-    if (window.vcockpit) {
-      pic.top = -1;
-      continue;
-    }
-    pic.top = top;
-    top += height;
-    if (width > layout->width) layout->width = width;
-  }
-  layout->height = top;
-  for (int i = 0; i < panel.placementCount; ++i) {
-    const panel_file::Placement& p = panel.placements[i];
-    layout->placed[i].left = p.x;
-    layout->placed[i].top = layout->pictures[p.window].top + p.y;
   }
   return true;
 }
@@ -272,17 +256,9 @@ int FindPlacement(const Layout& layout, const char* name) {
   return found < 0 && outline ? -3 : found;
 }
 
-void DrawPanel(const Layout& layout, raster::Surface* canvas) {
-  for (int w = 0; w < layout.panel->windowCount; ++w) {
-    if (layout.pictures[w].top < 0) continue;
-    DrawBackground(layout, w, canvas, layout.pictures[w].top);
-    DrawGauges(layout, w, canvas, layout.pictures[w].top);
-  }
-}
-
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas) {
-  DrawBackground(layout, picture, canvas, 0);
-  DrawGauges(layout, picture, canvas, 0);
+  DrawBackground(layout, picture, canvas);
+  DrawGauges(layout, picture, canvas);
 }
 
 void PictureName(const Layout& layout, int picture, char* name, size_t size) {
@@ -298,13 +274,41 @@ void PictureName(const Layout& layout, int picture, char* name, size_t size) {
   if (n == 0) std::snprintf(name, size, "%s", w.name);
 }
 
-int PlacementAt(const Layout& layout, int x, int y, int* gaugeX, int* gaugeY) {
+int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char* scenarioPath) {
+  const panel_file::Panel& panel = *layout.panel;
+  const char* wanted = "Window00";
+  int line = 0;
+  for (int i = 0; i < scenario.stepCount; ++i)
+    if (scenario.steps[i].kind == scenario_file::StepKind::Window) {
+      wanted = scenario.steps[i].text;
+      line = scenario.steps[i].line;
+    }
+  int first = -1;
+  for (int w = 0; w < panel.windowCount; ++w) {
+    if (panel.windows[w].vcockpit) continue;
+    if (_stricmp(panel.windows[w].name, wanted) == 0) return w;
+    if (first < 0) first = w;
+  }
+  if (line == 0 && first >= 0) return first;
+  char shown[200] = "";
+  for (int w = 0; w < panel.windowCount; ++w) {
+    size_t used = std::strlen(shown);
+    if (!panel.windows[w].vcockpit && used + 12 < sizeof shown)
+      std::snprintf(shown + used, sizeof shown - used, " %s", panel.windows[w].name);
+  }
+  std::fprintf(stderr, "%s:%d: no window \"%s\" is shown on the panel (shown:%s)\n", scenarioPath, line, wanted,
+               shown[0] != '\0' ? shown : " none");
+  return -1;
+}
+
+int PlacementAt(const Layout& layout, int picture, int x, int y, int* gaugeX, int* gaugeY) {
   for (int i = layout.panel->placementCount - 1; i >= 0; --i) {  // the last drawn is on top
+    const panel_file::Placement& at = layout.panel->placements[i];
     const Placed& p = layout.placed[i];
-    if (p.gauge == nullptr || layout.pictures[layout.panel->placements[i].window].top < 0) continue;
-    if (x < p.left || y < p.top || x >= p.left + p.width || y >= p.top + p.height) continue;
-    *gaugeX = (x - p.left) * p.gridWidth / p.width;
-    *gaugeY = (y - p.top) * p.gridHeight / p.height;
+    if (p.gauge == nullptr || at.window != picture) continue;
+    if (x < at.x || y < at.y || x >= at.x + p.width || y >= at.y + p.height) continue;
+    *gaugeX = (x - at.x) * p.gridWidth / p.width;
+    *gaugeY = (y - at.y) * p.gridHeight / p.height;
     return i;
   }
   return -1;

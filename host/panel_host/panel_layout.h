@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "host/panel_files/panel_file.h"
+#include "host/panel_files/scenario_file.h"
 #include "host/pictures/raster.h"
 #include "host/testing/module_loader.h"
 
@@ -20,14 +21,12 @@ struct Placed {
   int module;  // index into Layout::modules; -1: drawn as an outline
   test_host::AnyGaugeHeader* gauge;  // null for an outline
   bool first;                     // first placement of this gauge: installed and cycled
-  int left, top;                  // on the stacked panel (windows only)
   int width, height;              // as drawn
   int gridWidth, gridHeight;      // background bitmap: the gauge's own pixels
 };
 
 // A window or a virtual-cockpit texture: a picture of its own.
 struct Picture {
-  int top;        // on the stacked panel; -1 for a VC texture
   int width, height;
   raster::Surface background;  // at the picture's size; null pixels: a flat colour
 };
@@ -41,8 +40,7 @@ struct Layout {
   char missing[kMaxModules][panel_file::kNameSize];  // modules in no gauges folder, warned of once
   int missingCount;
   Placed placed[panel_file::kMaxPlacements];
-  Picture pictures[panel_file::kMaxPictures];
-  int width, height;  // the windows, one below the other
+  Picture pictures[panel_file::kMaxPictures];  // as Panel::windows
 };
 
 struct Sources {
@@ -67,15 +65,18 @@ void CloseLayout(Layout* layout);
 // an outline.
 int FindPlacement(const Layout& layout, const char* name);
 
-// The windows one below the other, as drawn now (the values of the last cycle).
-void DrawPanel(const Layout& layout, raster::Surface* canvas);
-// One window or VC texture at its own size.
+// One window or VC texture at its own size, as drawn now (the values of the
+// last cycle).
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas);
 // What a picture's file is called: the window's section, or the VC's texture
 // as a plain file name.
 void PictureName(const Layout& layout, int picture, char* name, size_t size);
-// The top-most gauge under stacked-panel pixel (x, y), with the point in the
+// The window a panel window shows: the scenario's last "window NAME" line,
+// else Window00, else the first window. -1 (reported with the line) when the
+// scenario names a window that is not shown.
+int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char* scenarioPath);
+// The top-most gauge under pixel (x, y) of a picture, with the point in the
 // gauge's own pixels; -1 when none.
-int PlacementAt(const Layout& layout, int x, int y, int* gaugeX, int* gaugeY);
+int PlacementAt(const Layout& layout, int picture, int x, int y, int* gaugeX, int* gaugeY);
 
 }  // namespace bench

@@ -269,9 +269,9 @@ bool Nothing(Session*, const Step&, int) { return true; }
 constexpr Handler kHandlers[] = {
     Say, Set, Advance, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
     OnEvent, OnEvent, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-    Print, Service, Nothing, Nothing,
+    Print, Service, Nothing, Nothing, Nothing,
 };
-static_assert(sizeof kHandlers / sizeof kHandlers[0] == size_t(StepKind::Plot) + 1);
+static_assert(sizeof kHandlers / sizeof kHandlers[0] == size_t(StepKind::Window) + 1);
 
 // The columns of a plot line, split at its spaces.
 int PlotColumns(const Step& step, char (*columns)[scenario_file::kTextSize], int most) {
