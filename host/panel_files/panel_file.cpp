@@ -62,7 +62,10 @@ void CutComment(char* line) {
 }
 
 void Warn(Panel* panel, int line, const char* format, ...) {
-  if (panel->warningCount == kMaxWarnings) return;
+  if (panel->warningCount == kMaxWarnings) {
+    panel->warningsDropped += 1;
+    return;
+  }
   Warning& w = panel->warnings[panel->warningCount++];
   w.line = line;
   va_list args;

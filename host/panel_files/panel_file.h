@@ -72,6 +72,7 @@ struct Panel {
   int placementCount;
   Warning warnings[kMaxWarnings];
   int warningCount;
+  int warningsDropped;  // beyond kMaxWarnings: counted, for the user
   char alias[kFileSize];  // [fltsim] alias=: the panel is another aircraft's
   int aliasLine;
 };

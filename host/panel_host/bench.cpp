@@ -62,8 +62,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     };
     bool ok = true;
     if (std::strcmp(arg, "--panel") == 0) ok = value(&options->panelPath);
-    else if (std::strcmp(arg, "--gauges") == 0)
-      ok = options->gaugeFolderCount < kMaxGaugeFolders && value(&options->gaugeFolders[options->gaugeFolderCount++]);
+    else if (std::strcmp(arg, "--gauges") == 0 && options->gaugeFolderCount == kMaxGaugeFolders) {
+      std::fprintf(stderr, "panel_host: at most %d --gauges folders\n", kMaxGaugeFolders);
+      return false;
+    } else if (std::strcmp(arg, "--gauges") == 0)
+      ok = value(&options->gaugeFolders[options->gaugeFolderCount++]);
     else if (std::strcmp(arg, "--scenario") == 0) ok = value(&options->scenarioPath);
     else if (std::strcmp(arg, "--out") == 0) ok = value(&options->outDir);
     else if (std::strcmp(arg, "--seed") == 0) ok = value(&options->seedPath);

@@ -35,6 +35,8 @@ bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* p
       if (w.line > 0) std::fprintf(stderr, "%s:%d: warning: %s\n", path, w.line, w.message);
       else std::fprintf(stderr, "%s: warning: %s\n", path, w.message);
     }
+    if (panel->warningsDropped > 0)
+      std::fprintf(stderr, "%s: warning: %d more warnings not shown\n", path, panel->warningsDropped);
     return true;
   }
   std::fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);

@@ -147,6 +147,16 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
   }
 }
 
+TEST(PanelFile, CountsTheWarningsItCannotKeep) {
+  static char text[8192];
+  int at = std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\ngauge00=A!B,0,0\n");
+  for (int i = 0; i < panel_file::kMaxWarnings + 5; ++i) at += std::snprintf(text + at, sizeof text - at, "odd%d=1\n", i);
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse(text, &panel, &error)) << error.message;
+  EXPECT_EQ(panel.warningCount, panel_file::kMaxWarnings);
+  EXPECT_EQ(panel.warningsDropped, 5);
+}
+
 TEST(PanelFile, AnAliasNamesAnotherAircraftsPanel) {
   panel_file::Error error;
   ASSERT_TRUE(panel_file::Parse("[fltsim]\r\nalias=Yak40/panel // the Yak's\r\n", &panel, &error)) << error.message;
