@@ -110,6 +110,10 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
        "Window00", 1, "13:unknown key \"sparkle\" in [Window00]|"},
       {"[Window Titles]\nWindow00=a\nMainPanel=x\n[Window00]\ngauge00=A!B,0,0\n", "Window00", 1,
        "3:not a window title|"},
+      // A texture belongs to a VC; three digits make no window; the smallest gauge.
+      {"[Window Titles]\nWindow00=a\n[Window00]\ntexture=$VC01\ngauge00=A!B,0,0\ngauge01=A!C,0,0,1,1\n"
+       "[Window100]\ngauge00=A!B,0,0\n",
+       "Window00", 2, "4:unknown key \"texture\" in [Window00]|"},
       // Other sections are read past without a word, gauge lines and all.
       {"[Window Titles]\nWindow00=a\n[Default View]\nX=0\n[Color]\nDay=255,255,255\n[Views]\nVIEW_FORWARD_DIR=0\n"
        "[Window00]\ngauge00=A!B,0,0\n[Sound]\ngauge00=not a gauge\n",
