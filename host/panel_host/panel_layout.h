@@ -14,7 +14,7 @@
 
 namespace bench {
 
-inline constexpr int kMaxModules = 16;
+inline constexpr int kMaxModules = 64;  // real panels draw on dozens of modules
 inline constexpr int kMaxGaugeFolders = 8;
 
 struct Placed {
