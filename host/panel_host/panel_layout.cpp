@@ -283,13 +283,11 @@ int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, 
       wanted = scenario.steps[i].text;
       line = scenario.steps[i].line;
     }
-  int first = -1;
-  for (int w = 0; w < panel.windowCount; ++w) {
-    if (panel.windows[w].vcockpit) continue;
-    if (_stricmp(panel.windows[w].name, wanted) == 0) return w;
-    if (first < 0) first = w;
-  }
-  if (line == 0 && first >= 0) return first;
+  for (int w = 0; w < panel.windowCount; ++w)
+    if (!panel.windows[w].vcockpit && _stricmp(panel.windows[w].name, wanted) == 0) return w;
+  // Shown windows start at Window00, so only a panel of VC textures alone
+  // lacks it: the window then shows the first texture.
+  if (line == 0) return 0;
   char shown[200] = "";
   for (int w = 0; w < panel.windowCount; ++w) {
     size_t used = std::strlen(shown);

@@ -72,8 +72,8 @@ void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas);
 // as a plain file name.
 void PictureName(const Layout& layout, int picture, char* name, size_t size);
 // The window a panel window shows: the scenario's last "window NAME" line,
-// else Window00, else the first window. -1 (reported with the line) when the
-// scenario names a window that is not shown.
+// else Window00 (a panel of VC textures alone: the first). -1 (reported with
+// the line) when the scenario names a window that is not shown.
 int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char* scenarioPath);
 // The top-most gauge under pixel (x, y) of a picture, with the point in the
 // gauge's own pixels; -1 when none.

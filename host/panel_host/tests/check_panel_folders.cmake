@@ -17,6 +17,7 @@ set(cases
   "missing_gauge|${head}${switch}gauge01=ZK8_N1_APU!NoSuchLamp, 50, 10, 40, 20\r\n|aircraft/A/panel|panel.cfg:6: warning: ZK8_N1_APU has no gauge \"NoSuchLamp\": drawn as an outline|90x42|1"
   "untitled_window|${head}${switch}[Window02]\r\n${switch}[Window01]\r\n${switch}|aircraft/A/panel|panel.cfg: warning: windows without a title in \\[Window Titles\\] are not shown: Window02 Window01|20x42|1"
   "unknown_key|${head}sparkle=7 // new in FS2004\r\n${switch}|aircraft/A/panel/panel.cfg|panel.cfg:5: warning: unknown key \"sparkle\" in \\[Window00\\], read past|20x42|1"
+  "vc_only|[Window Titles]\r\n[Vcockpit01]\r\npixel_size=64,32\r\ntexture=$VC01\r\n${switch}|aircraft/A/panel||64x32|0"
   "alias|[fltsim]\r\nalias=B\\\\panel\r\n|aircraft/A/panel||720x270|0")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
