@@ -1,9 +1,10 @@
 # Lists the archive and checks that it holds exactly what a user installs:
 # Gauges/<module>.gau, SOUND/ZK8_N1/<APU sound>, Sound/<event sound>,
-# Panel/apu_panel.bmp and README.txt; then unpacks it into SCRATCH and checks
-# that README.txt is plain ASCII with CRLF line ends, that the panel art is
-# the committed one, and that every .gau is stripped and still exports its
-# two records.
+# Panel/apu_panel.bmp, preview.png and README.txt; then unpacks it into
+# SCRATCH and checks that README.txt is plain ASCII with CRLF line ends, that
+# the panel art is the committed one, that the preview is the demo's picture
+# of the whole panel window (a PNG of the plate's size), and that every .gau
+# is stripped and still exports its two records.
 if(NOT EXISTS "${ZIP}")
   message(FATAL_ERROR "no archive at ${ZIP}: build the dist target")
 endif()
@@ -20,7 +21,7 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-set(expected README.txt Panel/apu_panel.bmp)
+set(expected README.txt Panel/apu_panel.bmp preview.png)
 string(REPLACE "," ";" MODULES "${MODULES}")
 string(REPLACE "," ";" APU_SOUNDS "${APU_SOUNDS}")
 string(REPLACE "," ";" EVENT_SOUNDS "${EVENT_SOUNDS}")
@@ -73,6 +74,17 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${SCRATCH}/Panel/apu_
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Panel/apu_panel.bmp differs from ${PANEL_ART}")
+endif()
+
+# The preview: the bench's picture, a PNG as large as the panel window (720 x 270).
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${SCRATCH}/preview.png" "${PREVIEW}"
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "preview.png differs from the demo's snapshot ${PREVIEW}")
+endif()
+file(READ "${SCRATCH}/preview.png" png_header LIMIT 24 HEX)
+if(NOT png_header MATCHES "^89504e470d0a1a0a0000000d49484452000002d00000010e$")
+  message(FATAL_ERROR "preview.png is not a 720 x 270 PNG: ${png_header}")
 endif()
 
 # Stripped: no debug sections, no symbol table; the exports stay.

@@ -64,7 +64,7 @@ touch "$out/$marker"
 
 # A desktop of its own, so that no other program's offset server is met.
 if ! "$build/wine-run" "$build/bin/panel_host.exe" \
-  --panel "Z:$checkout/panels/apu_panel.cfg" --gauges "Z:$build/gauges" \
+  --panel "Z:$checkout/panels/apu" --gauges "Z:$build/gauges" \
   --scenario "Z:$checkout/scenarios/demo.txt" --out "Z:$out" --server --desktop \
   >"$out/run.txt"; then
   cat "$out/run.txt"

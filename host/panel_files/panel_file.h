@@ -1,14 +1,23 @@
-// The panel configuration, in the simulator's own format:
+// An aircraft's panel.cfg, read as the simulator reads it:
 //
+//   [Window Titles]
+//   Window00=Main panel                  // only titled windows are shown
 //   [Window00]
-//   size_mm=640,300                      // optional: the window's size
-//   background_color=24,26,28            // optional
+//   file=panel.bmp                       // background, in the panel folder
+//   size_mm=640,300                      // the gauges' coordinate space
+//   background_color=24,26,28            // where there is no file
 //   gauge00=ZK8_N1_APU!RI, 10, 10        // module!gauge, x, y
 //   gauge01=Karvo_Clock!Clock, 420, 10, 180   // [, width[, height]]
+//   [Vcockpit01]
+//   pixel_size=512,512
+//   texture=$VC01
+//   [fltsim]
+//   alias=Other\panel                    // the panel of another aircraft
 //
-// Gauges are placed only in [WindowNN] sections; other sections ([Window
-// Titles], [Views], ...) and other keys are skipped. "//" and ";" start
-// comments. Platform-neutral.
+// Windows are shown from Window00 up to the first break in the titles'
+// numbering. Other sections ([Views], [Color], ...) are read past. "//" and
+// ";" start comments; a byte-order mark, CRLF, tabs and any case of names
+// are taken. Platform-neutral.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +26,25 @@
 
 namespace panel_file {
 
-inline constexpr int kMaxWindows = 8;
-inline constexpr int kMaxPlacements = 64;
+inline constexpr int kMaxWindows = 100;   // Window00 .. Window99 as sections
+inline constexpr int kMaxTitles = 64;     // Window00 .. Window63 can be shown
+inline constexpr int kMaxVcockpits = 16;
+inline constexpr int kMaxPictures = kMaxWindows + kMaxVcockpits;
+inline constexpr int kMaxPlacements = 1024;
+inline constexpr int kMaxWarnings = 32;
 inline constexpr int kNameSize = 64;
+inline constexpr int kFileSize = 128;
 
 struct Window {
-  char name[16];        // "Window00"
-  int width;            // size_mm, 0 = the extent of its gauges
-  int height;
+  char name[24];        // the section: "Window00", "Vcockpit01"
+  char file[kFileSize];  // background bitmap, "" for none
+  char texture[kNameSize];  // virtual cockpit: its texture ("$VC01")
+  bool vcockpit;
+  int width;            // size_mm (pixel_size of a VC); 0 = from the background or the gauges
+  int height;           // 0 = from the background's aspect, or the gauges
   uint32_t background;  // 0xAARRGGBB
   int line;
+  int fileLine;         // of file=, for messages about the bitmap
 };
 
 struct Placement {
@@ -41,11 +59,22 @@ struct Placement {
   int line;
 };
 
+// What the bench reads past with a word to the user; the run goes on.
+struct Warning {
+  int line;  // 0: the file as a whole
+  char message[160];
+};
+
 struct Panel {
-  Window windows[kMaxWindows];
+  Window windows[kMaxPictures];  // the shown ones, in file order
   int windowCount;
   Placement placements[kMaxPlacements];
   int placementCount;
+  Warning warnings[kMaxWarnings];
+  int warningCount;
+  int warningsDropped;  // beyond kMaxWarnings: counted, for the user
+  char alias[kFileSize];  // [fltsim] alias=: the panel is another aircraft's
+  int aliasLine;
 };
 
 using Error = text_lines::ParseError;
@@ -53,6 +82,8 @@ using Error = text_lines::ParseError;
 inline constexpr uint32_t kDefaultBackground = 0xFF2A2D30u;
 
 // Parses a whole file. False with the first error; panel is then partial.
+// A file with an alias holds nothing else of use: the caller reads the
+// aliased panel instead.
 bool Parse(const char* text, Panel* panel, Error* error);
 
 }  // namespace panel_file

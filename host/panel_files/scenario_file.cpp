@@ -63,6 +63,7 @@ const Syntax kSteps[] = {
     {"service", StepKind::Service, 2, "service GAUGE CODE", kNeedsGauge | kNeedsInstalled, false},
     {"trace", StepKind::Trace, 2, "trace COLUMN GAUGE", kNeedsGauge, false},
     {"plot", StepKind::Plot, -2, "plot FILE MIN MAX COLUMN...", 0, false},
+    {"window", StepKind::Window, 1, "window NAME", 0, false},
 };
 
 const Syntax* FindSyntax(const char* name) {
@@ -254,6 +255,7 @@ bool ParseStep(char* content, int line, Step* step, Error* error) {
       step->count = int32_t(number);
       return ParseName(w[0], step, line, error);
     case StepKind::Print:
+    case StepKind::Window:
       return ParseName(w[0], step, line, error);
     case StepKind::Service:
       if (!ParseId(w[1], &step->id)) return Fail(error, line, "bad service code", w[1]);

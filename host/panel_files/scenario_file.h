@@ -9,7 +9,8 @@
 //   seed OFFSET SIZE VALUE         store VALUE in the offset server (size 1,
 //                                  2, 4 or 8; with a '.', a float or double)
 //   dump FILE                      the offset server's nonzero words to FILE
-//   snapshot NAME                  the whole panel to NAME.png
+//   snapshot NAME                  the panel to NAME.png (several windows:
+//                                  NAME_Window00.png, ... one each)
 //   sound-ended PATH               the sound of PATH stops playing
 //   load-result PATH R             later loads of PATH return R
 //   play-result PATH R             later plays of PATH's sound return R
@@ -25,6 +26,8 @@
 //   trace COLUMN GAUGE             a trace column: GAUGE's top layer each cycle
 //   plot FILE MIN MAX COLUMN...    FILE.png: the columns against time, MIN to
 //                                  MAX (MIN = MAX: the values' own range)
+//   window NAME                    the panel window that --window shows
+//                                  (a [WindowNN] section; default Window00)
 //
 // IDs, offsets and events are decimal or 0x..; '#' starts a comment line.
 // FILE and NAME are plain file names in the output folder. Steps also come
@@ -44,7 +47,7 @@ inline constexpr int kTextSize = 128;
 enum class StepKind {
   Say, Set, Advance, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
   OnEventToggle, OnEventSet, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-  Print, Service, Trace, Plot,
+  Print, Service, Trace, Plot, Window,
 };
 
 // What a step needs before it runs, as the step table says.

@@ -21,7 +21,8 @@ namespace {
 
 struct Options {
   const char* panelPath = nullptr;
-  const char* gaugesDir = nullptr;
+  const char* gaugeFolders[kMaxGaugeFolders] = {};
+  int gaugeFolderCount = 0;
   const char* scenarioPath = nullptr;
   const char* outDir = ".";
   const char* seedPath = nullptr;
@@ -31,13 +32,16 @@ struct Options {
 };
 
 const char kBenchUsage[] =
-    "usage: panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] [--out DIR]\n"
+    "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
+    "                      [--scenario FILE] [--out DIR]\n"
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
     "\n"
-    "Loads every module that PANEL.cfg names from DIR (DIR\\Module.gau), one\n"
+    "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
+    "loads every module it names from the first DIR that has it\n"
+    "(DIR\\Module.gau; gauges of other modules are drawn as outlines), one\n"
     "service table for all, installs the gauges it places and runs the\n"
     "scenario's steps. Writes OUT\\trace.csv (one row per cycle) and the\n"
-    "scenario's snapshots and plots.\n"
+    "scenario's snapshots (one picture per window and VC texture) and plots.\n"
     "  --server    run the offset server on a thread of this program\n"
     "  --seed F    the server's offsets from seed text F at start\n"
     "  --desktop   a desktop of this program's own, so that no other\n"
@@ -58,7 +62,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     };
     bool ok = true;
     if (std::strcmp(arg, "--panel") == 0) ok = value(&options->panelPath);
-    else if (std::strcmp(arg, "--gauges") == 0) ok = value(&options->gaugesDir);
+    else if (std::strcmp(arg, "--gauges") == 0 && options->gaugeFolderCount == kMaxGaugeFolders) {
+      std::fprintf(stderr, "panel_host: at most %d --gauges folders\n", kMaxGaugeFolders);
+      return false;
+    } else if (std::strcmp(arg, "--gauges") == 0)
+      ok = value(&options->gaugeFolders[options->gaugeFolderCount++]);
     else if (std::strcmp(arg, "--scenario") == 0) ok = value(&options->scenarioPath);
     else if (std::strcmp(arg, "--out") == 0) ok = value(&options->outDir);
     else if (std::strcmp(arg, "--seed") == 0) ok = value(&options->seedPath);
@@ -72,7 +80,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  if (options->panelPath == nullptr || options->gaugesDir == nullptr) {
+  if (options->panelPath == nullptr || options->gaugeFolderCount == 0) {
     PrintBenchUsage(stderr);
     return false;
   }
@@ -135,18 +143,30 @@ bool UsePrivateDesktop() {
 
 // --- the window -------------------------------------------------------------
 
-void WindowCycle(void* context) { Cycle(static_cast<Session*>(context)); }
-void WindowDraw(void* context, raster::Surface* canvas) { DrawPanel(*static_cast<Session*>(context)->layout, canvas); }
+// The session and the one panel window it shows.
+struct Shown {
+  Session* session;
+  int picture;
+};
+
+void WindowCycle(void* context) { Cycle(static_cast<Shown*>(context)->session); }
+void WindowDraw(void* context, raster::Surface* canvas) {
+  const Shown& shown = *static_cast<Shown*>(context);
+  DrawPicture(*shown.session->layout, shown.picture, canvas);
+}
 void WindowClick(void* context, int x, int y) {
-  const Layout& layout = *static_cast<Session*>(context)->layout;
+  const Shown& shown = *static_cast<Shown*>(context);
+  const Layout& layout = *shown.session->layout;
   int gx = 0, gy = 0;
-  int i = PlacementAt(layout, x, y, &gx, &gy);
+  int i = PlacementAt(layout, shown.picture, x, y, &gx, &gy);
   if (i >= 0) test_host::Click(layout.placed[i].gauge, gx, gy);
 }
 
 // What one bench run owns, apart from the stack for its size.
 struct Run {
   Options options;
+  char panelPath[MAX_PATH];
+  char panelFolder[MAX_PATH];
   panel_file::Panel panel;
   scenario_file::Scenario scenario;
   Layout layout;
@@ -157,10 +177,50 @@ struct Run {
   char scenarioText[1 << 18];
 };
 
+// The folder above path ("" when there is none).
+void Parent(const char* path, char* parent, size_t size) {
+  std::snprintf(parent, size, "%s", path);
+  char* cut = std::strrchr(parent, '\\');
+  if (char* slash = std::strrchr(parent, '/'); slash != nullptr && (cut == nullptr || slash > cut)) cut = slash;
+  if (cut != nullptr) *cut = '\0';
+  else parent[0] = '\0';
+}
+
+// --panel DIR or DIR\panel.cfg, read as the simulator does: an [fltsim]
+// alias takes the panel of another aircraft, relative to the folder that
+// holds the aircraft folders.
+bool ReadPanelFolder(const char* given, Run* run) {
+  DWORD attributes = GetFileAttributesA(given);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    std::snprintf(run->panelFolder, sizeof run->panelFolder, "%s", given);
+    std::snprintf(run->panelPath, sizeof run->panelPath, "%s\\panel.cfg", given);
+  } else {
+    std::snprintf(run->panelPath, sizeof run->panelPath, "%s", given);
+    Parent(given, run->panelFolder, sizeof run->panelFolder);
+    if (run->panelFolder[0] == '\0') std::snprintf(run->panelFolder, sizeof run->panelFolder, ".");
+  }
+  constexpr int kMaxAliases = 4;
+  for (int hop = 0;; ++hop) {
+    if (!ReadPanel(run->panelPath, run->panelText, sizeof run->panelText, &run->panel)) return false;
+    if (run->panel.alias[0] == '\0') return true;
+    if (hop == kMaxAliases) {
+      std::fprintf(stderr, "%s:%d: more than %d aliases in a row\n", run->panelPath, run->panel.aliasLine, kMaxAliases);
+      return false;
+    }
+    char aircraft[MAX_PATH], aircraftFolders[MAX_PATH];
+    Parent(run->panelFolder, aircraft, sizeof aircraft);
+    Parent(aircraft, aircraftFolders, sizeof aircraftFolders);
+    std::printf("%s: alias of %s\n", run->panelPath, run->panel.alias);
+    std::snprintf(run->panelFolder, sizeof run->panelFolder, "%s\\%s", aircraftFolders[0] != '\0' ? aircraftFolders : ".",
+                  run->panel.alias);
+    std::snprintf(run->panelPath, sizeof run->panelPath, "%s\\panel.cfg", run->panelFolder);
+  }
+}
+
 int RunWith(Run* run, int argc, char** argv) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return 2;
-  if (!ReadPanel(options.panelPath, run->panelText, sizeof run->panelText, &run->panel)) return 2;
+  if (!ReadPanelFolder(options.panelPath, run)) return 2;
   if (options.scenarioPath != nullptr &&
       !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
     return 2;
@@ -172,9 +232,10 @@ int RunWith(Run* run, int argc, char** argv) {
   session.scenario = &run->scenario;
   session.trace = &run->trace;
   session.offsets = options.server ? &run->offsets : nullptr;
-  if (!LoadLayout(run->panel, options.panelPath, options.gaugesDir, nullptr, &run->layout) ||
-      !CheckSession(&session))
-    return 2;
+  Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr};
+  if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&session)) return 2;
+  Shown shown = {&session, ChosenWindow(run->layout, run->scenario, session.options.scenarioPath)};
+  if (shown.picture < 0) return 2;
   MakeFolders(options.outDir);
   char tracePath[MAX_PATH];
   std::snprintf(tracePath, sizeof tracePath, "%s\\trace.csv", options.outDir);
@@ -191,8 +252,8 @@ int RunWith(Run* run, int argc, char** argv) {
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && options.window) {
-    render::WindowPanel window = {run->layout.width, run->layout.height, &session, WindowCycle, WindowDraw,
-                                  WindowClick};
+    const Picture& picture = run->layout.pictures[shown.picture];
+    render::WindowPanel window = {picture.width, picture.height, &shown, WindowCycle, WindowDraw, WindowClick};
     render::RunPanelWindow(window);
   }
   EndSession(&session);

@@ -29,7 +29,16 @@ char* ReadText(const char* path, char* buffer, size_t size) {
 bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel) {
   if (ReadText(path, buffer, size) == nullptr) return false;
   panel_file::Error error;
-  if (panel_file::Parse(buffer, panel, &error)) return true;
+  if (panel_file::Parse(buffer, panel, &error)) {
+    for (int i = 0; i < panel->warningCount; ++i) {
+      const panel_file::Warning& w = panel->warnings[i];
+      if (w.line > 0) std::fprintf(stderr, "%s:%d: warning: %s\n", path, w.line, w.message);
+      else std::fprintf(stderr, "%s: warning: %s\n", path, w.message);
+    }
+    if (panel->warningsDropped > 0)
+      std::fprintf(stderr, "%s: warning: %d more warnings not shown\n", path, panel->warningsDropped);
+    return true;
+  }
   std::fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
   return false;
 }

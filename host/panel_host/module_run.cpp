@@ -28,7 +28,9 @@ bool PlaceEveryGauge(const char* path, Run* run) {
   const test_host::Module& module = run->layout.modules[0].module;
   panel_file::Panel& panel = run->panel;
   panel.windowCount = 1;
-  panel.windows[0] = {"Window00", 0, 0, panel_file::kDefaultBackground, 0};
+  panel.windows[0] = {};
+  std::snprintf(panel.windows[0].name, sizeof panel.windows[0].name, "Window00");
+  panel.windows[0].background = panel_file::kDefaultBackground;
   int count = test_host::GaugeCount(module);
   if (count > panel_file::kMaxPlacements) count = panel_file::kMaxPlacements;
   int x = 0;
@@ -42,7 +44,8 @@ bool PlaceEveryGauge(const char* path, Run* run) {
     p.key = i;
     x += gauge->defaultWidth > 0 && gauge->defaultWidth < 4096 ? int(gauge->defaultWidth) : 32;
   }
-  return LoadLayout(panel, path, nullptr, path, &run->layout);
+  Sources sources = {path, ".", nullptr, 0, path};
+  return LoadLayout(panel, sources, &run->layout);
 }
 
 int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, const char* origin) {

@@ -1,25 +1,34 @@
 // A panel laid out: the modules its file names, loaded through the one
-// loader, every placed gauge found in them, and where each is drawn (the
-// windows one below the other). All of it before any module is initialised.
+// loader from the gauges folders, every placed gauge found in them, each
+// window's background, and where each gauge is drawn. All of it before any
+// module is initialised. Gauges of modules that are not there, or that
+// their module lacks, are drawn as labelled outlines.
 #pragma once
 
 #include <windows.h>
 
 #include "host/panel_files/panel_file.h"
+#include "host/panel_files/scenario_file.h"
 #include "host/pictures/raster.h"
 #include "host/testing/module_loader.h"
 
 namespace bench {
 
-inline constexpr int kMaxModules = 8;
+inline constexpr int kMaxModules = 64;  // real panels draw on dozens of modules
+inline constexpr int kMaxGaugeFolders = 8;
 
 struct Placed {
-  int module;  // index into Layout::modules
-  test_host::AnyGaugeHeader* gauge;
+  int module;  // index into Layout::modules; -1: drawn as an outline
+  test_host::AnyGaugeHeader* gauge;  // null for an outline
   bool first;                     // first placement of this gauge: installed and cycled
-  int left, top;                  // on the whole panel
   int width, height;              // as drawn
   int gridWidth, gridHeight;      // background bitmap: the gauge's own pixels
+};
+
+// A window or a virtual-cockpit texture: a picture of its own.
+struct Picture {
+  int width, height;
+  raster::Surface background;  // at the picture's size; null pixels: a flat colour
 };
 
 struct Layout {
@@ -28,29 +37,46 @@ struct Layout {
   char moduleNames[kMaxModules][panel_file::kNameSize];
   test_host::LoadedModule modules[kMaxModules];
   int moduleCount;
+  char missing[kMaxModules][panel_file::kNameSize];  // modules in no gauges folder, warned of once
+  int missingCount;
   Placed placed[panel_file::kMaxPlacements];
-  int windowTop[panel_file::kMaxWindows];
-  int windowWidth[panel_file::kMaxWindows];
-  int windowHeight[panel_file::kMaxWindows];
-  int width, height;  // the whole panel
+  Picture pictures[panel_file::kMaxPictures];  // as Panel::windows
 };
 
-// Loads DIR\Module.gau for each module the panel names (modulePath instead,
-// when given, for a panel of one module), finds every placed gauge and lays
-// the panel out. False with the panel file's line and the fault.
-bool LoadLayout(const panel_file::Panel& panel, const char* panelPath, const char* gaugesDir,
-                const char* modulePath, Layout* layout);
-// Unloads the modules.
+struct Sources {
+  const char* panelPath;    // the panel.cfg read, for messages
+  const char* panelFolder;  // where backgrounds are looked up (no case)
+  const char* const* gaugeFolders;
+  int gaugeFolderCount;
+  const char* modulePath;   // instead of the folders, for a panel of one module
+};
+
+// Loads Folder\Module.gau from the first gauges folder that has it for each
+// module the panel names, finds every placed gauge, reads the backgrounds
+// and lays the panel out. Missing modules and gauges and a missing
+// background are one warning each; any other fault is false with the panel
+// file's line.
+bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* layout);
+// Unloads the modules and frees the backgrounds.
 void CloseLayout(Layout* layout);
 
 // The placement a scenario names: "Gauge" (unique on the panel) or
-// "Module!Gauge". -1 when absent, -2 when ambiguous.
+// "Module!Gauge". -1 when absent, -2 when ambiguous, -3 when only drawn as
+// an outline.
 int FindPlacement(const Layout& layout, const char* name);
 
-// The whole panel as drawn now (the values of the last cycle).
-void DrawPanel(const Layout& layout, raster::Surface* canvas);
-// The top-most placement under panel pixel (x, y), with the point in the
+// One window or VC texture at its own size, as drawn now (the values of the
+// last cycle).
+void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas);
+// What a picture's file is called: the window's section, or the VC's texture
+// as a plain file name.
+void PictureName(const Layout& layout, int picture, char* name, size_t size);
+// The window a panel window shows: the scenario's last "window NAME" line,
+// else Window00 (a panel of VC textures alone: the first). -1 (reported with
+// the line) when the scenario names a window that is not shown.
+int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char* scenarioPath);
+// The top-most gauge under pixel (x, y) of a picture, with the point in the
 // gauge's own pixels; -1 when none.
-int PlacementAt(const Layout& layout, int x, int y, int* gaugeX, int* gaugeY);
+int PlacementAt(const Layout& layout, int picture, int x, int y, int* gaugeX, int* gaugeY);
 
 }  // namespace bench

@@ -172,22 +172,37 @@ bool Dump(Session* s, const Step& step, int) {
   return true;
 }
 
+// One picture of the whole panel, or with several windows (or VC textures)
+// one per window, named after it: NAME_Window01.png, NAME_VC01.png.
 bool Snapshot(Session* s, const Step& step, int) {
-  char path[260];
-  OutputPath(s, path, sizeof path, step.text, ".png");
-  raster::Surface canvas = raster::MakeSurface(s->layout->width, s->layout->height, kOutsidePanel);
-  bool ok = canvas.pixels != nullptr;
-  if (ok) {
-    DrawPanel(*s->layout, &canvas);
-    ok = render::WritePng(canvas, path);
-    raster::FreeSurface(&canvas);
+  const Layout& layout = *s->layout;
+  int pictures = layout.panel->windowCount;
+  for (int w = 0; w < pictures; ++w) {
+    char name[160];
+    if (pictures == 1) {
+      std::snprintf(name, sizeof name, "%s", step.text);
+    } else {
+      char picture[64];
+      PictureName(layout, w, picture, sizeof picture);
+      std::snprintf(name, sizeof name, "%s_%s", step.text, picture);
+    }
+    char path[260];
+    OutputPath(s, path, sizeof path, name, ".png");
+    const Picture& pic = layout.pictures[w];
+    raster::Surface canvas = raster::MakeSurface(pic.width, pic.height, kOutsidePanel);
+    bool ok = canvas.pixels != nullptr;
+    if (ok) {
+      DrawPicture(layout, w, &canvas);
+      ok = render::WritePng(canvas, path);
+      raster::FreeSurface(&canvas);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "%s:%d: snapshot failed\n", s->options.scenarioPath, step.line);
+      return false;
+    }
+    std::printf("snapshot %s\n", path);
+    Remember(s, path);
   }
-  if (!ok) {
-    std::fprintf(stderr, "%s:%d: snapshot failed\n", s->options.scenarioPath, step.line);
-    return false;
-  }
-  std::printf("snapshot %s\n", path);
-  Remember(s, path);
   return true;
 }
 
@@ -254,9 +269,9 @@ bool Nothing(Session*, const Step&, int) { return true; }
 constexpr Handler kHandlers[] = {
     Say, Set, Advance, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
     OnEvent, OnEvent, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-    Print, Service, Nothing, Nothing,
+    Print, Service, Nothing, Nothing, Nothing,
 };
-static_assert(sizeof kHandlers / sizeof kHandlers[0] == size_t(StepKind::Plot) + 1);
+static_assert(sizeof kHandlers / sizeof kHandlers[0] == size_t(StepKind::Window) + 1);
 
 // The columns of a plot line, split at its spaces.
 int PlotColumns(const Step& step, char (*columns)[scenario_file::kTextSize], int most) {
@@ -313,6 +328,11 @@ bool CheckSession(Session* s) {
       if (s->stepGauge[i] == -2) {
         std::fprintf(stderr, "%s:%d: \"%s\" is on the panel more than once: say Module!Gauge\n", file, step.line,
                      step.text);
+        return false;
+      }
+      if (s->stepGauge[i] == -3) {
+        std::fprintf(stderr, "%s:%d: \"%s\" is only an outline on the panel: its module or gauge is missing\n", file,
+                     step.line, step.text);
         return false;
       }
       if (s->stepGauge[i] < 0) {

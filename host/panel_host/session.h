@@ -11,7 +11,7 @@
 namespace bench {
 
 inline constexpr int kMaxRules = 16;
-inline constexpr int kMaxOutputs = 16;
+inline constexpr int kMaxOutputs = 128;  // a snapshot writes one picture per window
 
 struct SessionOptions {
   const char* scenarioPath;  // in messages: "FILE:LINE: ..."

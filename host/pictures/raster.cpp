@@ -52,6 +52,12 @@ void FreeSurface(Surface* surface) {
   *surface = Surface{0, 0, nullptr};
 }
 
+bool DecodeBmpFile(const uint8_t* data, size_t size, Surface* out) {
+  *out = Surface{0, 0, nullptr};
+  if (data == nullptr || size < 14 || data[0] != 'B' || data[1] != 'M') return false;
+  return DecodeDib(data + 14, size - 14, out);
+}
+
 bool DecodeDib(const uint8_t* data, size_t size, Surface* out) {
   *out = Surface{0, 0, nullptr};
   if (data == nullptr || size < 40) return false;

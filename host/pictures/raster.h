@@ -29,6 +29,8 @@ void FreeSurface(Surface* surface);
 // length is checked against size; false (and nothing allocated) on anything
 // else or anything short.
 bool DecodeDib(const uint8_t* data, size_t size, Surface* out);
+// A whole .bmp file: "BM", the 14-byte file header, then the DIB as above.
+bool DecodeBmpFile(const uint8_t* data, size_t size, Surface* out);
 
 // Black (RGB 0,0,0) pixels of an upper layer let the layers below show.
 inline bool IsTransparent(uint32_t pixel) { return (pixel & 0x00FFFFFFu) == 0; }

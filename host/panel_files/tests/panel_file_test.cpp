@@ -1,8 +1,9 @@
-// The panel configuration parser: a good file read field by field, and each
-// kind of bad line named with its line number.
+// The panel configuration parser: panel files as aircraft ship them and
+// what they give, and each kind of bad line named with its line number.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "host/panel_files/panel_file.h"
 
@@ -14,31 +15,49 @@ Panel panel;  // large: not on the stack
 
 TEST(PanelFile, ReadsWindowsGaugesAndSizes) {
   const char* text =
-      "// an APU panel\r\n"
-      "[Window Titles]\n"
-      "window00=APU\n"
+      "\xEF\xBB\xBF// an APU panel\r\n"
+      "[WINDOW TITLES]\r\n"
+      "window00=APU\r\n"
+      "Window01=Second   // titled\n"
       "\n"
       "[Window00]\n"
+      "FILE=Apu_Panel.BMP\n"
       "size_mm=640, 300\n"
       "background_color=24,26,28\n"
       "position=0\n"
       "gauge00=ZK8_N1_APU!RI, 10, 12            // the dial\n"
-      "  gauge01 = Karvo_Clock!Clock , 420 , 10 , 180\n"
+      "\t gauge01 = Karvo_Clock!Clock ,\t420 , 10 , 180\n"
       "gauge08=ZK8_N1_APU!MainSwitch, -3, 5, 20, 64\n"
       "; an old line\n"
       "[Vcockpit01]\n"
+      "pixel_size=512,256\n"
+      "texture=$VC01\n"
+      "size_mm=100,100\n"
       "gauge00=Other!Thing, 1, 2\n"
       "[window01]\n"
+      "size_mm=800\n"
       "gauge00=Orvane!Vel-Sound, 0, 0\n";
   panel_file::Error error;
   ASSERT_TRUE(panel_file::Parse(text, &panel, &error)) << error.line << ": " << error.message;
-  ASSERT_EQ(panel.windowCount, 2);
-  EXPECT_STREQ(panel.windows[0].name, "Window00");
-  EXPECT_EQ(panel.windows[0].width, 640);
-  EXPECT_EQ(panel.windows[0].height, 300);
-  EXPECT_EQ(panel.windows[0].background, 0xFF181A1Cu);
-  EXPECT_EQ(panel.windows[1].width, 0);
-  EXPECT_EQ(panel.windows[1].background, panel_file::kDefaultBackground);
+  ASSERT_EQ(panel.windowCount, 3);
+  const panel_file::Window& main = panel.windows[0];
+  EXPECT_STREQ(main.name, "Window00");
+  EXPECT_STREQ(main.file, "Apu_Panel.BMP");
+  EXPECT_EQ(main.fileLine, 7);
+  EXPECT_EQ(main.width, 640);
+  EXPECT_EQ(main.height, 300);
+  EXPECT_EQ(main.background, 0xFF181A1Cu);
+  const panel_file::Window& vc = panel.windows[1];
+  EXPECT_STREQ(vc.name, "Vcockpit01");
+  EXPECT_TRUE(vc.vcockpit);
+  EXPECT_STREQ(vc.texture, "$VC01");
+  EXPECT_EQ(vc.width, 512);  // pixel_size, not size_mm
+  EXPECT_EQ(vc.height, 256);
+  EXPECT_STREQ(panel.windows[2].name, "Window01");
+  EXPECT_EQ(panel.windows[2].width, 800);
+  EXPECT_EQ(panel.windows[2].height, 0);  // from the background's aspect
+  EXPECT_EQ(panel.windows[2].background, panel_file::kDefaultBackground);
+  EXPECT_EQ(panel.warningCount, 0);
 
   struct Expected {
     const char* module;
@@ -46,13 +65,14 @@ TEST(PanelFile, ReadsWindowsGaugesAndSizes) {
     int window, x, y, width, height, key, line;
   };
   const Expected expected[] = {
-      {"ZK8_N1_APU", "RI", 0, 10, 12, 0, 0, 0, 9},
-      {"Karvo_Clock", "Clock", 0, 420, 10, 180, 0, 1, 10},
-      {"ZK8_N1_APU", "MainSwitch", 0, -3, 5, 20, 64, 8, 11},  // "08" is decimal
-      {"Orvane", "Vel-Sound", 1, 0, 0, 0, 0, 0, 16},
+      {"ZK8_N1_APU", "RI", 0, 10, 12, 0, 0, 0, 11},
+      {"Karvo_Clock", "Clock", 0, 420, 10, 180, 0, 1, 12},
+      {"ZK8_N1_APU", "MainSwitch", 0, -3, 5, 20, 64, 8, 13},  // "08" is decimal
+      {"Other", "Thing", 1, 1, 2, 0, 0, 0, 19},
+      {"Orvane", "Vel-Sound", 2, 0, 0, 0, 0, 0, 22},
   };
-  ASSERT_EQ(panel.placementCount, 4);
-  for (int i = 0; i < 4; ++i) {
+  ASSERT_EQ(panel.placementCount, 5);
+  for (int i = 0; i < 5; ++i) {
     const panel_file::Placement& p = panel.placements[i];
     const Expected& e = expected[i];
     SCOPED_TRACE(e.gauge);
@@ -68,15 +88,117 @@ TEST(PanelFile, ReadsWindowsGaugesAndSizes) {
   }
 }
 
+// Which windows a file shows, how many gauges they keep and what is said.
+TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
+  struct Case {
+    const char* text;
+    const char* windows;   // shown, space-separated
+    int gauges;
+    const char* warnings;  // "line:start of message|..."
+  };
+  const Case cases[] = {
+      // A break in the titles' numbering ends the shown windows.
+      {"[Window Titles]\nWindow00=a\nWindow02=c\n[Window00]\ngauge00=A!B,0,0\n[Window01]\ngauge00=A!B,0,0\n"
+       "[Window02]\ngauge00=A!B,0,0\n",
+       "Window00", 1, "0:windows without a title in [Window Titles] are not shown: Window01 Window02|"},
+      // Titles after the windows count as well; sections in any order.
+      {"[Window01]\ngauge00=A!B,0,0\n[Window00]\ngauge00=A!C,0,0\n[Window Titles]\nWindow01=b\nWindow00=a\n",
+       "Window01 Window00", 2, ""},
+      // Window keys that change no picture are quiet; unknown keys are one warning each.
+      {"[Window Titles]\nWindow00=a\n[Window00]\nvisible=0\nIdent=MAIN_PANEL\nzorder=3\nsizeable=1\nnomenu=1\n"
+       "window_size_ratio=1.0\nwindow_pos=0,0\nwindow_size=1,1\nposition=7\nsparkle=4\ngauge00=A!B,0,0\n",
+       "Window00", 1, "13:unknown key \"sparkle\" in [Window00]|"},
+      {"[Window Titles]\nWindow00=a\nMainPanel=x\n[Window00]\ngauge00=A!B,0,0\n", "Window00", 1,
+       "3:not a window title|"},
+      // A texture belongs to a VC; three digits make no window; the smallest gauge.
+      {"[Window Titles]\nWindow00=a\n[Window00]\ntexture=$VC01\ngauge00=A!B,0,0\ngauge01=A!C,0,0,1,1\n"
+       "[Window100]\ngauge00=A!B,0,0\n",
+       "Window00", 2, "4:unknown key \"texture\" in [Window00]|"},
+      // Other sections are read past without a word, gauge lines and all.
+      {"[Window Titles]\nWindow00=a\n[Default View]\nX=0\n[Color]\nDay=255,255,255\n[Views]\nVIEW_FORWARD_DIR=0\n"
+       "[Window00]\ngauge00=A!B,0,0\n[Sound]\ngauge00=not a gauge\n",
+       "Window00", 1, ""},
+      // Every virtual cockpit is a picture of its own, titled or not.
+      {"[Window Titles]\n[VCockpit01]\npixel_size=256,256\ntexture=$VC01\ngauge00=A!B,0,0\n[Vcockpit02]\n"
+       "pixel_size=128,128\ntexture=$VC02\ngauge00=A!C,0,0\n",
+       "Vcockpit01 Vcockpit02", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    panel_file::Error error;
+    ASSERT_TRUE(panel_file::Parse(c.text, &panel, &error)) << error.line << ": " << error.message;
+    std::string windows;
+    for (int i = 0; i < panel.windowCount; ++i) windows += (i > 0 ? " " : "") + std::string(panel.windows[i].name);
+    EXPECT_EQ(windows, c.windows);
+    EXPECT_EQ(panel.placementCount, c.gauges);
+    for (int i = 0; i < panel.placementCount; ++i) EXPECT_LT(panel.placements[i].window, panel.windowCount);
+    std::string warnings;
+    for (int i = 0; i < panel.warningCount; ++i) {
+      const panel_file::Warning& w = panel.warnings[i];
+      warnings += std::to_string(w.line) + ":" + w.message + "|";
+    }
+    // Each expected warning is the start of the one given.
+    std::string expected = c.warnings;
+    size_t at = 0, from = 0;
+    int count = 0;
+    while ((at = expected.find('|', from)) != std::string::npos) {
+      std::string want = expected.substr(from, at - from);
+      EXPECT_NE(warnings.find(want), std::string::npos) << warnings;
+      from = at + 1;
+      ++count;
+    }
+    EXPECT_EQ(panel.warningCount, count) << warnings;
+  }
+}
+
+TEST(PanelFile, CountsTheWarningsItCannotKeep) {
+  static char text[8192];
+  int at = std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\ngauge00=A!B,0,0\n");
+  for (int i = 0; i < panel_file::kMaxWarnings + 5; ++i) at += std::snprintf(text + at, sizeof text - at, "odd%d=1\n", i);
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse(text, &panel, &error)) << error.message;
+  EXPECT_EQ(panel.warningCount, panel_file::kMaxWarnings);
+  EXPECT_EQ(panel.warningsDropped, 5);
+}
+
+TEST(PanelFile, AnAliasNamesAnotherAircraftsPanel) {
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse("[fltsim]\r\nalias=Yak40/panel // the Yak's\r\n", &panel, &error)) << error.message;
+  EXPECT_STREQ(panel.alias, "Yak40\\panel");
+  EXPECT_EQ(panel.aliasLine, 2);
+  EXPECT_FALSE(panel_file::Parse("[FLTSIM]\nalias=C:\\Yak40\\panel\n", &panel, &error));
+  EXPECT_EQ(error.line, 2);
+}
+
+TEST(PanelFile, HoldsAsManyWindowsAndGaugesAsTheFormatAllows) {
+  static char text[1 << 16];
+  int at = std::snprintf(text, sizeof text, "[Window Titles]\n");
+  for (int w = 0; w < panel_file::kMaxTitles; ++w) at += std::snprintf(text + at, sizeof text - at, "Window%02d=w\n", w);
+  for (int i = 0; i < panel_file::kMaxPlacements; ++i) {
+    if (i % 16 == 0) at += std::snprintf(text + at, sizeof text - at, "[Window%02d]\n", i / 16);
+    at += std::snprintf(text + at, sizeof text - at, "gauge%02d=A!B, 0, 0\n", i % 16);
+  }
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse(text, &panel, &error)) << error.line << ": " << error.message;
+  EXPECT_EQ(panel.windowCount, 64);
+  EXPECT_EQ(panel.placementCount, panel_file::kMaxPlacements);
+  EXPECT_EQ(panel.placements[panel_file::kMaxPlacements - 1].window, 63);
+
+  at += std::snprintf(text + at, sizeof text - at, "gauge99=A!B, 0, 0\n");
+  EXPECT_FALSE(panel_file::Parse(text, &panel, &error));
+  EXPECT_STREQ(error.message, "too many gauges (at most 1024)");
+}
+
 TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
   struct Case {
-    const char* line;    // placed as line 2, after "[Window00]"
+    const char* line;    // placed as line 4, after the title and "[Window00]"
     const char* message;  // the start of the message
   };
   const Case cases[] = {
       {"[Window01", "section header lacks ']'"},
       {"[Window01] x", "text after the section header"},
       {"[Window00]", "section given twice"},
+      {"[window00]", "section given twice"},
       {"gauge00 ZK8_N1_APU!RI, 0, 0", "expected key=value"},
       {"=ZK8_N1_APU!RI, 0, 0", "no key before '='"},
       {"gauge00=ZK8_N1_APU.RI, 0, 0", "expected Module!Gauge"},
@@ -94,38 +216,40 @@ TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"gauge00=ZK8_N1_APU!RI, 0, 0\ngauge00=ZK8_N1_APU!MainSwitch, 0, 0", "gauge key given twice"},
       {"gauge00=ZK8_N1_APU!RIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRI, 0, 0",
        "name longer than 63"},
-      {"size_mm=640", "size_mm needs two"},
-      {"size_mm=640,0", "size_mm needs two"},
+      {"size_mm=640,0", "size_mm needs one or two"},
+      {"size_mm=1,2,3", "size_mm needs one or two"},
+      {"size_mm=wide", "size_mm needs one or two"},
       {"background_color=1,2,256", "background_color needs three"},
       {"background_color=1,2,3,4", "background_color needs three"},
+      {"file=..\\other\\panel.bmp", "the background is looked up in the panel folder"},
+      {"[Vcockpit01]\npixel_size=512", "pixel_size needs two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     char text[512];
-    std::snprintf(text, sizeof text, "[Window00]\n%s\ngauge99=ZK8_N1_APU!RI, 0, 0\n", c.line);
+    std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\n%s\ngauge99=ZK8_N1_APU!RI, 0, 0\n",
+                  c.line);
     panel_file::Error error;
     ASSERT_FALSE(panel_file::Parse(text, &panel, &error));
-    int expectedLine = std::strchr(c.line, '\n') != nullptr ? 3 : 2;
+    int expectedLine = std::strchr(c.line, '\n') != nullptr ? 5 : 4;
     EXPECT_EQ(error.line, expectedLine);
     EXPECT_EQ(std::strncmp(error.message, c.message, std::strlen(c.message)), 0) << error.message;
   }
 }
 
-TEST(PanelFile, RefusesFilesThatPlaceNothingOrTooMuch) {
+TEST(PanelFile, RefusesFilesThatShowNothingOrHaveOverlongLines) {
   panel_file::Error error;
-  EXPECT_FALSE(panel_file::Parse("[Window00]\nsize_mm=10,10\n", &panel, &error));
+  EXPECT_FALSE(panel_file::Parse("[Window Titles]\nWindow00=a\n[Window00]\nsize_mm=10,10\n", &panel, &error));
   EXPECT_EQ(error.line, 0);
+  // Gauges only in a window without a title: nothing is shown.
+  EXPECT_FALSE(panel_file::Parse("[Window00]\ngauge00=A!B,0,0\n", &panel, &error));
+  EXPECT_EQ(error.line, 0);
+  EXPECT_STREQ(error.message, "no gauges placed in any shown window");
   EXPECT_FALSE(panel_file::Parse("size_mm=10,10\n[Window00]\ngauge00=A!B,0,0\n", &panel, &error));
   EXPECT_EQ(error.line, 1);
   EXPECT_STREQ(error.message, "line before any [Section]: size_mm");
 
-  static char text[8192];
-  int at = std::snprintf(text, sizeof text, "[Window00]\n");
-  for (int i = 0; i <= panel_file::kMaxPlacements; ++i)
-    at += std::snprintf(text + at, sizeof text - at, "gauge%02d=A!B, 0, 0\n", i);
-  EXPECT_FALSE(panel_file::Parse(text, &panel, &error));
-  EXPECT_EQ(error.line, panel_file::kMaxPlacements + 2);
-
+  static char text[1024];
   std::memset(text, 'x', 600);
   std::memcpy(text, "[Window00]\ngauge00=", 19);
   text[600] = '\0';

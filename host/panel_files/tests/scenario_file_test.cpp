@@ -166,6 +166,7 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"trace rpm,x RI", "bad column name"},
       {"trace rpm", "wrong number of arguments: trace COLUMN GAUGE"},
       {"plot rpm 0 110", "wrong number of arguments: plot FILE MIN MAX COLUMN..."},
+      {"window", "wrong number of arguments: window NAME"},
       {"plot ../rpm 0 110 rpm", "not a plain file name"},
       {"plot rpm low 110 rpm", "bad value"},
   };
@@ -184,10 +185,10 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
 TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   scenario_file::Error error;
   ASSERT_TRUE(scenario_file::Parse("trace apuRpm ZK8_N1_APU!RI\nplot apu_rpm 0 110 apuRpm n2\nprint Clock\n"
-                                   "service Clock 0x0C\n",
+                                   "service Clock 0x0C\nwindow Window01\n",
                                    &scenario, &error))
       << error.message;
-  ASSERT_EQ(scenario.stepCount, 4);
+  ASSERT_EQ(scenario.stepCount, 5);
   const auto* s = scenario.steps;
   EXPECT_EQ(s[0].kind, StepKind::Trace);
   EXPECT_STREQ(s[0].label, "apuRpm");
@@ -200,6 +201,8 @@ TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   EXPECT_EQ(s[2].kind, StepKind::Print);
   EXPECT_EQ(s[3].kind, StepKind::Service);
   EXPECT_EQ(s[3].id, 12u);
+  EXPECT_EQ(s[4].kind, StepKind::Window);
+  EXPECT_STREQ(s[4].text, "Window01");
   // Which steps name a gauge, need the server or installed gauges: the table's word.
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Click), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::ExpectOffset), unsigned(scenario_file::kNeedsServer));

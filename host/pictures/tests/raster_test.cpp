@@ -132,24 +132,33 @@ TEST(DecodeDib, RefusesWhatItCannotReadSafely) {
   EXPECT_FALSE(raster::DecodeDib(headerPastEnd.data(), headerPastEnd.size(), &out.s)) << "header size";
 }
 
-TEST(DecodeDib, ReadsTheCommittedNeedleAndLegend) {
+TEST(DecodeDib, ReadsTheCommittedBitmapsAndPanelArt) {
   struct Case {
     const char* file;
     int width, height;
-  } cases[] = {{"/apu/bitmaps/6400.bmp", 99, 9}, {"/apu/bitmaps/8705.bmp", 42, 20}};
+  } cases[] = {{"/apu/bitmaps/6400.bmp", 99, 9},
+               {"/apu/bitmaps/8705.bmp", 42, 20},
+               {"/panels/apu/apu_panel.bmp", 720, 270},
+               {"/panels/example_aircraft/main_panel.bmp", 640, 300}};
   for (auto& c : cases) {
     std::string path = std::string(SOURCE_DIR) + c.file;
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr) << path;
-    std::vector<uint8_t> bytes(1 << 16);
+    std::vector<uint8_t> bytes(1 << 21);
     size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     ASSERT_GT(n, 14u);
     Owned s;
-    ASSERT_TRUE(raster::DecodeDib(bytes.data() + 14, n - 14, &s.s)) << c.file;  // less the file header
+    ASSERT_TRUE(raster::DecodeBmpFile(bytes.data(), n, &s.s)) << c.file;
     EXPECT_EQ(s.s.width, c.width);
     EXPECT_EQ(s.s.height, c.height);
     EXPECT_FALSE(Lit(s.s).empty()) << c.file;
+    // Not a BMP: another file's first bytes, or the file cut short.
+    Owned bad;
+    bytes[0] = 'P';
+    EXPECT_FALSE(raster::DecodeBmpFile(bytes.data(), n, &bad.s)) << c.file;
+    bytes[0] = 'B';
+    EXPECT_FALSE(raster::DecodeBmpFile(bytes.data(), 60, &bad.s)) << c.file;
   }
 }
 

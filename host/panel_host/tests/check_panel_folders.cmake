@@ -1,0 +1,58 @@
+# Panel folders as aircraft ship them, each run to the end by the bench under
+# Wine: what it says on standard error and the size of the picture it draws.
+# -DWINE_RUN= -DPANEL_HOST= -DGAUGES= -DART= -DOUT=
+cmake_minimum_required(VERSION 3.20)
+file(REMOVE_RECURSE ${OUT})
+file(WRITE ${OUT}/scenario.txt "cycles 1\nsnapshot s\n")
+file(MAKE_DIRECTORY ${OUT}/no_gauges_here)
+set(head "[Window Titles]\r\nWindow00=APU\r\n\r\n[Window00]\r\n")
+set(switch "gauge00=ZK8_N1_APU!MainSwitch, 10, 10\r\n")
+
+# name | panel.cfg | the panel to open, below the case's folder | errors: a
+# regular expression, or "" for none | picture WxH | the number of warnings
+set(cases
+  "art_without_case|${head}file=APU_PANEL.BMP\r\n${switch}|aircraft/A/panel||720x270|0"
+  "one_size_value|${head}file=apu_panel.bmp\r\nsize_mm=360\r\n${switch}|aircraft/A/panel||360x135|0"
+  "missing_art|${head}file=nothere.bmp\r\nbackground_color=1,2,3\r\n${switch}|aircraft/A/panel|panel.cfg:5: warning: no background nothere.bmp in .*: a flat colour|20x42|1"
+  "missing_gauge|${head}${switch}gauge01=ZK8_N1_APU!NoSuchLamp, 50, 10, 40, 20\r\n|aircraft/A/panel|panel.cfg:6: warning: ZK8_N1_APU has no gauge \"NoSuchLamp\": drawn as an outline|90x42|1"
+  "untitled_window|${head}${switch}[Window02]\r\n${switch}[Window01]\r\n${switch}|aircraft/A/panel|panel.cfg: warning: windows without a title in \\[Window Titles\\] are not shown: Window02 Window01|20x42|1"
+  "unknown_key|${head}sparkle=7 // new in FS2004\r\n${switch}|aircraft/A/panel/panel.cfg|panel.cfg:5: warning: unknown key \"sparkle\" in \\[Window00\\], read past|20x42|1"
+  "vc_only|[Window Titles]\r\n[Vcockpit01]\r\npixel_size=64,32\r\ntexture=$VC01\r\n${switch}|aircraft/A/panel||64x32|0"
+  "alias|[fltsim]\r\nalias=B\\\\panel\r\n|aircraft/A/panel||720x270|0")
+foreach(entry IN LISTS cases)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 text)
+  list(GET fields 2 open)
+  list(GET fields 3 errors_wanted)
+  list(GET fields 4 size)
+  list(GET fields 5 warnings_wanted)
+  set(dir ${OUT}/${name})
+  file(WRITE ${dir}/aircraft/A/panel/panel.cfg "${text}")
+  file(COPY_FILE ${ART} ${dir}/aircraft/A/panel/Apu_Panel.bmp)
+  # The aliased aircraft, beside the first one.
+  file(WRITE ${dir}/aircraft/B/panel/panel.cfg "${head}file=apu_panel.bmp\r\n${switch}")
+  file(COPY_FILE ${ART} ${dir}/aircraft/B/panel/apu_panel.bmp)
+  # The modules are in the second gauges folder.
+  execute_process(
+    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${dir}/${open} --gauges Z:${OUT}/no_gauges_here --gauges Z:${GAUGES}
+            --scenario Z:${OUT}/scenario.txt --out Z:${dir}/out --desktop
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name}: exit status ${status}\n${output}${errors}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*warning[^\n]*" warnings "${errors}")
+  list(LENGTH warnings count)
+  if(NOT count EQUAL warnings_wanted OR (errors_wanted AND NOT errors MATCHES "${errors_wanted}"))
+    message(FATAL_ERROR "${name}: on standard error\n${errors}\nexpected ${warnings_wanted} warning(s): ${errors_wanted}")
+  endif()
+  file(READ ${dir}/out/s.png header OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${header}" 0 8 hw)
+  string(SUBSTRING "${header}" 8 8 hh)
+  math(EXPR w "0x${hw}")
+  math(EXPR h "0x${hh}")
+  if(NOT "${w}x${h}" STREQUAL size)
+    message(FATAL_ERROR "${name}: a picture of ${w}x${h}, expected ${size}")
+  endif()
+  message("${name}: ${w}x${h}, ${count} warning(s)")
+endforeach()
