@@ -276,6 +276,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerCase{"LampTest", LampCheckButton, 0, 2, OilLevelLamp, 1.0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A hold that ended goes idle at once: a press in the same panel cycle, before
+// the next pre-update, gets a whole hold of its own, not the old end.
+TEST_F(ApuPanel, AStartPressedRightAfterAHoldEndedGetsAWholeHold) {
+  PowerUp(false);  // a cold crank keeps the start button held
+  test_host::SetVariable(kTimerBaseVar, 4000.0);
+  Click(StartButton, 0);
+  PanelCycle();
+  test_host::SetVariable(kTimerBaseVar, 4021.0);
+  PanelCycle();
+  ASSERT_EQ(Shown(StartButton), 0.0) << "the first hold ended";
+  Click(StartButton, 0);
+  test_host::SetVariable(kTimerBaseVar, 4022.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 1.0);
+  test_host::SetVariable(kTimerBaseVar, 4042.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 1.0);
+  test_host::SetVariable(kTimerBaseVar, 4043.0);
+  PanelCycle();
+  EXPECT_EQ(Shown(StartButton), 0.0);
+}
+
 // A command taken back (the lever set to the valve's state) stops the
 // delay; the next command's delay counts from its own first reading.
 TEST_F(ApuPanel, BleedCommandTakenBackStartsTheNextDelayAfresh) {

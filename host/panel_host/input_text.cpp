@@ -5,6 +5,18 @@
 
 namespace bench {
 
+namespace {
+
+// Line 0 is a fault of the whole file, not of one of its lines.
+void PrintError(const char* path, int line, const char* message) {
+  if (line > 0)
+    std::fprintf(stderr, "%s:%d: %s\n", path, line, message);
+  else
+    std::fprintf(stderr, "%s: %s\n", path, message);
+}
+
+}  // namespace
+
 char* ReadText(const char* path, char* buffer, size_t size) {
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
@@ -39,7 +51,7 @@ bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* p
       std::fprintf(stderr, "%s: warning: %d more warnings not shown\n", path, panel->warningsDropped);
     return true;
   }
-  std::fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
+  PrintError(path, error.line, error.message);
   return false;
 }
 
@@ -47,7 +59,7 @@ bool ReadScenario(const char* path, char* buffer, size_t size, scenario_file::Sc
   if (ReadText(path, buffer, size) == nullptr) return false;
   scenario_file::Error error;
   if (scenario_file::Parse(buffer, scenario, &error)) return true;
-  std::fprintf(stderr, "%s:%d: %s\n", path, error.line, error.message);
+  PrintError(path, error.line, error.message);
   return false;
 }
 
