@@ -20,6 +20,7 @@ constexpr double kCycleSeconds = 1.0 / 18;  // the panel rate
 constexpr int kMaxVariables = 64;
 constexpr int kMaxEvents = 64;  // the strip shows the newest
 constexpr uint32_t kOverlayColour = 0xFFFF40FFu;
+constexpr uint32_t kOverlayBacking = 0xFF141418u;
 constexpr uint32_t kOutsidePanel = 0xFF101112u;
 
 struct Live {
@@ -240,7 +241,14 @@ void Overlay(void* context, raster::Surface* canvas) {
       int w = area->areaWidth * p.width / p.gridWidth;
       int h = area->areaHeight * p.height / p.gridHeight;
       Outline(canvas, x, y, w, h);
-      text::Draw(canvas, x + 3, y + 2, p.gauge->gaugeName, kOverlayColour, 11.0);
+      // Below the area on a dark backing, every other one a line lower, so
+      // that the names of narrow neighbours stay apart.
+      int labelY = y + h + 1 + (i % 2) * 12;
+      int labelW = text::Width(p.gauge->gaugeName, 11.0) + 4;
+      for (int row = labelY; row < labelY + 12 && row < canvas->height; ++row)
+        for (int col = x; col < x + labelW && col < canvas->width; ++col)
+          if (row >= 0 && col >= 0) canvas->pixels[row * canvas->width + col] = kOverlayBacking;
+      text::Draw(canvas, x + 2, labelY, p.gauge->gaugeName, kOverlayColour, 11.0);
     }
   }
 }
