@@ -48,17 +48,20 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
     bool set;
     uint32_t id;
     double value;
+    bool stillOpen;  // a refused entry stays for the user to fix
   } cases[] = {
-      {"v769 1\r", true, 769, 1},
-      {"v0x301 0.25\r", true, 769, 0.25},
-      {"v  5   -12.5e1 \r", true, 5, -125},
-      {"v7699\b 2\r", true, 769, 2},  // backspace
-      {"v769\r", false, 0, 0},        // no value
-      {"v769 1x\r", false, 0, 0},
-      {"v769 1e999\r", false, 0, 0},  // infinite
-      {"v4294967296 1\r", false, 0, 0},
-      {"v 1\r", false, 0, 0},  // no id
-      {"v769 1\x1b\r", false, 0, 0},  // cancelled before Enter
+      {"v769 1\r", true, 769, 1, false},
+      {"v0x301 0.25\r", true, 769, 0.25, false},
+      {"v  5   -12.5e1 \r", true, 5, -125, false},
+      {"v7699\b 2\r", true, 769, 2, false},     // backspace
+      {"v\b\b769 1\r", true, 769, 1, false},    // backspace on an empty entry
+      {"v769 1q;!\r", true, 769, 1, false},      // characters no number has are not taken
+      {"v769\r", false, 0, 0, true},            // no value
+      {"v769 1x\r", false, 0, 0, true},
+      {"v769 1e999\r", false, 0, 0, true},      // infinite
+      {"v4294967296 1\r", false, 0, 0, true},
+      {"v 1\r", false, 0, 0, true},             // no id
+      {"v769 1\x1b\r", false, 0, 0, false},     // cancelled before Enter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -66,11 +69,12 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
     live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
     Type(&strip, c.keys);
     ASSERT_EQ(owner.sets.size(), c.set ? 1u : 0u);
+    EXPECT_EQ(strip.editing, c.stillOpen);
     if (c.set) {
       EXPECT_EQ(owner.sets[0].first, c.id);
       EXPECT_DOUBLE_EQ(owner.sets[0].second, c.value);
-      EXPECT_FALSE(strip.editing);
     }
+    if (c.stillOpen) EXPECT_NE(std::strstr(strip.status, "not ID VALUE"), nullptr);
   }
 }
 
