@@ -39,6 +39,7 @@ struct Live {
   int eventCount;  // ever; the last kMaxEvents are kept
   int seenKeyEvents, seenSoundCalls;
   int snapshots;
+  bool paused;
 };
 
 void NoteRead(void* context, uint32_t id, double) {
@@ -160,6 +161,18 @@ void LiveCycle(void* context) {
   Cycle(live->session);
   live->pendingCycles += 1;
   TakeEvents(live);
+  if (live->paused) {
+    std::printf("live: cycle %d\n", live->session->cycle);  // one step while paused
+    std::fflush(stdout);
+  }
+}
+
+void RunState(void* context, bool paused) {
+  auto* live = static_cast<Live*>(context);
+  live->paused = paused;
+  if (paused) std::printf("live: paused after cycle %d\n", live->session->cycle);
+  else std::printf("live: running from cycle %d\n", live->session->cycle);
+  std::fflush(stdout);
 }
 
 void LiveDraw(void* context, raster::Surface* canvas) {
@@ -279,7 +292,8 @@ bool Snapshot(void* context, char* text, int size) {
   return true;
 }
 
-constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, EventCount, EventAt, Overlay, Snapshot};
+constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, EventCount, EventAt, Overlay, Snapshot,
+                                      RunState};
 
 // What the scenario sets itself, the clock leaves alone.
 void PinFromScenario(Live* live) {

@@ -105,10 +105,12 @@ Action Key(Strip* strip, char c) {
   switch (c) {
     case ' ':
       strip->paused = !strip->paused;
+      strip->hooks->runState(strip->context, strip->paused);
       Say(strip, strip->paused ? "paused" : "running");
       return Action::Redraw;
     case 'n':
     case 'N':
+      if (!strip->paused) strip->hooks->runState(strip->context, true);
       strip->paused = true;
       Say(strip, "one cycle");
       return Action::Step;

@@ -22,6 +22,7 @@ struct Hooks {
   void (*overlay)(void* context, raster::Surface* panel);  // every mouse area, named
   // A picture of the panel next to the trace: its path, or false with why.
   bool (*snapshot)(void* context, char* text, int size);
+  void (*runState)(void* context, bool paused);  // space, or N (which pauses)
 };
 
 inline constexpr int kWidth = 380;

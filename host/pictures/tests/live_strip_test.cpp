@@ -32,7 +32,9 @@ bool Snapshot(void* c, char* text, int size) {
   std::snprintf(text, size_t(size), "live_1.png");
   return true;
 }
-constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, EventCount, EventAt, Overlay, Snapshot};
+void RunState(void*, bool) {}
+constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, EventCount, EventAt, Overlay, Snapshot,
+                                      RunState};
 constexpr int kLeft = 720;
 
 live_strip::Action Type(live_strip::Strip* strip, const char* keys) {
@@ -74,7 +76,9 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
       EXPECT_EQ(owner.sets[0].first, c.id);
       EXPECT_DOUBLE_EQ(owner.sets[0].second, c.value);
     }
-    if (c.stillOpen) EXPECT_NE(std::strstr(strip.status, "not ID VALUE"), nullptr);
+    if (c.stillOpen) {
+      EXPECT_NE(std::strstr(strip.status, "not ID VALUE"), nullptr);
+    }
   }
 }
 
