@@ -21,6 +21,7 @@ constexpr UINT kTickMilliseconds = 10;
 // rather than running a burst of cycles.
 constexpr int64_t kMostCyclesAtOnce = 4;
 const char kWindowClass[] = "PanelHostWindow";
+constexpr uint32_t kOutsidePanel = 0xFF101112u;  // below a panel lower than the strip, as in snapshots
 
 struct WindowState {
   const WindowPanel* panel;
@@ -179,7 +180,7 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
   }
   WindowState state = {};
   state.panel = &panel;
-  state.canvas = raster::MakeSurface(width, height, 0xFF000000u);
+  state.canvas = raster::MakeSurface(width, height, kOutsidePanel);
   state.panelCanvas = raster::MakeSurface(panel.width, panel.height, 0xFF000000u);
   state.strip = live_strip::Make(panel.live, panel.context, panel.width, height);
   if (state.canvas.pixels == nullptr || state.panelCanvas.pixels == nullptr) {
