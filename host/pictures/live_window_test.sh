@@ -1,8 +1,8 @@
 #!/bin/bash
 # The live window under Xvfb, on the APU panel file with no scenario: the
-# clock's hands move by themselves; the run permit (769) typed into the
-# strip reaches the RI gauge, so that a start runs up past 90 % and lights
-# the RezhimLamp; O shows every mouse area and hides it again; S writes a
+# clock's hands move by themselves; the run permit (769) set through the
+# strip (its on/off box, then a typed entry) reaches the RI gauge, so that
+# a start runs up past 90 % and lights the RezhimLamp; O shows every mouse area and hides it again; S writes a
 # snapshot. Then the window is closed and OUT\live.txt, the session as a
 # scenario, is replayed without a window: its trace must equal the live
 # one's row by row, the variables read (the running clock) aside.
@@ -108,9 +108,14 @@ echo "clock: $changed pixels changed"
 
 # The run permit through the strip, then a start: MainSwitch, FuelSwitch,
 # RezhimSwitch, StartButton.
+# The strip lists the element variables first, the RI needle's 769 at the
+# top: its on/off box turns it on, the typed entry sets it again.
+click 1030 101
+poll log_has 'live: set 769 1' || fail "the on/off box of the strip's first row did not set 769"
 xdotool type --delay 30 'v769 1'
 xdotool key Return
-poll log_has 'live: set 769 1' || fail "the strip's entry did not set 769"
+sets() { [ "$(grep -c 'live: set 769 1' "$log")" -eq 2 ]; }
+poll sets || fail "the strip's entry did not set 769"
 click 238 112
 click 294 130
 click 498 112
