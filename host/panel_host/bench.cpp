@@ -11,6 +11,7 @@
 
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/input_text.h"
+#include "host/panel_host/live.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
 #include "host/testing/sound_double.h"
@@ -29,12 +30,15 @@ struct Options {
   bool server = false;
   bool desktop = false;
   bool window = false;
+  bool sound = false;
+  const char* root = nullptr;  // default: the folder that holds the gauges folder
 };
 
 const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
     "                      [--scenario FILE] [--out DIR]\n"
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
+    "                      [--sound [--root DIR]]\n"
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
     "loads every module it names from the first DIR that has it\n"
@@ -46,7 +50,12 @@ const char kBenchUsage[] =
     "  --seed F    the server's offsets from seed text F at start\n"
     "  --desktop   a desktop of this program's own, so that no other\n"
     "              program's offset server is found, nor ours by others\n"
-    "  --window    after the scenario, the panel in a window until closed\n"
+    "  --window    after the scenario, the panel live in a window until closed:\n"
+    "              the strip beside it lists and sets the variables read;\n"
+    "              space pauses, N one cycle, O mouse areas, S snapshot;\n"
+    "              OUT\\live.txt replays the session as a scenario\n"
+    "  --sound     play the WAV files the modules load, from --root DIR (the\n"
+    "              simulator's main folder; default: the folder above DIR)\n"
     "Exit status: 0, 1 when an expectation failed or a trapped service was\n"
     "called, 2 for bad input (each error names its file and line).\n"
     "\n"
@@ -73,6 +82,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (std::strcmp(arg, "--server") == 0) options->server = true;
     else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
     else if (std::strcmp(arg, "--window") == 0) options->window = true;
+    else if (std::strcmp(arg, "--sound") == 0) options->sound = true;
+    else if (std::strcmp(arg, "--root") == 0) ok = value(&options->root);
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "panel_host: bad option %s\n\n", arg);
@@ -86,6 +97,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   }
   if (options->seedPath != nullptr && !options->server) {
     std::fprintf(stderr, "panel_host: --seed needs --server\n");
+    return false;
+  }
+  if (options->root != nullptr && !options->sound) {
+    std::fprintf(stderr, "panel_host: --root needs --sound\n");
     return false;
   }
   if (options->window && options->desktop) {
@@ -141,25 +156,25 @@ bool UsePrivateDesktop() {
   return true;
 }
 
-// --- the window -------------------------------------------------------------
-
-// The session and the one panel window it shows.
-struct Shown {
-  Session* session;
-  int picture;
-};
-
-void WindowCycle(void* context) { Cycle(static_cast<Shown*>(context)->session); }
-void WindowDraw(void* context, raster::Surface* canvas) {
-  const Shown& shown = *static_cast<Shown*>(context);
-  DrawPicture(*shown.session->layout, shown.picture, canvas);
-}
-void WindowClick(void* context, int x, int y) {
-  const Shown& shown = *static_cast<Shown*>(context);
-  const Layout& layout = *shown.session->layout;
-  int gx = 0, gy = 0;
-  int i = PlacementAt(layout, shown.picture, x, y, &gx, &gy);
-  if (i >= 0) test_host::Click(layout.placed[i].gauge, gx, gy);
+// The simulator's main folder, where the sounds' paths begin: the one given,
+// else the folder that holds the first gauges folder.
+// Without an audio device the library says so once, and the run goes on.
+void StartPlayback(const Options& options) {
+  char root[MAX_PATH];
+  if (options.root != nullptr) {
+    std::snprintf(root, sizeof root, "%s", options.root);
+  } else {
+    std::snprintf(root, sizeof root, "%s", options.gaugeFolders[0]);
+    size_t length = std::strlen(root);
+    while (length > 1 && (root[length - 1] == '\\' || root[length - 1] == '/')) root[--length] = '\0';
+    char* slash = std::strrchr(root, '\\');
+    char* other = std::strrchr(root, '/');
+    if (other > slash) slash = other;
+    if (slash == nullptr) std::snprintf(root, sizeof root, ".");
+    else if (slash > root && slash[-1] == ':') slash[1] = '\0';  // "Z:\"
+    else *slash = '\0';
+  }
+  if (sound_double::PlayFrom(root)) std::printf("sounds played from %s\n", root);
 }
 
 // What one bench run owns, apart from the stack for its size.
@@ -220,6 +235,13 @@ bool ReadPanelFolder(const char* given, Run* run) {
 int RunWith(Run* run, int argc, char** argv) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return 2;
+  if (options.window) {
+    render::WindowResult can = render::WindowCanOpen();
+    if (!can.ok) {
+      std::fprintf(stderr, "panel_host: --window: %s\n", can.reason);
+      return 2;
+    }
+  }
   if (!ReadPanelFolder(options.panelPath, run)) return 2;
   if (options.scenarioPath != nullptr &&
       !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
@@ -234,8 +256,8 @@ int RunWith(Run* run, int argc, char** argv) {
   session.offsets = options.server ? &run->offsets : nullptr;
   Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr};
   if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&session)) return 2;
-  Shown shown = {&session, ChosenWindow(run->layout, run->scenario, session.options.scenarioPath)};
-  if (shown.picture < 0) return 2;
+  int picture = ChosenWindow(run->layout, run->scenario, session.options.scenarioPath);
+  if (picture < 0) return 2;
   MakeFolders(options.outDir);
   char tracePath[MAX_PATH];
   std::snprintf(tracePath, sizeof tracePath, "%s\\trace.csv", options.outDir);
@@ -249,12 +271,16 @@ int RunWith(Run* run, int argc, char** argv) {
     }
   }
 
+  if (options.sound) StartPlayback(options);
+
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && options.window) {
-    const Picture& picture = run->layout.pictures[shown.picture];
-    render::WindowPanel window = {picture.width, picture.height, &shown, WindowCycle, WindowDraw, WindowClick};
-    render::RunPanelWindow(window);
+    render::WindowResult shown = RunLive(&session, picture, options.scenarioPath);
+    if (!shown.ok) {
+      std::fprintf(stderr, "panel_host: --window: %s\n", shown.reason);
+      status = 2;
+    }
   }
   EndSession(&session);
   CloseTrace(&run->trace);

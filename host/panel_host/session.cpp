@@ -43,6 +43,7 @@ void Echo(const Session* s) {
 void OnRead(void* context, uint32_t id, double value) {
   auto* s = static_cast<Session*>(context);
   if (s->trace != nullptr) RecordRead(s->trace, id, value);
+  if (s->readHook != nullptr) s->readHook(s->readHookContext, id, value);
 }
 
 void OnKeyEvent(void* context, uint32_t id, uint32_t) {

@@ -43,6 +43,9 @@ struct Session {
   int expectHeld, expectFailed;
   char outputs[kMaxOutputs][260];
   int outputCount;
+  // Each variable a module looks up, also to the live window (null: none).
+  void (*readHook)(void* context, uint32_t id, double value);
+  void* readHookContext;
 };
 
 // Before anything runs: every gauge a step names is on the panel, every

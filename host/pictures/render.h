@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "host/pictures/live_strip.h"
 #include "host/pictures/plot.h"
 #include "host/pictures/raster.h"
 #include "host/testing/test_host.h"
@@ -41,7 +42,8 @@ bool WriteSeries(const char* path, const char* title, const char* yLabel, const 
 bool WritePlot(const char* path, const char* title, const char* yLabel, const double* values, int count,
                double yMin, double yMax);
 
-// The panel in a real window at 18 cycles a second until it is closed.
+// The panel in a real window at 18 cycles a second until it is closed;
+// with live hooks, the strip beside it and the keys (space, N, O, S, V).
 struct WindowPanel {
   int width;
   int height;
@@ -49,7 +51,17 @@ struct WindowPanel {
   void (*cycle)(void* context);                    // one panel cycle
   void (*draw)(void* context, raster::Surface* canvas);     // the whole panel
   void (*click)(void* context, int x, int y);      // a left click, panel pixels
+  const live_strip::Hooks* live;                   // null: the panel alone
 };
-int RunPanelWindow(const WindowPanel& panel);
+
+// Whether a window can open here, and if not, why.
+struct WindowResult {
+  bool ok;
+  char reason[256];
+};
+// Checked before anything runs: no display, or Wine's null graphics driver.
+WindowResult WindowCanOpen();
+// Runs the window until it is closed; not ok when it could not open.
+WindowResult RunPanelWindow(const WindowPanel& panel);
 
 }  // namespace render

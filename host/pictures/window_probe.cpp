@@ -77,12 +77,14 @@ int main(int argc, char** argv) {
     p.height = h * kScale;
     test_host::Install(p.gauge);
   }
-  render::WindowPanel panel{230, 136, &probe, ProbeCycle, ProbeDraw, ProbeClick};
+  render::WindowPanel panel{230, 136, &probe, ProbeCycle, ProbeDraw, ProbeClick, nullptr};
   std::printf("window %dx%d, MainSwitch at (%d, %d) %dx%d, ZabornikLamp at (%d, %d) %dx%d\n", panel.width,
               panel.height, probe.gauges[0].x, probe.gauges[0].y, probe.gauges[0].width, probe.gauges[0].height,
               probe.gauges[1].x, probe.gauges[1].y, probe.gauges[1].width, probe.gauges[1].height);
   std::fflush(stdout);
-  int result = render::RunPanelWindow(panel);
+  render::WindowResult shown = render::RunPanelWindow(panel);
+  if (!shown.ok) std::fprintf(stderr, "window_probe: %s\n", shown.reason);
+  int result = shown.ok ? 0 : 1;
   for (Placed& p : probe.gauges) test_host::Remove(p.gauge);
   test_host::StopModule(loaded);
   test_host::CloseModule(&loaded);

@@ -3,7 +3,8 @@
 # ZabornikLamp in a window (render::RunPanelWindow); a click on the switch
 # must turn its lever up and light the lamp in the next cycles.
 # Screenshots before and after go to OUT_DIR.
-# Usage: window_test.sh PREFIX OUT_DIR PANEL_WxH LEVER LAMP CLICK_X,Y BACK_X,Y,HEX -- PROGRAM ARGS...
+# Usage: window_test.sh PREFIX OUT_DIR CLIENT_WxH LEVER LAMP CLICK_X,Y BACK_X,Y,HEX -- PROGRAM ARGS...
+#   CLIENT: the window's client area, the panel at its top left;
 #   LEVER, LAMP: WxH+X+Y rectangles of the two gauges in panel pixels;
 #   BACK: a panel pixel that shows the panel's background, and its colour.
 set -u
@@ -35,7 +36,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Xvfb picks a free display itself and writes its number to fd 3.
 display_file="$out/display"
 rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 [ -s "$display_file" ] || fail "Xvfb did not start"
