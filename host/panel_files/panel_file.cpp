@@ -61,9 +61,10 @@ bool ParseGauge(char* value, int line, int window, Panel* panel, Error* error) {
     long long low = count < 2 ? -kMaxCoordinate : 1;
     long long number = 0;
     if (!ParseInt(field, low, kMaxCoordinate, &number)) {
-      char detail[96];
+      char message[64], detail[96];
+      std::snprintf(message, sizeof message, "not a whole number from %lld to %lld", low, kMaxCoordinate);
       std::snprintf(detail, sizeof detail, "%s \"%s\"", what[count], field);
-      return Fail(error, line, count < 2 ? "not a whole number" : "not a positive whole number", detail);
+      return Fail(error, line, message, detail);
     }
     *fields[count] = int(number);
   }
@@ -141,8 +142,11 @@ bool Parse(const char* text, Panel* panel, Error* error) {
     }
     long long numbers[3];
     if (strcasecmp(key, "size_mm") == 0) {
-      if (!ParseList(value, 2, 1, kMaxCoordinate, numbers))
-        return Fail(error, line, "size_mm needs two positive whole numbers", value);
+      if (!ParseList(value, 2, 1, kMaxCoordinate, numbers)) {
+        char message[64];
+        std::snprintf(message, sizeof message, "size_mm needs two whole numbers from 1 to %lld", kMaxCoordinate);
+        return Fail(error, line, message, value);
+      }
       panel->windows[window].width = int(numbers[0]);
       panel->windows[window].height = int(numbers[1]);
     } else if (strcasecmp(key, "background_color") == 0) {

@@ -10,9 +10,11 @@
 #include <new>
 
 #include "host/offset_server/offset_server.h"
+#include "host/panel_files/text_lines.h"
 #include "host/panel_host/input_text.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
+#include "host/testing/module_guard.h"
 #include "host/testing/sound_double.h"
 
 namespace bench {
@@ -28,11 +30,14 @@ struct Options {
   bool server = false;
   bool desktop = false;
   bool window = false;
+  int progressMs = 5000;
 };
+
+constexpr long long kMaxProgressSeconds = 3600;
 
 const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] [--out DIR]\n"
-    "                      [--server] [--seed FILE] [--desktop] [--window]\n"
+    "                      [--server] [--seed FILE] [--desktop] [--window] [--progress S]\n"
     "\n"
     "Loads every module that PANEL.cfg names from DIR (DIR\\Module.gau), one\n"
     "service table for all, installs the gauges it places and runs the\n"
@@ -43,8 +48,12 @@ const char kBenchUsage[] =
     "  --desktop   a desktop of this program's own, so that no other\n"
     "              program's offset server is found, nor ours by others\n"
     "  --window    after the scenario, the panel in a window until closed\n"
-    "Exit status: 0, 1 when an expectation failed or a trapped service was\n"
-    "called, 2 for bad input (each error names its file and line).\n"
+    "  --progress S  a progress line on stderr every S seconds of a long\n"
+    "              cycles step (default 5; 0: after every cycle)\n"
+    "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
+    "or a trapped service was called; 2 for bad input (each error names its\n"
+    "file and line), a module that does not load, a step that could not be\n"
+    "carried out or a window that cannot open; 3 for a fault in module code.\n"
     "\n"
     "Scenario steps, one a line:\n";
 
@@ -65,7 +74,16 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (std::strcmp(arg, "--server") == 0) options->server = true;
     else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
     else if (std::strcmp(arg, "--window") == 0) options->window = true;
-    else ok = false;
+    else if (std::strcmp(arg, "--progress") == 0) {
+      const char* seconds = nullptr;
+      long long number = 0;
+      ok = value(&seconds) && text_lines::ParseInt(seconds, 0, kMaxProgressSeconds, &number);
+      if (!ok) {
+        std::fprintf(stderr, "panel_host: --progress needs whole seconds from 0 to %lld\n", kMaxProgressSeconds);
+        return false;
+      }
+      options->progressMs = int(number * 1000);
+    } else ok = false;
     if (!ok) {
       std::fprintf(stderr, "panel_host: bad option %s\n\n", arg);
       PrintBenchUsage(stderr);
@@ -89,11 +107,9 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 
 // The server's own log of every block is for the user; the trace takes the
 // writes from the blocks the server hands over.
-bool StartServer(const Options& options, OffsetWatch* watch) {
+bool StartServer(const Options& options, const char* logPath, OffsetWatch* watch) {
   offset_server::Options server;
   server.seedPath = options.seedPath;
-  char logPath[MAX_PATH];
-  std::snprintf(logPath, sizeof logPath, "%s\\offsets.log", options.outDir);
   server.logPath = logPath;
   server.onBlock = OnServedBlock;
   server.onBlockContext = watch;
@@ -153,21 +169,50 @@ struct Run {
   Trace trace;
   OffsetWatch offsets;
   Session session;
+  char tracePath[MAX_PATH];
+  char serverLog[MAX_PATH];
   char panelText[1 << 18];
   char scenarioText[1 << 18];
 };
 
+// The run whose trace the module guard writes out after a fault.
+constinit Run* guarded = nullptr;
+
+void FlushAfterFault() {
+  if (guarded != nullptr) WriteTraceSoFar(&guarded->session);
+}
+
+void PrintFile(const char* what, const char* path) {
+  char size[32];
+  DescribeFileSize(path, size, sizeof size);
+  std::printf("%s %s (%s)\n", what, path, size);
+}
+
 int RunWith(Run* run, int argc, char** argv) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return 2;
+  if (options.window) {
+    char reason[400];
+    if (!render::WindowCanOpen(reason, sizeof reason)) {
+      std::fprintf(stderr, "panel_host: --window: the window cannot open: %s\n", reason);
+      return 2;
+    }
+  }
   if (!ReadPanel(options.panelPath, run->panelText, sizeof run->panelText, &run->panel)) return 2;
   if (options.scenarioPath != nullptr &&
       !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
     return 2;
 
   Session& session = run->session;
-  session.options = {options.scenarioPath != nullptr ? options.scenarioPath : "(no scenario)", options.outDir,
-                     options.server, false, false};
+  std::snprintf(run->tracePath, sizeof run->tracePath, "%s\\trace.csv", options.outDir);
+  std::snprintf(run->serverLog, sizeof run->serverLog, "%s\\offsets.log", options.outDir);
+  session.options = {options.scenarioPath != nullptr ? options.scenarioPath : "(no scenario)",
+                     options.outDir,
+                     options.server,
+                     false,
+                     false,
+                     options.progressMs,
+                     options.server ? run->serverLog : nullptr};
   session.layout = &run->layout;
   session.scenario = &run->scenario;
   session.trace = &run->trace;
@@ -176,27 +221,33 @@ int RunWith(Run* run, int argc, char** argv) {
       !CheckSession(&session))
     return 2;
   MakeFolders(options.outDir);
-  char tracePath[MAX_PATH];
-  std::snprintf(tracePath, sizeof tracePath, "%s\\trace.csv", options.outDir);
-  if (!OpenTrace(&run->trace, tracePath)) return 2;
+  if (!OpenTrace(&run->trace, run->tracePath)) return 2;
   if (options.desktop && !UsePrivateDesktop()) return 2;
   if (options.server) {
     StartWatch(&run->offsets);
-    if (!StartServer(options, &run->offsets)) {
+    if (!StartServer(options, run->serverLog, &run->offsets)) {
       StopWatch(&run->offsets);
       return 2;
     }
   }
 
+  guarded = run;
+  module_guard::Install(FlushAfterFault);
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && options.window) {
     render::WindowPanel window = {run->layout.width, run->layout.height, &session, WindowCycle, WindowDraw,
                                   WindowClick};
-    render::RunPanelWindow(window);
+    int result = render::RunPanelWindow(window);
+    if (result != 0) {
+      std::fprintf(stderr, "panel_host: --window: the window could not be shown (status %d)\n", result);
+      status = 2;
+    }
   }
   EndSession(&session);
   CloseTrace(&run->trace);
+  module_guard::Install(nullptr);
+  guarded = nullptr;
   if (options.server) {
     offset_server::Stop();
     StopWatch(&run->offsets);
@@ -204,8 +255,9 @@ int RunWith(Run* run, int argc, char** argv) {
 
   std::printf("\n%d cycles, %d key events, %d sound calls, %d offset writes, %d trapped calls\n", session.cycle,
               test_host::KeyEventCount(), sound_double::CallCount(), run->trace.writeCount, test_host::TrapCount());
-  std::printf("trace %s\n", tracePath);
-  for (int i = 0; i < session.outputCount; ++i) std::printf("wrote %s\n", session.outputs[i]);
+  PrintFile("trace", run->tracePath);
+  if (options.server) PrintFile("server log", run->serverLog);
+  for (int i = 0; i < session.outputCount; ++i) PrintFile("wrote", session.outputs[i]);
   if (session.expectHeld + session.expectFailed > 0)
     std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
   if (status == 0 && (session.expectFailed > 0 || test_host::TrapCount() > 0)) status = 1;

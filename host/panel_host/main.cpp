@@ -8,6 +8,7 @@
 #include "host/panel_host/bench.h"
 #include "host/panel_host/demo.h"
 #include "host/panel_host/module_run.h"
+#include "host/testing/module_guard.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ const Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A fault in module code names itself and ends the program with 3, never
+  // in a debugger; the bench adds the writing of its trace.
+  module_guard::Install(nullptr);
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;

@@ -1,5 +1,8 @@
 #include "host/panel_host/session.h"
 
+#include <windows.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +10,7 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/pictures/render.h"
+#include "host/testing/module_call.h"
 #include "host/testing/sound_double.h"
 
 namespace bench {
@@ -137,21 +141,76 @@ bool Advance(Session*, const Step& step, int) {
   return true;
 }
 
+// "its mouse areas: (0, 126) 31 x 31, (188, 126) 31 x 31", or that it has none.
+void DescribeAreas(test_host::AnyGaugeHeader* gauge, char* text, size_t size) {
+  int at = std::snprintf(text, size, "the mouse areas of \"%s\":", gauge->gaugeName);
+  int count = 0;
+  const MouseArea* area = gauge->mouseAreas;
+  for (int i = 0; area != nullptr && area[i].areaKind != ListEnd && i < 64; ++i) {
+    const MouseArea& a = area[i];
+    if (a.areaKind != ChildArea || a.mouseCallback == nullptr) continue;
+    int n = std::snprintf(text + at, size - size_t(at), "%s (%d, %d) %d x %d", count > 0 ? "," : "", a.areaX, a.areaY,
+                          a.areaWidth, a.areaHeight);
+    if (n < 0 || size_t(at + n) >= size) break;
+    at += n;
+    ++count;
+  }
+  if (count == 0) std::snprintf(text, size, "\"%s\" has no mouse area", gauge->gaugeName);
+}
+
+// A click, or a click-miss, which must meet no area; a click that meets no
+// area, or a click-miss that meets one, fails the scenario as an expect does.
 bool Click(Session* s, const Step& step, int index) {
   test_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
+  bool wantMiss = step.kind == StepKind::ClickMiss;
+  const char* name = wantMiss ? "click-miss" : "click";
+  bool missed = test_host::AreaAt(gauge, step.x, step.y) == nullptr;
   int32_t answer = test_host::Click(gauge, step.x, step.y);
   if (s->options.echo) {
-    if (answer == -1) std::printf("click \"%s\" (%d, %d): no mouse area there\n", gauge->gaugeName, step.x, step.y);
-    else std::printf("click \"%s\" (%d, %d) -> %d\n", gauge->gaugeName, step.x, step.y, answer);
-  } else if (answer == -1) {
-    std::printf("%s:%d: no mouse area of \"%s\" at (%d, %d)\n", s->options.scenarioPath, step.line, gauge->gaugeName,
-                step.x, step.y);
+    if (missed) std::printf("%s \"%s\" (%d, %d): no mouse area there\n", name, gauge->gaugeName, step.x, step.y);
+    else std::printf("%s \"%s\" (%d, %d) -> %d\n", name, gauge->gaugeName, step.x, step.y, answer);
   }
+  if (missed == wantMiss) {
+    if (wantMiss) s->expectHeld += 1;
+    return true;
+  }
+  s->expectFailed += 1;
+  char areas[512];
+  DescribeAreas(gauge, areas, sizeof areas);
+  std::printf("%s:%d: %s \"%s\" (%d, %d) %s; %s\n", s->options.scenarioPath, step.line, name, gauge->gaugeName,
+              step.x, step.y, missed ? "meets no mouse area" : "meets a mouse area", areas);
   return true;
 }
 
+// A line on stderr every so often while a long step runs, so that a run of
+// minutes is seen to move, with the size of what it is writing.
+void Progress(Session* s, const Step& step, int done) {
+  if (s->options.progressMs < 0) return;
+  unsigned long long now = GetTickCount64();
+  if (now - s->progressAt < static_cast<unsigned long long>(s->options.progressMs)) return;
+  s->progressAt = now;
+  char logs[400] = "";
+  if (s->trace != nullptr && s->trace->file != nullptr) {
+    std::fflush(s->trace->file);
+    char size[32];
+    DescribeFileSize(s->trace->path, size, sizeof size);
+    std::snprintf(logs, sizeof logs, "; trace %s", size);
+  }
+  if (s->options.serverLog != nullptr) {
+    char size[32];
+    DescribeFileSize(s->options.serverLog, size, sizeof size);
+    size_t at = std::strlen(logs);
+    std::snprintf(logs + at, sizeof logs - at, ", server log %s", size);
+  }
+  std::fprintf(stderr, "panel_host: %s:%d: cycle %d of %d (%d in all)%s\n", s->options.scenarioPath, step.line, done,
+               step.count, s->cycle, logs);
+}
+
 bool Cycles(Session* s, const Step& step, int) {
-  for (int i = 0; i < step.count; ++i) Cycle(s);
+  for (int i = 0; i < step.count; ++i) {
+    Cycle(s);
+    Progress(s, step, i + 1);
+  }
   return true;
 }
 
@@ -175,15 +234,26 @@ bool Dump(Session* s, const Step& step, int) {
 bool Snapshot(Session* s, const Step& step, int) {
   char path[260];
   OutputPath(s, path, sizeof path, step.text, ".png");
-  raster::Surface canvas = raster::MakeSurface(s->layout->width, s->layout->height, kOutsidePanel);
-  bool ok = canvas.pixels != nullptr;
-  if (ok) {
-    DrawPanel(*s->layout, &canvas);
-    ok = render::WritePng(canvas, path);
-    raster::FreeSurface(&canvas);
+  const int width = s->layout->width, height = s->layout->height;
+  if (width > raster::kMaxSide || height > raster::kMaxSide) {
+    std::fprintf(stderr, "%s:%d: snapshot failed: the panel is %d x %d pixels, more than %d a side\n",
+                 s->options.scenarioPath, step.line, width, height, raster::kMaxSide);
+    return false;
   }
+  raster::Surface canvas = raster::MakeSurface(width, height, kOutsidePanel);
+  if (canvas.pixels == nullptr) {
+    std::fprintf(stderr, "%s:%d: snapshot failed: no memory for a picture of %d x %d pixels\n",
+                 s->options.scenarioPath, step.line, width, height);
+    return false;
+  }
+  DrawPanel(*s->layout, &canvas);
+  errno = 0;
+  bool ok = render::WritePng(canvas, path);
+  int error = errno;
+  raster::FreeSurface(&canvas);
   if (!ok) {
-    std::fprintf(stderr, "%s:%d: snapshot failed\n", s->options.scenarioPath, step.line);
+    std::fprintf(stderr, "%s:%d: snapshot failed: cannot write %s: %s\n", s->options.scenarioPath, step.line, path,
+                 error != 0 ? std::strerror(error) : "the PNG encoder failed");
     return false;
   }
   std::printf("snapshot %s\n", path);
@@ -252,7 +322,7 @@ bool Nothing(Session*, const Step&, int) { return true; }
 
 // In StepKind's order.
 constexpr Handler kHandlers[] = {
-    Say, Set, Advance, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
+    Say, Set, Advance, Click, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
     OnEvent, OnEvent, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
     Print, Service, Nothing, Nothing,
 };
@@ -289,12 +359,35 @@ void WritePlots(Session* s) {
     if (drawn == 0) continue;  // no cycle ran
     char path[260];
     OutputPath(s, path, sizeof path, step.label, ".png");
+    if (s->trace->sampleCount < s->cycle)
+      std::fprintf(stderr, "%s:%d: the plot %s shows the first %d of %d cycles (at most %d are kept)\n",
+                   s->options.scenarioPath, step.line, path, s->trace->sampleCount, s->cycle, kMaxSamples);
     char title[2 * scenario_file::kTextSize];
     std::snprintf(title, sizeof title, "%s against panel cycles", step.text);
     if (render::WriteSeries(path, title, count == 1 ? columns[0] : nullptr, series, count, step.value, step.high))
       Remember(s, path);
     else
       std::fprintf(stderr, "panel_host: cannot write %s\n", path);
+  }
+}
+
+// Drawn without it, the gauge would show the window's background: say so
+// once, before anything runs.
+void WarnOfBadBitmaps(const Layout& layout) {
+  for (int i = 0; i < layout.panel->placementCount; ++i) {
+    const Placed& placed = layout.placed[i];
+    if (!placed.first) continue;
+    uint32_t id = 0;
+    bool missing = false;
+    if (!render::FindBadBitmap(static_cast<HMODULE>(layout.modules[placed.module].library), placed.gauge, &id,
+                               &missing))
+      continue;
+    const panel_file::Placement& p = layout.panel->placements[i];
+    char where[300];
+    if (p.line > 0) std::snprintf(where, sizeof where, "%s:%d", layout.panelPath, p.line);
+    else std::snprintf(where, sizeof where, "%s", layout.panelPath);
+    std::fprintf(stderr, "%s: warning: gauge \"%s\" names bitmap %u, which %s: the gauge is not drawn\n",
+                 where, placed.gauge->gaugeName, id, missing ? "its module lacks" : "cannot be read");
   }
 }
 
@@ -347,6 +440,7 @@ bool CheckSession(Session* s) {
   for (int i = 0; s->trace != nullptr && i < layout.panel->placementCount; ++i)
     if (layout.placed[i].first && IsLamp(layout.placed[i].gauge))
       AddColumn(s->trace, layout.panel->placements[i].gauge, layout.placed[i].gauge, false);
+  WarnOfBadBitmaps(layout);
   // Every plotted column is a trace line's.
   for (int i = 0; i < scenario.stepCount; ++i) {
     const Step& step = scenario.steps[i];
@@ -372,6 +466,8 @@ void StartSession(Session* s) {
   test_host::SetWatcher({s, OnRead, OnKeyEvent});
   sound_double::Reset();
   ResetReport();
+  s->progressAt = GetTickCount64();
+  module_call::SetCycle(0);
   for (int m = 0; m < layout.moduleCount; ++m) test_host::StartModule(layout.modules[m]);
   Echo(s);
   if (!s->options.lateInstall) Install(s);
@@ -391,6 +487,7 @@ int RunSteps(Session* s) {
 void Cycle(Session* s) {
   const Layout& layout = *s->layout;
   s->cycle += 1;
+  module_call::SetCycle(uint32_t(s->cycle));
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
@@ -419,6 +516,29 @@ void EndSession(Session* s) {
 int WriteCount(Session* s) {
   ReadServer(s);
   return s->trace != nullptr ? s->trace->writeCount : 0;
+}
+
+void WriteTraceSoFar(Session* s) {
+  if (s->trace == nullptr || s->trace->file == nullptr) return;
+  ReadServer(s);
+  WriteRow(s->trace, "fault", false);
+  CloseTrace(s->trace);
+  char size[32];
+  DescribeFileSize(s->trace->path, size, sizeof size);
+  std::fprintf(stderr, "panel_host: the trace so far, up to the fault in cycle %d (the row \"fault\"): %s (%s)\n",
+               s->cycle, s->trace->path, size);
+}
+
+void DescribeFileSize(const char* path, char* text, size_t size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+    std::snprintf(text, size, "missing");
+    return;
+  }
+  unsigned long long bytes = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (bytes < 1024) std::snprintf(text, size, "%llu bytes", bytes);
+  else if (bytes < 1024 * 1024) std::snprintf(text, size, "%.1f KB", bytes / 1024.0);
+  else std::snprintf(text, size, "%.1f MB", bytes / (1024.0 * 1024.0));
 }
 
 }  // namespace bench

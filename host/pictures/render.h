@@ -31,6 +31,12 @@ void GaugeSize(HMODULE module, test_host::AnyGaugeHeader* gauge, int width, int 
 bool RenderGauge(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surface* canvas,
                  int x, int y, int width, int height);
 
+// The first bitmap that the gauge's elements name (every image of an icon
+// with a value callback) and that cannot be drawn, with *missing when the
+// module lacks it (else it is there but unreadable); false when every one
+// can be drawn.
+bool FindBadBitmap(HMODULE module, test_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing);
+
 // PNG through a well-kept encoder.
 bool WritePng(const raster::Surface& canvas, const char* path);
 
@@ -51,5 +57,9 @@ struct WindowPanel {
   void (*click)(void* context, int x, int y);      // a left click, panel pixels
 };
 int RunPanelWindow(const WindowPanel& panel);
+// Whether a window can be shown at all (a display; under Wine not the null
+// graphics driver, which shows nothing and would leave the window running
+// unseen). False with the reason.
+bool WindowCanOpen(char* reason, size_t size);
 
 }  // namespace render

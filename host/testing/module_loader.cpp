@@ -5,13 +5,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/testing/load_error.h"
+
 namespace test_host {
 
 bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize) {
   *loaded = {};
   HMODULE library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (library == nullptr) {
-    std::snprintf(error, errorSize, "cannot load %s (error %lu)", path, GetLastError());
+    unsigned long code = GetLastError();
+    char words[600];
+    DescribeLoadError(path, code, words, sizeof words);
+    std::snprintf(error, errorSize, "cannot load %s: %s", path, words);
     return false;
   }
   auto* importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(library, MAKEINTRESOURCEA(1)));

@@ -128,6 +128,10 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"click RI 1", "wrong number of arguments: click GAUGE X Y"},
       {"click RI 1 y", "bad y"},
       {"click RI 0x10 1", "bad x"},
+      {"click RI 16385 1", "bad x (a whole number from -16384 to 16384): 16385"},
+      {"click-miss RI 1 -16385", "bad y (a whole number from -16384 to 16384): -16385"},
+      {"click-miss RI 1", "wrong number of arguments: click-miss GAUGE X Y"},
+      {"cycles 1000001", "cycles needs a count from 1 to 1000000: 1000001"},
       {"cycles 0", "cycles needs a count"},
       {"cycles -5", "cycles needs a count"},
       {"cycles 10x", "cycles needs a count"},
@@ -184,10 +188,10 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
 TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   scenario_file::Error error;
   ASSERT_TRUE(scenario_file::Parse("trace apuRpm ZK8_N1_APU!RI\nplot apu_rpm 0 110 apuRpm n2\nprint Clock\n"
-                                   "service Clock 0x0C\n",
+                                   "service Clock 0x0C\nclick-miss Clock 100 -3\n",
                                    &scenario, &error))
       << error.message;
-  ASSERT_EQ(scenario.stepCount, 4);
+  ASSERT_EQ(scenario.stepCount, 5);
   const auto* s = scenario.steps;
   EXPECT_EQ(s[0].kind, StepKind::Trace);
   EXPECT_STREQ(s[0].label, "apuRpm");
@@ -200,8 +204,13 @@ TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   EXPECT_EQ(s[2].kind, StepKind::Print);
   EXPECT_EQ(s[3].kind, StepKind::Service);
   EXPECT_EQ(s[3].id, 12u);
+  EXPECT_EQ(s[4].kind, StepKind::ClickMiss);
+  EXPECT_STREQ(s[4].text, "Clock");
+  EXPECT_EQ(s[4].x, 100);
+  EXPECT_EQ(s[4].y, -3);
   // Which steps name a gauge, need the server or installed gauges: the table's word.
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Click), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
+  EXPECT_EQ(scenario_file::NeedsOf(StepKind::ClickMiss), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::ExpectOffset), unsigned(scenario_file::kNeedsServer));
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Set), 0u);
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Trace), unsigned(scenario_file::kNeedsGauge));
@@ -242,7 +251,7 @@ TEST(ScenarioFile, ReadsCommandLineSteps) {
       {{"cycles", "1"}, 1, "a step starts with --: cycles"},
       {{"--cycles", "1", "--jump"}, 2, "unknown step: jump"},
       {{"--set", "902"}, 1, "wrong number of arguments: set ID VALUE"},
-      {{"--click", "First", "1=2", "3"}, 1, "bad x: 1=2"},
+      {{"--click", "First", "1=2", "3"}, 1, "bad x (a whole number from -16384 to 16384): 1=2"},
   };
   for (const Case& c : bad) {
     SCOPED_TRACE(c.message);
