@@ -141,7 +141,8 @@ bool Advance(Session*, const Step& step, int) {
   return true;
 }
 
-// "its mouse areas: (0, 126) 31 x 31, (188, 126) 31 x 31", or that it has none.
+// 'the mouse areas of "Clock": (188, 126) 31 x 31, (0, 126) 31 x 31', or
+// that the gauge has none: where a click would land.
 void DescribeAreas(test_host::AnyGaugeHeader* gauge, char* text, size_t size) {
   int at = std::snprintf(text, size, "the mouse areas of \"%s\":", gauge->gaugeName);
   int count = 0;

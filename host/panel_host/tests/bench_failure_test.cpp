@@ -151,6 +151,7 @@ TEST(BenchFailure, AClickThatMeetsNoMouseAreaFailsTheScenarioUnlessAMissIsThePoi
     const char* steps;
     DWORD status;
     std::vector<std::string> lines;  // in the output, each
+    const char* panel = kFaultyPanel;
   };
   const Case cases[] = {
       {"misses",
@@ -160,10 +161,15 @@ TEST(BenchFailure, AClickThatMeetsNoMouseAreaFailsTheScenarioUnlessAMissIsThePoi
         "20",
         "expectations: 2 held, 2 failed"}},
       {"held", "cycles 1\nclick Faulter 0 0\nclick-miss Faulter -1 0\n", 0, {"expectations: 1 held, 0 failed"}},
+      // Every area of a gauge that has two.
+      {"two_areas", "cycles 1\nclick Clock 100 3\n", 1,
+       {"scenario.txt:2: click \"Clock\" (100, 3) meets no mouse area; the mouse areas of \"Clock\": (188, 126) 31 x 31, "
+        "(0, 126) 31 x 31"},
+       "[Window00]\ngauge00=Karvo_Clock!Clock, 0, 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome outcome = RunBench(std::string("click_") + c.name, kFaultyPanel, c.steps);
+    Outcome outcome = RunBench(std::string("click_") + c.name, c.panel, c.steps);
     EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
     for (const std::string& line : c.lines) EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
   }
