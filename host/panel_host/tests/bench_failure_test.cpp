@@ -175,6 +175,28 @@ TEST(BenchFailure, AClickThatMeetsNoMouseAreaFailsTheScenarioUnlessAMissIsThePoi
   }
 }
 
+TEST(BenchFailure, OneModuleFromTheCommandLineFailsAsTheBenchDoes) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    DWORD status;
+    const char* words;  // in the output
+  };
+  const Case cases[] = {
+      {"missed", "--cycles 1 --click Faulter 30 30", 1,
+       "click \"Faulter\" (30, 30) meets no mouse area; the mouse areas of \"Faulter\": (0, 0) 20 x 20"},
+      {"expected", "--cycles 1 --expect variable 951 1", 1, "expectations: 0 held, 1 failed"},
+      {"held", "--cycles 1 --click-miss Faulter 30 30 --click Faulter 1 1", 0, "expectations: 1 held, 0 failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunPanelHost(Folder(std::string("line_") + c.name), "\"" GAUGES "\\Faulty.gau\" " +
+                                                                         std::string(c.steps));
+    EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find(c.words), std::string::npos) << outcome.out;
+  }
+}
+
 TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
   struct Case {
     const char* name;
