@@ -142,11 +142,8 @@ bool Parse(const char* text, Panel* panel, Error* error) {
     }
     long long numbers[3];
     if (strcasecmp(key, "size_mm") == 0) {
-      if (!ParseList(value, 2, 1, kMaxCoordinate, numbers)) {
-        char message[64];
-        std::snprintf(message, sizeof message, "size_mm needs two whole numbers from 1 to %lld", kMaxCoordinate);
-        return Fail(error, line, message, value);
-      }
+      if (!ParseList(value, 2, 1, kMaxCoordinate, numbers))
+        return Fail(error, line, "size_mm needs two positive whole numbers", value);
       panel->windows[window].width = int(numbers[0]);
       panel->windows[window].height = int(numbers[1]);
     } else if (strcasecmp(key, "background_color") == 0) {

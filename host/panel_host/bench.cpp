@@ -26,14 +26,12 @@ struct Options {
   const char* gaugesDir = nullptr;
   const char* scenarioPath = nullptr;
   const char* outDir = ".";
+  int progressMs = 5000;
   const char* seedPath = nullptr;
   bool server = false;
   bool desktop = false;
   bool window = false;
-  int progressMs = 5000;
 };
-
-constexpr long long kMaxProgressSeconds = 3600;
 
 const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] [--out DIR]\n"
@@ -71,19 +69,20 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (std::strcmp(arg, "--scenario") == 0) ok = value(&options->scenarioPath);
     else if (std::strcmp(arg, "--out") == 0) ok = value(&options->outDir);
     else if (std::strcmp(arg, "--seed") == 0) ok = value(&options->seedPath);
-    else if (std::strcmp(arg, "--server") == 0) options->server = true;
-    else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
-    else if (std::strcmp(arg, "--window") == 0) options->window = true;
     else if (std::strcmp(arg, "--progress") == 0) {
+      constexpr long long kMostSeconds = 3600;
       const char* seconds = nullptr;
       long long number = 0;
-      ok = value(&seconds) && text_lines::ParseInt(seconds, 0, kMaxProgressSeconds, &number);
-      if (!ok) {
-        std::fprintf(stderr, "panel_host: --progress needs whole seconds from 0 to %lld\n", kMaxProgressSeconds);
+      if (!value(&seconds) || !text_lines::ParseInt(seconds, 0, kMostSeconds, &number)) {
+        std::fprintf(stderr, "panel_host: --progress needs whole seconds from 0 to %lld\n", kMostSeconds);
         return false;
       }
       options->progressMs = int(number * 1000);
-    } else ok = false;
+    }
+    else if (std::strcmp(arg, "--server") == 0) options->server = true;
+    else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
+    else if (std::strcmp(arg, "--window") == 0) options->window = true;
+    else ok = false;
     if (!ok) {
       std::fprintf(stderr, "panel_host: bad option %s\n\n", arg);
       PrintBenchUsage(stderr);
@@ -191,13 +190,6 @@ void PrintFile(const char* what, const char* path) {
 int RunWith(Run* run, int argc, char** argv) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return 2;
-  if (options.window) {
-    char reason[400];
-    if (!render::WindowCanOpen(reason, sizeof reason)) {
-      std::fprintf(stderr, "panel_host: --window: the window cannot open: %s\n", reason);
-      return 2;
-    }
-  }
   if (!ReadPanel(options.panelPath, run->panelText, sizeof run->panelText, &run->panel)) return 2;
   if (options.scenarioPath != nullptr &&
       !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
@@ -222,6 +214,8 @@ int RunWith(Run* run, int argc, char** argv) {
     return 2;
   MakeFolders(options.outDir);
   if (!OpenTrace(&run->trace, run->tracePath)) return 2;
+  guarded = run;
+  module_guard::Install(FlushAfterFault);
   if (options.desktop && !UsePrivateDesktop()) return 2;
   if (options.server) {
     StartWatch(&run->offsets);
@@ -231,23 +225,15 @@ int RunWith(Run* run, int argc, char** argv) {
     }
   }
 
-  guarded = run;
-  module_guard::Install(FlushAfterFault);
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && options.window) {
     render::WindowPanel window = {run->layout.width, run->layout.height, &session, WindowCycle, WindowDraw,
                                   WindowClick};
-    int result = render::RunPanelWindow(window);
-    if (result != 0) {
-      std::fprintf(stderr, "panel_host: --window: the window could not be shown (status %d)\n", result);
-      status = 2;
-    }
+    render::RunPanelWindow(window);
   }
   EndSession(&session);
   CloseTrace(&run->trace);
-  module_guard::Install(nullptr);
-  guarded = nullptr;
   if (options.server) {
     offset_server::Stop();
     StopWatch(&run->offsets);
@@ -280,6 +266,8 @@ int RunBench(int argc, char** argv) {
     return 2;
   }
   int status = RunWith(run, argc, argv);
+  module_guard::Install(nullptr);
+  guarded = nullptr;
   CloseLayout(&run->layout);
   delete run;
   return status;

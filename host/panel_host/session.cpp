@@ -232,29 +232,36 @@ bool Dump(Session* s, const Step& step, int) {
   return true;
 }
 
+// Why a picture of width x height could not be made (made: the canvas was)
+// or written to path (error: errno after the write).
+void WhyNoPicture(int width, int height, bool made, const char* path, int error, char* text, size_t size) {
+  if (width > raster::kMaxSide || height > raster::kMaxSide)
+    std::snprintf(text, size, "the picture would be %d x %d pixels, more than %d a side", width, height,
+                  raster::kMaxSide);
+  else if (!made)
+    std::snprintf(text, size, "no memory for a picture of %d x %d pixels", width, height);
+  else
+    std::snprintf(text, size, "cannot write %s: %s", path, error != 0 ? std::strerror(error) : "the PNG encoder failed");
+}
+
 bool Snapshot(Session* s, const Step& step, int) {
   char path[260];
   OutputPath(s, path, sizeof path, step.text, ".png");
-  const int width = s->layout->width, height = s->layout->height;
-  if (width > raster::kMaxSide || height > raster::kMaxSide) {
-    std::fprintf(stderr, "%s:%d: snapshot failed: the panel is %d x %d pixels, more than %d a side\n",
-                 s->options.scenarioPath, step.line, width, height, raster::kMaxSide);
-    return false;
+  raster::Surface canvas = raster::MakeSurface(s->layout->width, s->layout->height, kOutsidePanel);
+  bool made = canvas.pixels != nullptr;
+  bool ok = made;
+  int error = 0;
+  if (ok) {
+    DrawPanel(*s->layout, &canvas);
+    errno = 0;
+    ok = render::WritePng(canvas, path);
+    error = errno;
+    raster::FreeSurface(&canvas);
   }
-  raster::Surface canvas = raster::MakeSurface(width, height, kOutsidePanel);
-  if (canvas.pixels == nullptr) {
-    std::fprintf(stderr, "%s:%d: snapshot failed: no memory for a picture of %d x %d pixels\n",
-                 s->options.scenarioPath, step.line, width, height);
-    return false;
-  }
-  DrawPanel(*s->layout, &canvas);
-  errno = 0;
-  bool ok = render::WritePng(canvas, path);
-  int error = errno;
-  raster::FreeSurface(&canvas);
   if (!ok) {
-    std::fprintf(stderr, "%s:%d: snapshot failed: cannot write %s: %s\n", s->options.scenarioPath, step.line, path,
-                 error != 0 ? std::strerror(error) : "the PNG encoder failed");
+    char why[400];
+    WhyNoPicture(s->layout->width, s->layout->height, made, path, error, why, sizeof why);
+    std::fprintf(stderr, "%s:%d: snapshot failed: %s\n", s->options.scenarioPath, step.line, why);
     return false;
   }
   std::printf("snapshot %s\n", path);

@@ -57,9 +57,5 @@ struct WindowPanel {
   void (*click)(void* context, int x, int y);      // a left click, panel pixels
 };
 int RunPanelWindow(const WindowPanel& panel);
-// Whether a window can be shown at all (a display; under Wine not the null
-// graphics driver, which shows nothing and would leave the window running
-// unseen). False with the reason.
-bool WindowCanOpen(char* reason, size_t size);
 
 }  // namespace render

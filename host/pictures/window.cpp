@@ -2,8 +2,6 @@
 // cycle and redraws; left clicks go to the panel; it runs until closed.
 #include <windows.h>
 
-#include <cstdio>
-
 #include "host/pictures/render.h"
 
 namespace render {
@@ -145,35 +143,6 @@ int RunPanelWindow(const WindowPanel& panel) {
   }
   raster::FreeSurface(&state.canvas);
   return 0;
-}
-
-bool WindowCanOpen(char* reason, size_t size) {
-  // Wine's null driver makes windows that nobody sees: the panel would run
-  // unseen until killed.
-  char drivers[64] = "";
-  DWORD length = sizeof drivers;
-  if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", "Graphics", RRF_RT_REG_SZ, nullptr, drivers,
-                   &length) == ERROR_SUCCESS &&
-      _strnicmp(drivers, "null", 4) == 0 && (drivers[4] == '\0' || drivers[4] == ',')) {
-    std::snprintf(reason, size,
-                  "this Wine prefix has the null graphics driver (HKCU\\Software\\Wine\\Drivers, Graphics=%s), "
-                  "which shows no window: use a prefix with the X11 driver, on a display",
-                  drivers);
-    return false;
-  }
-  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (probe == nullptr) {
-    DWORD error = GetLastError();
-    char display[128];
-    DWORD n = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
-    if (n == 0 || n >= sizeof display)
-      std::snprintf(reason, size, "no window can be made: no display (DISPLAY is not set)");
-    else
-      std::snprintf(reason, size, "no window can be made on display %s (error %lu)", display, error);
-    return false;
-  }
-  DestroyWindow(probe);
-  return true;
 }
 
 }  // namespace render

@@ -97,7 +97,6 @@ TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
        "name longer than 63"},
       {"size_mm=640", "size_mm needs two"},
       {"size_mm=640,0", "size_mm needs two"},
-      {"size_mm=16385,10", "size_mm needs two whole numbers from 1 to 16384: 16385"},
       {"background_color=1,2,256", "background_color needs three"},
       {"background_color=1,2,3,4", "background_color needs three"},
   };

@@ -39,10 +39,11 @@ TEST(ScenarioFile, ReadsEveryStep) {
       "expect value RI 100\n"
       "expect offset 0x2870 double 28.0\n"
       "expect variable 364 1\n"
-      "expect writes 0\n";
+      "expect writes 0\n"
+      "click-miss Clock 100 -3\n";
   scenario_file::Error error;
   ASSERT_TRUE(scenario_file::Parse(text, &scenario, &error)) << error.line << ": " << error.message;
-  ASSERT_EQ(scenario.stepCount, 20);
+  ASSERT_EQ(scenario.stepCount, 21);
   const auto* s = scenario.steps;
 
   EXPECT_EQ(s[0].kind, StepKind::Say);
@@ -107,6 +108,10 @@ TEST(ScenarioFile, ReadsEveryStep) {
   EXPECT_EQ(s[18].kind, StepKind::ExpectVariable);
   EXPECT_EQ(s[19].kind, StepKind::ExpectWrites);
   EXPECT_EQ(s[19].count, 0);
+  EXPECT_EQ(s[20].kind, StepKind::ClickMiss);
+  EXPECT_STREQ(s[20].text, "Clock");
+  EXPECT_EQ(s[20].x, 100);
+  EXPECT_EQ(s[20].y, -3);
 }
 
 TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
@@ -188,10 +193,10 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
 TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   scenario_file::Error error;
   ASSERT_TRUE(scenario_file::Parse("trace apuRpm ZK8_N1_APU!RI\nplot apu_rpm 0 110 apuRpm n2\nprint Clock\n"
-                                   "service Clock 0x0C\nclick-miss Clock 100 -3\n",
+                                   "service Clock 0x0C\n",
                                    &scenario, &error))
       << error.message;
-  ASSERT_EQ(scenario.stepCount, 5);
+  ASSERT_EQ(scenario.stepCount, 4);
   const auto* s = scenario.steps;
   EXPECT_EQ(s[0].kind, StepKind::Trace);
   EXPECT_STREQ(s[0].label, "apuRpm");
@@ -204,10 +209,6 @@ TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   EXPECT_EQ(s[2].kind, StepKind::Print);
   EXPECT_EQ(s[3].kind, StepKind::Service);
   EXPECT_EQ(s[3].id, 12u);
-  EXPECT_EQ(s[4].kind, StepKind::ClickMiss);
-  EXPECT_STREQ(s[4].text, "Clock");
-  EXPECT_EQ(s[4].x, 100);
-  EXPECT_EQ(s[4].y, -3);
   // Which steps name a gauge, need the server or installed gauges: the table's word.
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Click), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::ClickMiss), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);

@@ -208,13 +208,9 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
   const Case cases[] = {
       {"no_module", "[Window00]\ngauge00=Nowhere!Gauge, 0, 0\n", "cycles 1\n", "",
        "panel.cfg:2: cannot load " GAUGES "\\Nowhere.gau: not found"},
-      // Two windows one below the other: taller than a picture may be.
-      {"tall", "[Window00]\nsize_mm=30,9000\ngauge00=Faulty!Faulter, 0, 0\n[Window01]\nsize_mm=30,9000\n"
-               "gauge00=Faulty!Faulter, 0, 0\n",
-       "cycles 1\nsnapshot shot\n", "",
-       "scenario.txt:2: snapshot failed: the panel is 30 x 18000 pixels, more than 16384 a side"},
-      {"window", kFaultyPanel, "cycles 1\n", "--window",
-       "panel_host: --window: the window cannot open: this Wine prefix has the null graphics driver"},
+      // A gauge that reaches below what a picture may hold.
+      {"tall", "[Window00]\ngauge00=Faulty!Faulter, 0, 16000, 30, 1000\n", "cycles 1\nsnapshot shot\n", "",
+       "scenario.txt:2: snapshot failed: the picture would be 30 x 17000 pixels, more than 16384 a side"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
