@@ -244,6 +244,9 @@ int RunWith(Run* run, int argc, char** argv) {
   PrintFile("trace", run->tracePath);
   if (options.server) PrintFile("server log", run->serverLog);
   for (int i = 0; i < session.outputCount; ++i) PrintFile("wrote", session.outputs[i]);
+  if (session.outputsUnlisted > 0)
+    std::printf("and %d more files in %s (at most %d are listed)\n", session.outputsUnlisted, options.outDir,
+                kMaxOutputs);
   if (session.expectHeld + session.expectFailed > 0)
     std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
   if (status == 0 && (session.expectFailed > 0 || test_host::TrapCount() > 0)) status = 1;

@@ -32,6 +32,7 @@ void OutputPath(const Session* s, char* path, size_t size, const char* name, con
 
 void Remember(Session* s, const char* path) {
   if (s->outputCount < kMaxOutputs) std::snprintf(s->outputs[s->outputCount++], sizeof s->outputs[0], "%s", path);
+  else s->outputsUnlisted += 1;
 }
 
 void ReadServer(Session* s) {

@@ -11,7 +11,7 @@
 namespace bench {
 
 inline constexpr int kMaxRules = 16;
-inline constexpr int kMaxOutputs = scenario_file::kMaxSteps;  // a file a step at most
+inline constexpr int kMaxOutputs = 16;
 
 struct SessionOptions {
   const char* scenarioPath;  // in messages: "FILE:LINE: ..."
@@ -42,10 +42,11 @@ struct Session {
   int ruleCount;
   bool installed;
   int cycle;
+  unsigned long long progressAt;  // the tick of the last progress line
   int expectHeld, expectFailed;  // expect and click-miss lines, and clicks that met no area
+  int outputsUnlisted;           // files written past the room of outputs: the summary counts them
   char outputs[kMaxOutputs][260];
   int outputCount;
-  unsigned long long progressAt;  // the tick of the last progress line
 };
 
 // Before anything runs: every gauge a step names is on the panel, every

@@ -13,10 +13,10 @@ bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t erro
   *loaded = {};
   HMODULE library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (library == nullptr) {
-    unsigned long code = GetLastError();
-    char words[600];
-    DescribeLoadError(path, code, words, sizeof words);
-    std::snprintf(error, errorSize, "cannot load %s: %s", path, words);
+    DWORD code = GetLastError();
+    char why[512];
+    DescribeLoadError(path, code, why, sizeof why);
+    std::snprintf(error, errorSize, "cannot load %s: %s", path, why);
     return false;
   }
   auto* importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(library, MAKEINTRESOURCEA(1)));
