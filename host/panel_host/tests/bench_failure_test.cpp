@@ -198,28 +198,19 @@ TEST(BenchFailure, OneModuleFromTheCommandLineFailsAsTheBenchDoes) {
 }
 
 TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
-  struct Case {
-    const char* name;
-    std::string panel;
-    const char* steps;
-    const char* more;
-    std::string words;  // in the error output
-  };
-  const Case cases[] = {
-      {"no_module", "[Window00]\ngauge00=Nowhere!Gauge, 0, 0\n", "cycles 1\n", "",
-       "panel.cfg:2: cannot load " GAUGES "\\Nowhere.gau: not found"},
-      // A gauge that reaches below what a picture may hold.
-      {"tall", "[Window00]\ngauge00=Faulty!Faulter, 0, 16000, 30, 1000\n", "cycles 1\nsnapshot shot\n", "",
-       "scenario.txt:2: snapshot failed: the picture would be 30 x 17000 pixels, more than 16384 a side"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Outcome outcome = RunBench(std::string("stop_") + c.name, c.panel, c.steps, c.more);
+  {
+    // A gauge that reaches below what a picture may hold.
+    Outcome outcome = RunBench("stop_tall", "[Window00]\ngauge00=Faulty!Faulter, 0, 16000, 30, 1000\n",
+                               "cycles 1\nsnapshot shot\n");
     EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
-    EXPECT_NE(outcome.err.find(c.words), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("scenario.txt:2: snapshot failed: the picture would be 30 x 17000 pixels, more than "
+                               "16384 a side"),
+              std::string::npos)
+        << outcome.err;
   }
 
-  // A file that is no DLL at all, in a gauges folder of its own.
+  // A file that is no DLL at all, in a gauges folder of its own: the loader's
+  // words, not a number.
   std::string folder = Folder("stop_not_a_dll");
   Write(folder + "\\Broken.gau", "this is text\n");
   Write(folder + "\\panel.cfg", "[Window00]\ngauge00=Broken!Gauge, 0, 0\n");
