@@ -240,6 +240,11 @@ TEST(BenchFailure, ProgressGoesToStandardErrorAndTheSummarySaysHowLargeTheLogsAr
   size_t trace = outcome.out.find("progress\\trace.csv (");
   ASSERT_NE(trace, std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find(" bytes)", trace), std::string::npos) << outcome.out;
+
+  // An hour apart: a short run says nothing on the way.
+  Outcome quiet = RunBench("progress_quiet", kFaultyPanel, "cycles 3\n", "--progress 3600");
+  EXPECT_EQ(quiet.status, 0u) << quiet.out << quiet.err;
+  EXPECT_EQ(quiet.err.find("cycle 1 of"), std::string::npos) << quiet.err;
 }
 
 }  // namespace
