@@ -101,9 +101,10 @@ bool ParseGauge(char* value, int line, int window, Panel* panel, Error* error) {
     long long low = count < 2 ? -kMaxCoordinate : 1;
     long long number = 0;
     if (!ParseInt(field, low, kMaxCoordinate, &number)) {
-      char detail[96];
+      char message[64], detail[96];
+      std::snprintf(message, sizeof message, "not a whole number from %lld to %lld", low, kMaxCoordinate);
       std::snprintf(detail, sizeof detail, "%s \"%s\"", what[count], field);
-      return Fail(error, line, count < 2 ? "not a whole number" : "not a positive whole number", detail);
+      return Fail(error, line, message, detail);
     }
     *fields[count] = int(number);
   }

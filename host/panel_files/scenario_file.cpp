@@ -13,7 +13,6 @@ using text_lines::Fail;
 using text_lines::ParseInt;
 
 constexpr int kMaxWords = 8;
-constexpr long long kMaxCycles = 1000000;
 constexpr long long kSpaceSize = 0x10000;
 
 // Splits at runs of spaces and tabs; returns the count, or -1 past the limit.
@@ -46,6 +45,7 @@ const Syntax kSteps[] = {
     {"set", StepKind::Set, 2, "set ID VALUE", 0, true},
     {"advance", StepKind::Advance, 2, "advance ID DELTA", 0, true},
     {"click", StepKind::Click, 3, "click GAUGE X Y", kNeedsGauge | kNeedsInstalled, false},
+    {"click-miss", StepKind::ClickMiss, 3, "click-miss GAUGE X Y", kNeedsGauge | kNeedsInstalled, false},
     {"cycles", StepKind::Cycles, 1, "cycles N", kNeedsInstalled, false},
     {"seed", StepKind::Seed, 3, "seed OFFSET SIZE VALUE", kNeedsServer, false},
     {"dump", StepKind::Dump, 1, "dump FILE", kNeedsServer, false},
@@ -70,6 +70,14 @@ const Syntax* FindSyntax(const char* name) {
   for (const Syntax& s : kSteps)
     if (std::strcmp(name, s.name) == 0) return &s;
   return nullptr;
+}
+
+// "WHAT from LOW to HIGH: detail", and a closing bracket when WHAT opens one.
+bool FailOutside(Error* error, int line, const char* what, long long low, long long high, const char* detail) {
+  char message[96];
+  std::snprintf(message, sizeof message, "%s from %lld to %lld%s", what, low, high,
+                std::strchr(what, '(') != nullptr ? ")" : "");
+  return Fail(error, line, message, detail);
 }
 
 bool ParseId(const char* text, uint32_t* out) {
@@ -225,14 +233,18 @@ bool ParseStep(char* content, int line, Step* step, Error* error) {
       if (!ParseDouble(w[1], &step->value)) return Fail(error, line, "bad value", w[1]);
       return true;
     case StepKind::Click:
+    case StepKind::ClickMiss:
       if (!ParseName(w[0], step, line, error)) return false;
-      if (!ParseInt(w[1], -16384, 16384, &number)) return Fail(error, line, "bad x", w[1]);
+      if (!ParseInt(w[1], -kMaxClick, kMaxClick, &number))
+        return FailOutside(error, line, "bad x (a whole number", -kMaxClick, kMaxClick, w[1]);
       step->x = int32_t(number);
-      if (!ParseInt(w[2], -16384, 16384, &number)) return Fail(error, line, "bad y", w[2]);
+      if (!ParseInt(w[2], -kMaxClick, kMaxClick, &number))
+        return FailOutside(error, line, "bad y (a whole number", -kMaxClick, kMaxClick, w[2]);
       step->y = int32_t(number);
       return true;
     case StepKind::Cycles:
-      if (!ParseInt(w[0], 1, kMaxCycles, &number)) return Fail(error, line, "cycles needs a count of 1 or more", w[0]);
+      if (!ParseInt(w[0], 1, kMaxCycles, &number))
+        return FailOutside(error, line, "cycles needs a count", 1, kMaxCycles, w[0]);
       step->count = int32_t(number);
       return true;
     case StepKind::Seed:

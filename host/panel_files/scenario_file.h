@@ -4,7 +4,9 @@
 //   set ID VALUE                   simulator variable ID = VALUE
 //   advance ID DELTA               add DELTA to variable ID
 //   click GAUGE X Y                left click at gauge pixel (X, Y); GAUGE is
-//                                  a name on the panel or Module!Gauge
+//                                  a name on the panel or Module!Gauge; a
+//                                  click that meets no mouse area fails
+//   click-miss GAUGE X Y           a click that must meet no mouse area
 //   cycles N                       N panel cycles
 //   seed OFFSET SIZE VALUE         store VALUE in the offset server (size 1,
 //                                  2, 4 or 8; with a '.', a float or double)
@@ -43,9 +45,11 @@ namespace scenario_file {
 
 inline constexpr int kMaxSteps = 512;
 inline constexpr int kTextSize = 128;
+inline constexpr int kMaxCycles = 1000000;  // in one cycles step
+inline constexpr int kMaxClick = 16384;     // a click point's reach, either way
 
 enum class StepKind {
-  Say, Set, Advance, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
+  Say, Set, Advance, Click, ClickMiss, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
   OnEventToggle, OnEventSet, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
   Print, Service, Trace, Plot, Window,
 };
@@ -69,7 +73,7 @@ struct Step {
   OffsetType type;    // ExpectOffset
   double value;       // Set, Advance, OnEventSet, Expect*, Seed (as a number)
   uint64_t bits;      // Seed: the bytes, little-endian
-  int32_t x;          // Click
+  int32_t x;          // Click, ClickMiss
   int32_t y;
   int32_t count;      // Cycles, ExpectWrites, *Result
   double high;        // Plot: the top of the range (value: the bottom)

@@ -10,10 +10,12 @@
 #include <new>
 
 #include "host/offset_server/offset_server.h"
+#include "host/panel_files/text_lines.h"
 #include "host/panel_host/input_text.h"
 #include "host/panel_host/live.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
+#include "host/testing/module_guard.h"
 #include "host/testing/sound_double.h"
 
 namespace bench {
@@ -26,6 +28,7 @@ struct Options {
   int gaugeFolderCount = 0;
   const char* scenarioPath = nullptr;
   const char* outDir = ".";
+  int progressMs = 5000;
   const char* seedPath = nullptr;
   bool server = false;
   bool desktop = false;
@@ -38,7 +41,7 @@ const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
     "                      [--scenario FILE] [--out DIR]\n"
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
-    "                      [--sound [--root DIR]]\n"
+    "                      [--sound [--root DIR]] [--progress S]\n"
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
     "loads every module it names from the first DIR that has it\n"
@@ -56,8 +59,12 @@ const char kBenchUsage[] =
     "              OUT\\live.txt replays the session as a scenario\n"
     "  --sound     play the WAV files the modules load, from --root DIR (the\n"
     "              simulator's main folder; default: the folder above DIR)\n"
-    "Exit status: 0, 1 when an expectation failed or a trapped service was\n"
-    "called, 2 for bad input (each error names its file and line).\n"
+    "  --progress S  a progress line on stderr every S seconds of a long\n"
+    "              cycles step (default 5; 0: after every cycle)\n"
+    "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
+    "or a trapped service was called; 2 for bad input (each error names its\n"
+    "file and line), a module that does not load, a step that could not be\n"
+    "carried out or a window that cannot open; 3 for a fault in module code.\n"
     "\n"
     "Scenario steps, one a line:\n";
 
@@ -79,6 +86,16 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (std::strcmp(arg, "--scenario") == 0) ok = value(&options->scenarioPath);
     else if (std::strcmp(arg, "--out") == 0) ok = value(&options->outDir);
     else if (std::strcmp(arg, "--seed") == 0) ok = value(&options->seedPath);
+    else if (std::strcmp(arg, "--progress") == 0) {
+      constexpr long long kMostSeconds = 3600;
+      const char* seconds = nullptr;
+      long long number = 0;
+      if (!value(&seconds) || !text_lines::ParseInt(seconds, 0, kMostSeconds, &number)) {
+        std::fprintf(stderr, "panel_host: --progress needs whole seconds from 0 to %lld\n", kMostSeconds);
+        return false;
+      }
+      options->progressMs = int(number * 1000);
+    }
     else if (std::strcmp(arg, "--server") == 0) options->server = true;
     else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
     else if (std::strcmp(arg, "--window") == 0) options->window = true;
@@ -112,11 +129,9 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 
 // The server's own log of every block is for the user; the trace takes the
 // writes from the blocks the server hands over.
-bool StartServer(const Options& options, OffsetWatch* watch) {
+bool StartServer(const Options& options, const char* logPath, OffsetWatch* watch) {
   offset_server::Options server;
   server.seedPath = options.seedPath;
-  char logPath[MAX_PATH];
-  std::snprintf(logPath, sizeof logPath, "%s\\offsets.log", options.outDir);
   server.logPath = logPath;
   server.onBlock = OnServedBlock;
   server.onBlockContext = watch;
@@ -188,6 +203,8 @@ struct Run {
   Trace trace;
   OffsetWatch offsets;
   Session session;
+  char tracePath[MAX_PATH];
+  char serverLog[MAX_PATH];
   char panelText[1 << 18];
   char scenarioText[1 << 18];
 };
@@ -232,6 +249,19 @@ bool ReadPanelFolder(const char* given, Run* run) {
   }
 }
 
+// The run whose trace the module guard writes out after a fault.
+constinit Run* guarded = nullptr;
+
+void FlushAfterFault() {
+  if (guarded != nullptr) WriteTraceSoFar(&guarded->session);
+}
+
+void PrintFile(const char* what, const char* path) {
+  char size[32];
+  DescribeFileSize(path, size, sizeof size);
+  std::printf("%s %s (%s)\n", what, path, size);
+}
+
 int RunWith(Run* run, int argc, char** argv) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return 2;
@@ -248,8 +278,15 @@ int RunWith(Run* run, int argc, char** argv) {
     return 2;
 
   Session& session = run->session;
-  session.options = {options.scenarioPath != nullptr ? options.scenarioPath : "(no scenario)", options.outDir,
-                     options.server, false, false};
+  std::snprintf(run->tracePath, sizeof run->tracePath, "%s\\trace.csv", options.outDir);
+  std::snprintf(run->serverLog, sizeof run->serverLog, "%s\\offsets.log", options.outDir);
+  session.options = {options.scenarioPath != nullptr ? options.scenarioPath : "(no scenario)",
+                     options.outDir,
+                     options.server,
+                     false,
+                     false,
+                     options.progressMs,
+                     options.server ? run->serverLog : nullptr};
   session.layout = &run->layout;
   session.scenario = &run->scenario;
   session.trace = &run->trace;
@@ -259,13 +296,13 @@ int RunWith(Run* run, int argc, char** argv) {
   int picture = ChosenWindow(run->layout, run->scenario, session.options.scenarioPath);
   if (picture < 0) return 2;
   MakeFolders(options.outDir);
-  char tracePath[MAX_PATH];
-  std::snprintf(tracePath, sizeof tracePath, "%s\\trace.csv", options.outDir);
-  if (!OpenTrace(&run->trace, tracePath)) return 2;
+  if (!OpenTrace(&run->trace, run->tracePath)) return 2;
+  guarded = run;
+  module_guard::Install(FlushAfterFault);
   if (options.desktop && !UsePrivateDesktop()) return 2;
   if (options.server) {
     StartWatch(&run->offsets);
-    if (!StartServer(options, &run->offsets)) {
+    if (!StartServer(options, run->serverLog, &run->offsets)) {
       StopWatch(&run->offsets);
       return 2;
     }
@@ -291,8 +328,12 @@ int RunWith(Run* run, int argc, char** argv) {
 
   std::printf("\n%d cycles, %d key events, %d sound calls, %d offset writes, %d trapped calls\n", session.cycle,
               test_host::KeyEventCount(), sound_double::CallCount(), run->trace.writeCount, test_host::TrapCount());
-  std::printf("trace %s\n", tracePath);
-  for (int i = 0; i < session.outputCount; ++i) std::printf("wrote %s\n", session.outputs[i]);
+  PrintFile("trace", run->tracePath);
+  if (options.server) PrintFile("server log", run->serverLog);
+  for (int i = 0; i < session.outputCount; ++i) PrintFile("wrote", session.outputs[i]);
+  if (session.outputsUnlisted > 0)
+    std::printf("and %d more files in %s (at most %d are listed)\n", session.outputsUnlisted, options.outDir,
+                kMaxOutputs);
   if (session.expectHeld + session.expectFailed > 0)
     std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
   if (status == 0 && (session.expectFailed > 0 || test_host::TrapCount() > 0)) status = 1;
@@ -315,6 +356,8 @@ int RunBench(int argc, char** argv) {
     return 2;
   }
   int status = RunWith(run, argc, argv);
+  module_guard::Install(nullptr);
+  guarded = nullptr;
   CloseLayout(&run->layout);
   delete run;
   return status;

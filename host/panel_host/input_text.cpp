@@ -27,7 +27,7 @@ char* ReadText(const char* path, char* buffer, size_t size) {
   bool more = std::fgetc(file) != EOF;
   std::fclose(file);
   if (more) {
-    std::fprintf(stderr, "panel_host: %s is too large\n", path);
+    std::fprintf(stderr, "panel_host: %s is too large (more than %u bytes)\n", path, unsigned(size - 1));
     return nullptr;
   }
   buffer[n] = '\0';

@@ -8,6 +8,7 @@
 #include "host/panel_host/bench.h"
 #include "host/panel_host/demo.h"
 #include "host/panel_host/module_run.h"
+#include "host/testing/module_guard.h"
 
 namespace {
 
@@ -34,7 +35,12 @@ const char kExample[] =
     "      --cycles 1 --print GAUGE --click GAUGE 10 130 --cycles 1 --print GAUGE\n"
     "\n"
     "FSSound.dll beside panel_host.exe only keeps books; with FSSOUND_PLAY=1\n"
-    "it also plays the WAV files it loads.\n";
+    "it also plays the WAV files it loads.\n"
+    "\n"
+    "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
+    "or a trapped service was called; 2 for a bad command line or a module\n"
+    "that does not load; 3 for a fault in module code (the line names the\n"
+    "module, the gauge, the routine and the cycle).\n";
 
 void PrintUsage(FILE* out) {
   std::fputs(kUsage, out);
@@ -84,6 +90,9 @@ const Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A fault in module code names itself and ends the program with 3, never
+  // in a debugger; the bench adds the writing of its trace.
+  module_guard::Install(nullptr);
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;

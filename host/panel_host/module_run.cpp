@@ -51,7 +51,7 @@ bool PlaceEveryGauge(const char* path, Run* run) {
 int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, const char* origin) {
   if (!PlaceEveryGauge(path, run)) return 2;
   Session& session = run->session;
-  session.options = {origin, ".", false, true, true};
+  session.options = {origin, ".", false, true, true, -1, nullptr};
   session.layout = &run->layout;
   session.scenario = &steps;
   if (!CheckSession(&session)) return 2;
@@ -63,7 +63,9 @@ int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, co
   int status = RunSteps(&session);
   EndSession(&session);
   PrintEventTotals();
-  if (status == 0 && test_host::TrapCount() > 0) status = 1;
+  if (session.expectHeld + session.expectFailed > 0)
+    std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
+  if (status == 0 && (session.expectFailed > 0 || test_host::TrapCount() > 0)) status = 1;
   return status;
 }
 

@@ -8,8 +8,9 @@
 namespace bench {
 
 // origin names the steps in messages ("command line"). Exit status: 0, 1
-// when the module called a trapped service, 2 for a module that does not
-// load or a step that names no gauge of it.
+// when an expectation failed, a click met no mouse area or the module
+// called a trapped service, 2 for a module that does not load or a step
+// that names no gauge of it.
 int RunModule(const char* path, const scenario_file::Scenario& steps, const char* origin);
 
 }  // namespace bench

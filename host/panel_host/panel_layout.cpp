@@ -47,7 +47,7 @@ int ModuleOf(Layout* layout, const panel_file::Placement& p, const Sources& sour
     return -2;
   }
   int m = layout->moduleCount;
-  char error[MAX_PATH + 80];
+  char error[2 * MAX_PATH + 160];
   if (!test_host::OpenModule(path, &layout->modules[m], error, sizeof error)) {
     std::fprintf(stderr, "%s:%d: %s\n", layout->panelPath, p.line, error);
     return -2;

@@ -1,5 +1,8 @@
 #include "host/panel_host/session.h"
 
+#include <windows.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +10,7 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/pictures/render.h"
+#include "host/testing/module_call.h"
 #include "host/testing/sound_double.h"
 
 namespace bench {
@@ -28,6 +32,7 @@ void OutputPath(const Session* s, char* path, size_t size, const char* name, con
 
 void Remember(Session* s, const char* path) {
   if (s->outputCount < kMaxOutputs) std::snprintf(s->outputs[s->outputCount++], sizeof s->outputs[0], "%s", path);
+  else s->outputsUnlisted += 1;
 }
 
 void ReadServer(Session* s) {
@@ -138,21 +143,77 @@ bool Advance(Session*, const Step& step, int) {
   return true;
 }
 
+// 'the mouse areas of "Clock": (188, 126) 31 x 31, (0, 126) 31 x 31', or
+// that the gauge has none: where a click would land.
+void DescribeAreas(test_host::AnyGaugeHeader* gauge, char* text, size_t size) {
+  int at = std::snprintf(text, size, "the mouse areas of \"%s\":", gauge->gaugeName);
+  int count = 0;
+  const MouseArea* area = gauge->mouseAreas;
+  for (int i = 0; area != nullptr && area[i].areaKind != ListEnd && i < 64; ++i) {
+    const MouseArea& a = area[i];
+    if (a.areaKind != ChildArea || a.mouseCallback == nullptr) continue;
+    int n = std::snprintf(text + at, size - size_t(at), "%s (%d, %d) %d x %d", count > 0 ? "," : "", a.areaX, a.areaY,
+                          a.areaWidth, a.areaHeight);
+    if (n < 0 || size_t(at + n) >= size) break;
+    at += n;
+    ++count;
+  }
+  if (count == 0) std::snprintf(text, size, "\"%s\" has no mouse area", gauge->gaugeName);
+}
+
+// A click, or a click-miss, which must meet no area; a click that meets no
+// area, or a click-miss that meets one, fails the scenario as an expect does.
 bool Click(Session* s, const Step& step, int index) {
   test_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
+  bool wantMiss = step.kind == StepKind::ClickMiss;
+  const char* name = wantMiss ? "click-miss" : "click";
+  bool missed = test_host::AreaAt(gauge, step.x, step.y) == nullptr;
   int32_t answer = test_host::Click(gauge, step.x, step.y);
   if (s->options.echo) {
-    if (answer == -1) std::printf("click \"%s\" (%d, %d): no mouse area there\n", gauge->gaugeName, step.x, step.y);
-    else std::printf("click \"%s\" (%d, %d) -> %d\n", gauge->gaugeName, step.x, step.y, answer);
-  } else if (answer == -1) {
-    std::printf("%s:%d: no mouse area of \"%s\" at (%d, %d)\n", s->options.scenarioPath, step.line, gauge->gaugeName,
-                step.x, step.y);
+    if (missed) std::printf("%s \"%s\" (%d, %d): no mouse area there\n", name, gauge->gaugeName, step.x, step.y);
+    else std::printf("%s \"%s\" (%d, %d) -> %d\n", name, gauge->gaugeName, step.x, step.y, answer);
   }
+  if (missed == wantMiss) {
+    if (wantMiss) s->expectHeld += 1;
+    return true;
+  }
+  s->expectFailed += 1;
+  char areas[512];
+  DescribeAreas(gauge, areas, sizeof areas);
+  std::printf("%s:%d: %s \"%s\" (%d, %d) %s; %s\n", s->options.scenarioPath, step.line, name, gauge->gaugeName,
+              step.x, step.y, missed ? "meets no mouse area" : "meets a mouse area", areas);
   return true;
 }
 
+// A line on stderr every so often while a long step runs, so that a run of
+// minutes is seen to move, with the size of what it is writing.
+void Progress(Session* s, const Step& step, int done) {
+  if (s->options.progressMs < 0) return;
+  unsigned long long now = GetTickCount64();
+  if (now - s->progressAt < static_cast<unsigned long long>(s->options.progressMs)) return;
+  s->progressAt = now;
+  char logs[400] = "";
+  if (s->trace != nullptr && s->trace->file != nullptr) {
+    std::fflush(s->trace->file);
+    char size[32];
+    DescribeFileSize(s->trace->path, size, sizeof size);
+    std::snprintf(logs, sizeof logs, "; trace %s", size);
+  }
+  if (s->options.serverLog != nullptr) {
+    char size[32];
+    DescribeFileSize(s->options.serverLog, size, sizeof size);
+    size_t at = std::strlen(logs);
+    std::snprintf(logs + at, sizeof logs - at, ", server log %s", size);
+  }
+  std::fprintf(stderr, "panel_host: %s:%d: cycle %d of %d (%d in all)%s\n", s->options.scenarioPath, step.line, done,
+               step.count, s->cycle, logs);
+}
+
 bool Cycles(Session* s, const Step& step, int) {
-  for (int i = 0; i < step.count; ++i) Cycle(s);
+  for (int i = 0; i < step.count; ++i) {
+    Cycle(s);
+    Progress(s, step, i + 1);
+  }
   return true;
 }
 
@@ -173,6 +234,18 @@ bool Dump(Session* s, const Step& step, int) {
   return true;
 }
 
+// Why a picture of width x height could not be made (made: the canvas was)
+// or written to path (error: errno after the write).
+void WhyNoPicture(int width, int height, bool made, const char* path, int error, char* text, size_t size) {
+  if (width > raster::kMaxSide || height > raster::kMaxSide)
+    std::snprintf(text, size, "the picture would be %d x %d pixels, more than %d a side", width, height,
+                  raster::kMaxSide);
+  else if (!made)
+    std::snprintf(text, size, "no memory for a picture of %d x %d pixels", width, height);
+  else
+    std::snprintf(text, size, "cannot write %s: %s", path, error != 0 ? std::strerror(error) : "the PNG encoder failed");
+}
+
 // One picture of the whole panel, or with several windows (or VC textures)
 // one per window, named after it: NAME_Window01.png, NAME_VC01.png.
 bool Snapshot(Session* s, const Step& step, int) {
@@ -191,14 +264,20 @@ bool Snapshot(Session* s, const Step& step, int) {
     OutputPath(s, path, sizeof path, name, ".png");
     const Picture& pic = layout.pictures[w];
     raster::Surface canvas = raster::MakeSurface(pic.width, pic.height, kOutsidePanel);
-    bool ok = canvas.pixels != nullptr;
+    bool made = canvas.pixels != nullptr;
+    bool ok = made;
+    int error = 0;
     if (ok) {
       DrawPicture(layout, w, &canvas);
+      errno = 0;
       ok = render::WritePng(canvas, path);
+      error = errno;
       raster::FreeSurface(&canvas);
     }
     if (!ok) {
-      std::fprintf(stderr, "%s:%d: snapshot failed\n", s->options.scenarioPath, step.line);
+      char why[400];
+      WhyNoPicture(pic.width, pic.height, made, path, error, why, sizeof why);
+      std::fprintf(stderr, "%s:%d: snapshot failed: %s\n", s->options.scenarioPath, step.line, why);
       return false;
     }
     std::printf("snapshot %s\n", path);
@@ -268,7 +347,7 @@ bool Nothing(Session*, const Step&, int) { return true; }
 
 // In StepKind's order.
 constexpr Handler kHandlers[] = {
-    Say, Set, Advance, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
+    Say, Set, Advance, Click, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
     OnEvent, OnEvent, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
     Print, Service, Nothing, Nothing, Nothing,
 };
@@ -305,12 +384,35 @@ void WritePlots(Session* s) {
     if (drawn == 0) continue;  // no cycle ran
     char path[260];
     OutputPath(s, path, sizeof path, step.label, ".png");
+    if (s->trace->sampleCount < s->cycle)
+      std::fprintf(stderr, "%s:%d: the plot %s shows the first %d of %d cycles (at most %d are kept)\n",
+                   s->options.scenarioPath, step.line, path, s->trace->sampleCount, s->cycle, kMaxSamples);
     char title[2 * scenario_file::kTextSize];
     std::snprintf(title, sizeof title, "%s against panel cycles", step.text);
     if (render::WriteSeries(path, title, count == 1 ? columns[0] : nullptr, series, count, step.value, step.high))
       Remember(s, path);
     else
       std::fprintf(stderr, "panel_host: cannot write %s\n", path);
+  }
+}
+
+// Drawn without it, the gauge would show the window's background: say so
+// once, before anything runs.
+void WarnOfBadBitmaps(const Layout& layout) {
+  for (int i = 0; i < layout.panel->placementCount; ++i) {
+    const Placed& placed = layout.placed[i];
+    if (!placed.first) continue;
+    uint32_t id = 0;
+    bool missing = false;
+    if (!render::FindBadBitmap(static_cast<HMODULE>(layout.modules[placed.module].library), placed.gauge, &id,
+                               &missing))
+      continue;
+    const panel_file::Placement& p = layout.panel->placements[i];
+    char where[300];
+    if (p.line > 0) std::snprintf(where, sizeof where, "%s:%d", layout.panelPath, p.line);
+    else std::snprintf(where, sizeof where, "%s", layout.panelPath);
+    std::fprintf(stderr, "%s: warning: gauge \"%s\" names bitmap %u, which %s: the gauge is not drawn\n",
+                 where, placed.gauge->gaugeName, id, missing ? "its module lacks" : "cannot be read");
   }
 }
 
@@ -368,6 +470,7 @@ bool CheckSession(Session* s) {
   for (int i = 0; s->trace != nullptr && i < layout.panel->placementCount; ++i)
     if (layout.placed[i].first && IsLamp(layout.placed[i].gauge))
       AddColumn(s->trace, layout.panel->placements[i].gauge, layout.placed[i].gauge, false);
+  WarnOfBadBitmaps(layout);
   // Every plotted column is a trace line's.
   for (int i = 0; i < scenario.stepCount; ++i) {
     const Step& step = scenario.steps[i];
@@ -393,6 +496,8 @@ void StartSession(Session* s) {
   test_host::SetWatcher({s, OnRead, OnKeyEvent});
   sound_double::Reset();
   ResetReport();
+  s->progressAt = GetTickCount64();
+  module_call::SetCycle(0);
   for (int m = 0; m < layout.moduleCount; ++m) test_host::StartModule(layout.modules[m]);
   Echo(s);
   if (!s->options.lateInstall) Install(s);
@@ -412,6 +517,7 @@ int RunSteps(Session* s) {
 void Cycle(Session* s) {
   const Layout& layout = *s->layout;
   s->cycle += 1;
+  module_call::SetCycle(uint32_t(s->cycle));
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
@@ -440,6 +546,29 @@ void EndSession(Session* s) {
 int WriteCount(Session* s) {
   ReadServer(s);
   return s->trace != nullptr ? s->trace->writeCount : 0;
+}
+
+void WriteTraceSoFar(Session* s) {
+  if (s->trace == nullptr || s->trace->file == nullptr) return;
+  ReadServer(s);
+  WriteRow(s->trace, "fault", false);
+  CloseTrace(s->trace);
+  char size[32];
+  DescribeFileSize(s->trace->path, size, sizeof size);
+  std::fprintf(stderr, "panel_host: the trace so far, up to the fault in cycle %d (the row \"fault\"): %s (%s)\n",
+               s->cycle, s->trace->path, size);
+}
+
+void DescribeFileSize(const char* path, char* text, size_t size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+    std::snprintf(text, size, "missing");
+    return;
+  }
+  unsigned long long bytes = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (bytes < 1024) std::snprintf(text, size, "%llu bytes", bytes);
+  else if (bytes < 1024 * 1024) std::snprintf(text, size, "%.1f KB", bytes / 1024.0);
+  else std::snprintf(text, size, "%.1f MB", bytes / (1024.0 * 1024.0));
 }
 
 }  // namespace bench

@@ -19,6 +19,8 @@ struct SessionOptions {
   bool server;               // the offset server runs on a thread
   bool echo;                 // print installs, cycles and the host's events as they come
   bool lateInstall;          // install before the first step that needs installed gauges
+  int progressMs;            // a progress line on stderr this often in long steps; -1: none
+  const char* serverLog;     // the offset server's log, whose size progress shows; null: none
 };
 
 // The simulator's answer to a key event, as an on-event line set it up.
@@ -40,7 +42,9 @@ struct Session {
   int ruleCount;
   bool installed;
   int cycle;
-  int expectHeld, expectFailed;
+  unsigned long long progressAt;  // the tick of the last progress line
+  int expectHeld, expectFailed;  // expect and click-miss lines, and clicks that met no area
+  int outputsUnlisted;           // files written past the room of outputs: the summary counts them
   char outputs[kMaxOutputs][260];
   int outputCount;
   // Each variable a module looks up, also to the live window (null: none).
@@ -50,7 +54,8 @@ struct Session {
 
 // Before anything runs: every gauge a step names is on the panel, every
 // step has what it needs, every plotted column is traced. Adds the trace's
-// columns. False with the scenario's line and the fault.
+// columns. False with the scenario's line and the fault. A gauge that names
+// a bitmap it cannot draw is a warning, once.
 bool CheckSession(Session* session);
 // One service table for every module, the watcher, each module's init and,
 // unless late, every placed gauge installed (a row "install").
@@ -63,5 +68,11 @@ void Cycle(Session* session);
 void EndSession(Session* session);
 // The number of offset writes so far.
 int WriteCount(Session* session);
+// After a fault in module code: a last row "fault" of what the cycle in
+// progress did, and the trace closed, so that everything so far is on disk.
+void WriteTraceSoFar(Session* session);
+
+// A file's size in words ("33.1 MB"); "missing" when there is none.
+void DescribeFileSize(const char* path, char* text, size_t size);
 
 }  // namespace bench

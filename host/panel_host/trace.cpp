@@ -31,6 +31,7 @@ void AppendWrite(Trace* trace, const char* text) {
   int n = std::snprintf(trace->writes + trace->writesLength, size_t(room), "%s%s",
                         trace->writesLength > 0 ? " " : "", text);
   if (n > 0 && n < room) trace->writesLength += n;
+  else trace->writesLost += 1;
 }
 
 }  // namespace
@@ -77,8 +78,12 @@ void CloseTrace(Trace* trace) {
 void RecordRead(Trace* trace, uint32_t id, double value) {
   int i = 0;
   while (i < trace->readCount && trace->reads[i].id != id) ++i;
-  if (i == trace->readCount && trace->readCount < kMaxReads) ++trace->readCount;
-  if (i < kMaxReads) trace->reads[i] = {id, value};
+  if (i == kMaxReads) {
+    trace->readsLost += 1;
+    return;
+  }
+  if (i == trace->readCount) ++trace->readCount;
+  trace->reads[i] = {id, value};
 }
 
 void RecordWrite(Trace* trace, uint32_t offset, uint32_t size, const uint8_t* data) {
@@ -114,6 +119,7 @@ void WriteRow(Trace* trace, const char* label, bool sample) {
   std::fprintf(f, "%s,", label);
   for (int i = 0; i < trace->readCount; ++i)
     std::fprintf(f, "%s%u=%.9g", i > 0 ? " " : "", trace->reads[i].id, trace->reads[i].value);
+  if (trace->readsLost > 0) std::fprintf(f, " and %d more reads (at most %d ids a row)", trace->readsLost, kMaxReads);
   for (int i = 0; i < trace->columnCount; ++i) {
     std::fputs(",", f);
     double value = TopValue(trace->columns[i].gauge);
@@ -140,9 +146,15 @@ void WriteRow(Trace* trace, const char* label, bool sample) {
     if (answers && call.result != 1) std::fprintf(f, " ->%d", call.result);
     first = false;
   }
-  std::fprintf(f, ",%s\n", trace->writes);
+  std::fprintf(f, ",%s", trace->writes);
+  if (trace->writesLost > 0)
+    std::fprintf(f, " and %d more writes (at most %u characters a row)", trace->writesLost,
+                 unsigned(sizeof trace->writes - 1));
+  std::fputs("\n", f);
   trace->readCount = 0;
+  trace->readsLost = 0;
   trace->writesLength = 0;
+  trace->writesLost = 0;
   trace->writes[0] = '\0';
 }
 

@@ -42,10 +42,12 @@ struct Trace {
     double value;
   } reads[kMaxReads];
   int readCount;
+  int readsLost;  // ids past kMaxReads: the row says how many
   int reportedKeyEvents;
   int reportedSoundCalls;
   char writes[4096];
   int writesLength;
+  int writesLost;  // past the room of writes: the row says how many
   int writeCount;  // every offset write of the session
 };
 

@@ -11,8 +11,6 @@ namespace raster {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Bitmaps larger than this are taken as damaged data, not as pictures.
-constexpr int32_t kMaxSide = 16384;
 
 uint32_t ReadU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -17,9 +17,12 @@ struct Surface {
 };
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+// Surfaces and bitmaps larger than this a side are taken as damaged data,
+// not as pictures.
+constexpr int32_t kMaxSide = 16384;
 
 // A surface of the given size cleared to colour; null pixels when the size is
-// not positive or memory is short.
+// not positive, over kMaxSide, or memory is short.
 Surface MakeSurface(int width, int height, uint32_t colour);
 void FreeSurface(Surface* surface);
 

@@ -119,6 +119,30 @@ bool RenderGauge(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surfa
   return true;
 }
 
+bool FindBadBitmap(HMODULE module, test_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing) {
+  for (int layer = 1; layer <= kMaxLayers; ++layer) {
+    ElementRecord* element = test_host::Layer(gauge, layer);
+    if (element == nullptr) break;
+    uint32_t count = 1;
+    if (element->elementKind == Icon) {
+      auto* icon = reinterpret_cast<test_host::AnyIcon*>(element);
+      if (icon->valueCallback != nullptr && icon->imageCount > 1) count = icon->imageCount;
+    }
+    for (uint32_t i = 0; i < count && i <= 0xFFFF; ++i) {
+      *id = element->imageId + i;
+      raster::Surface image;
+      if (LoadBitmapResource(module, *id, &image)) {
+        raster::FreeSurface(&image);
+        continue;
+      }
+      *missing = *id == 0 || *id > 0xFFFF ||
+                 FindResourceA(module, MAKEINTRESOURCEA(*id), MAKEINTRESOURCEA(2) /* RT_BITMAP */) == nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool WritePng(const raster::Surface& canvas, const char* path) { return png::WriteSurface(canvas, path); }
 
 bool WritePlot(const char* path, const char* title, const char* yLabel, const double* values, int count,

@@ -32,6 +32,12 @@ void GaugeSize(HMODULE module, test_host::AnyGaugeHeader* gauge, int width, int 
 bool RenderGauge(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surface* canvas,
                  int x, int y, int width, int height);
 
+// The first bitmap that the gauge's elements name (every image of an icon
+// with a value callback) and that cannot be drawn, with *missing when the
+// module lacks it (else it is there but unreadable); false when every one
+// can be drawn.
+bool FindBadBitmap(HMODULE module, test_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing);
+
 // PNG through a well-kept encoder.
 bool WritePng(const raster::Surface& canvas, const char* path);
 

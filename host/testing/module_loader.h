@@ -18,7 +18,8 @@ struct LoadedModule {
 
 // LoadLibraryEx with LOAD_WITH_ALTERED_SEARCH_PATH (FSSound.dll is found
 // beside the module or the program), then the two exports by ordinal.
-// False with the reason in error (nothing stays loaded).
+// False with the reason in error, in words (load_error.h: "cannot load
+// PATH: not found"); nothing stays loaded.
 bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize);
 // Writes the test host's service table into ImportTable, calls moduleInit
 // (InitModule: marked as a call into the module).

@@ -251,17 +251,23 @@ double LastValue(AnyGaugeHeader* gauge, int layer) {
   return slot >= 0 && layer >= 1 && layer <= kMaxLayers ? state.values[slot][layer] : std::nan("");
 }
 
-int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags) {
-  for (MouseArea* area = gauge->mouseAreas; area != nullptr && area->areaKind != ListEnd; ++area) {
+const MouseArea* AreaAt(AnyGaugeHeader* gauge, int32_t x, int32_t y) {
+  for (const MouseArea* area = gauge->mouseAreas; area != nullptr && area->areaKind != ListEnd; ++area) {
     if (area->areaKind != ChildArea || area->mouseCallback == nullptr) continue;
     if (x < area->areaX || y < area->areaY || x >= area->areaX + area->areaWidth ||
         y >= area->areaY + area->areaHeight)
       continue;
-    ClickPoint point{x, y};
-    module_call::Scope call({module_call::Routine::MouseCallback, gauge, gauge->gaugeName, 0, 0});
-    return area->mouseCallback(&point, mouseFlags);
+    return area;
   }
-  return -1;
+  return nullptr;
+}
+
+int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags) {
+  const MouseArea* area = AreaAt(gauge, x, y);
+  if (area == nullptr) return -1;
+  ClickPoint point{x, y};
+  module_call::Scope call({module_call::Routine::MouseCallback, gauge, gauge->gaugeName, 0, 0});
+  return area->mouseCallback(&point, mouseFlags);
 }
 
 }  // namespace test_host

@@ -101,8 +101,11 @@ double Evaluate(AnyGaugeHeader* gauge, int layer);
 void Cycle(AnyGaugeHeader* gauge);
 double LastValue(AnyGaugeHeader* gauge, int layer);
 
-// A click at gauge pixel (x, y): calls the mouse callback of the first
-// ChildArea that holds the point. Returns its result, or -1 if no area does.
+// The first ChildArea with a mouse callback that holds gauge pixel (x, y),
+// or null: where a click lands.
+const MouseArea* AreaAt(AnyGaugeHeader* gauge, int32_t x, int32_t y);
+// A click at gauge pixel (x, y): calls the mouse callback of AreaAt.
+// Returns its result, or -1 if no area holds the point.
 int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags = 0x20000000);
 
 }  // namespace test_host

@@ -39,10 +39,11 @@ TEST(ScenarioFile, ReadsEveryStep) {
       "expect value RI 100\n"
       "expect offset 0x2870 double 28.0\n"
       "expect variable 364 1\n"
-      "expect writes 0\n";
+      "expect writes 0\n"
+      "click-miss Clock 100 -3\n";
   scenario_file::Error error;
   ASSERT_TRUE(scenario_file::Parse(text, &scenario, &error)) << error.line << ": " << error.message;
-  ASSERT_EQ(scenario.stepCount, 20);
+  ASSERT_EQ(scenario.stepCount, 21);
   const auto* s = scenario.steps;
 
   EXPECT_EQ(s[0].kind, StepKind::Say);
@@ -107,6 +108,10 @@ TEST(ScenarioFile, ReadsEveryStep) {
   EXPECT_EQ(s[18].kind, StepKind::ExpectVariable);
   EXPECT_EQ(s[19].kind, StepKind::ExpectWrites);
   EXPECT_EQ(s[19].count, 0);
+  EXPECT_EQ(s[20].kind, StepKind::ClickMiss);
+  EXPECT_STREQ(s[20].text, "Clock");
+  EXPECT_EQ(s[20].x, 100);
+  EXPECT_EQ(s[20].y, -3);
 }
 
 TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
@@ -128,6 +133,10 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"click RI 1", "wrong number of arguments: click GAUGE X Y"},
       {"click RI 1 y", "bad y"},
       {"click RI 0x10 1", "bad x"},
+      {"click RI 16385 1", "bad x (a whole number from -16384 to 16384): 16385"},
+      {"click-miss RI 1 -16385", "bad y (a whole number from -16384 to 16384): -16385"},
+      {"click-miss RI 1", "wrong number of arguments: click-miss GAUGE X Y"},
+      {"cycles 1000001", "cycles needs a count from 1 to 1000000: 1000001"},
       {"cycles 0", "cycles needs a count"},
       {"cycles -5", "cycles needs a count"},
       {"cycles 10x", "cycles needs a count"},
@@ -205,6 +214,7 @@ TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   EXPECT_STREQ(s[4].text, "Window01");
   // Which steps name a gauge, need the server or installed gauges: the table's word.
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Click), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
+  EXPECT_EQ(scenario_file::NeedsOf(StepKind::ClickMiss), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::ExpectOffset), unsigned(scenario_file::kNeedsServer));
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Set), 0u);
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Trace), unsigned(scenario_file::kNeedsGauge));
@@ -245,7 +255,7 @@ TEST(ScenarioFile, ReadsCommandLineSteps) {
       {{"cycles", "1"}, 1, "a step starts with --: cycles"},
       {{"--cycles", "1", "--jump"}, 2, "unknown step: jump"},
       {{"--set", "902"}, 1, "wrong number of arguments: set ID VALUE"},
-      {{"--click", "First", "1=2", "3"}, 1, "bad x: 1=2"},
+      {{"--click", "First", "1=2", "3"}, 1, "bad x (a whole number from -16384 to 16384): 1=2"},
   };
   for (const Case& c : bad) {
     SCOPED_TRACE(c.message);

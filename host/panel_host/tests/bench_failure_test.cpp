@@ -1,0 +1,250 @@
+// The bench never hides a failure: panel_host.exe runs in a child process on
+// small panels of the faulting fixture (Faulty.gau: variable 951 names the
+// routine that writes to address 0, 952 the cycle), and each failure must
+// end it with its own status and words.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/guard_fixture/faulty_ids.h"
+
+namespace {
+
+// PANEL_HOST, GAUGES (the built modules) and SCRATCH (this test's folder):
+// paths set by the build.
+const std::string kScratch = SCRATCH;
+
+struct Outcome {
+  DWORD status;
+  std::string out;
+  std::string err;
+};
+
+void Write(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "(no file)";
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  std::fclose(file);
+  return bytes;
+}
+
+HANDLE Inheritable(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+}
+
+// A folder of the case's own, emptied of what an earlier run left.
+std::string Folder(const std::string& name) {
+  std::string folder = kScratch + "\\" + name;
+  CreateDirectoryA(kScratch.c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* file : {"trace.csv", "out.txt", "err.txt", "shot.png"}) DeleteFileA((folder + "\\" + file).c_str());
+  return folder;
+}
+
+// panel_host.exe ARGUMENTS, its standard output and error kept apart.
+Outcome RunPanelHost(const std::string& folder, const std::string& arguments) {
+  std::string outPath = folder + "\\out.txt", errPath = folder + "\\err.txt";
+  HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) return {~0u, "cannot make " + outPath, ""};
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  std::string command = std::string("\"") + PANEL_HOST + "\" " + arguments;
+  PROCESS_INFORMATION process = {};
+  BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (!started) return {~0u, "cannot start " + command, ""};
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return {status, ReadAll(outPath), ReadAll(errPath)};
+}
+
+// The bench on PANEL and SCENARIO (texts), written into the case's folder.
+Outcome RunBench(const std::string& name, const std::string& panel, const std::string& scenario,
+                 const std::string& more = "") {
+  std::string folder = Folder(name);
+  Write(folder + "\\panel.cfg", panel);
+  Write(folder + "\\scenario.txt", scenario);
+  return RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES "\" --scenario \"" + folder +
+                         "\\scenario.txt\" --out \"" + folder + "\" " + more);
+}
+
+const char kFaultyPanel[] = "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Faulty!Faulter, 0, 0\n";
+
+// The first column of every row of the trace, the header's left out.
+std::vector<std::string> RowLabels(const std::string& trace) {
+  std::vector<std::string> labels;
+  size_t at = trace.find('\n');
+  while (at != std::string::npos && at + 1 < trace.size()) {
+    size_t start = at + 1;
+    labels.push_back(trace.substr(start, trace.find(',', start) - start));
+    at = trace.find('\n', start);
+  }
+  return labels;
+}
+
+TEST(BenchFailure, AFaultInModuleCodeEndsTheRunWith3AndTheTraceSoFar) {
+  struct Case {
+    const char* name;
+    std::string steps;  // after "trace shown Faulter"
+    const char* where;  // what the line says between the module and the fault
+    std::vector<std::string> rows;
+  };
+  auto fault = [](int routine, int cycle) {
+    return "set " + std::to_string(kFaultRoutineVariable) + " " + std::to_string(routine) + "\nset " +
+           std::to_string(kFaultCycleVariable) + " " + std::to_string(cycle) + "\n";
+  };
+  const Case cases[] = {
+      {"pre_update", fault(kFaultPreUpdate, 2) + "cycles 3\n", "gauge \"Faulter\", pre-update (service 6), cycle 2",
+       {"install", "1", "fault"}},
+      {"value", fault(kFaultValueCallback, 3) + "cycles 5\n", "gauge \"Faulter\", value callback of layer 2, cycle 3",
+       {"install", "1", "2", "fault"}},
+      {"click", fault(kFaultMouseCallback, 1) + "cycles 1\nclick Faulter 5 5\ncycles 1\n",
+       "gauge \"Faulter\", mouse callback, cycle 1", {"install", "1", "fault"}},
+      {"install", "cycles 1\n" + fault(kFaultPreInstall, 0) + "service Faulter 2\ncycles 1\n",
+       "gauge \"Faulter\", pre-install (service 2), cycle 1", {"install", "1", "fault"}},
+      {"kill", fault(kFaultPreKill, 0) + "cycles 2\n", "gauge \"Faulter\", pre-kill (service 12), cycle 2",
+       {"install", "1", "2", "fault"}},
+      {"deinit", fault(kFaultModuleDeinit, 0) + "cycles 1\n", "moduleDeinit, cycle 1", {"install", "1", "fault"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunBench(std::string("fault_") + c.name, kFaultyPanel, "trace shown Faulter\n" + c.steps);
+    EXPECT_EQ(outcome.status, 3u) << outcome.out << outcome.err;
+    std::string line = std::string("module fault: Faulty.gau, ") + c.where +
+                       ": access violation writing address 0x00000000 (exception 0xC0000005 at 0x";
+    EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("the trace so far, up to the fault"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out.find("cycles, "), std::string::npos) << "no summary after a fault:\n" << outcome.out;
+    std::string trace = ReadAll(kScratch + "\\fault_" + c.name + "\\trace.csv");
+    EXPECT_EQ(trace.rfind("cycle,variables read,shown,", 0), 0u) << trace;
+    EXPECT_EQ(RowLabels(trace), c.rows) << trace;
+  }
+}
+
+TEST(BenchFailure, AClickThatMeetsNoMouseAreaFailsTheScenarioUnlessAMissIsThePoint) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    DWORD status;
+    std::vector<std::string> lines;  // in the output, each
+    const char* panel = kFaultyPanel;
+  };
+  const Case cases[] = {
+      {"misses",
+       "cycles 1\nclick Faulter 20 5\nclick-miss Faulter 25 0\nclick-miss Faulter 19 19\nexpect variable 951 0\n", 1,
+       {"scenario.txt:2: click \"Faulter\" (20, 5) meets no mouse area; the mouse areas of \"Faulter\": (0, 0) 20 x 20",
+        "scenario.txt:4: click-miss \"Faulter\" (19, 19) meets a mouse area; the mouse areas of \"Faulter\": (0, 0) 20 x "
+        "20",
+        "expectations: 2 held, 2 failed"}},
+      {"held", "cycles 1\nclick Faulter 0 0\nclick-miss Faulter -1 0\n", 0, {"expectations: 1 held, 0 failed"}},
+      // Every area of a gauge that has two.
+      {"two_areas", "cycles 1\nclick Clock 100 3\n", 1,
+       {"scenario.txt:2: click \"Clock\" (100, 3) meets no mouse area; the mouse areas of \"Clock\": (188, 126) 31 x 31, "
+        "(0, 126) 31 x 31"},
+       "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Karvo_Clock!Clock, 0, 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunBench(std::string("click_") + c.name, c.panel, c.steps);
+    EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+    for (const std::string& line : c.lines) EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
+  }
+}
+
+TEST(BenchFailure, OneModuleFromTheCommandLineFailsAsTheBenchDoes) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    DWORD status;
+    const char* words;  // in the output
+  };
+  const Case cases[] = {
+      {"missed", "--cycles 1 --click Faulter 30 30", 1,
+       "click \"Faulter\" (30, 30) meets no mouse area; the mouse areas of \"Faulter\": (0, 0) 20 x 20"},
+      {"expected", "--cycles 1 --expect variable 951 1", 1, "expectations: 0 held, 1 failed"},
+      {"held", "--cycles 1 --click-miss Faulter 30 30 --click Faulter 1 1", 0, "expectations: 1 held, 0 failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunPanelHost(Folder(std::string("line_") + c.name), "\"" GAUGES "\\Faulty.gau\" " +
+                                                                         std::string(c.steps));
+    EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find(c.words), std::string::npos) << outcome.out;
+  }
+}
+
+TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
+  {
+    // A gauge that reaches below what a picture may hold.
+    Outcome outcome = RunBench("stop_tall", "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Faulty!Faulter, 0, 16000, 30, 1000\n",
+                               "cycles 1\nsnapshot shot\n");
+    EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("scenario.txt:2: snapshot failed: the picture would be 30 x 17000 pixels, more than "
+                               "16384 a side"),
+              std::string::npos)
+        << outcome.err;
+  }
+
+  // A file that is no DLL at all, in a gauges folder of its own: the loader's
+  // words, not a number.
+  std::string folder = Folder("stop_not_a_dll");
+  Write(folder + "\\Broken.gau", "this is text\n");
+  Write(folder + "\\panel.cfg", "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Broken!Gauge, 0, 0\n");
+  Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder + "\"");
+  EXPECT_EQ(outcome.status, 2u) << outcome.err;
+  EXPECT_NE(outcome.err.find("Broken.gau: not a 32-bit Windows DLL"), std::string::npos) << outcome.err;
+}
+
+TEST(BenchFailure, AGaugeWithoutItsBitmapsIsAWarningOnce) {
+  // Faulty.gau carries no bitmap at all; placed twice, it is still one gauge.
+  Outcome outcome = RunBench("bitmap", kFaultyPanel + std::string("gauge01=Faulty!Faulter, 30, 0\n"), "cycles 2\n");
+  EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+  std::string warning = "panel.cfg:4: warning: gauge \"Faulter\" names bitmap 100, which its module lacks";
+  size_t first = outcome.err.find(warning);
+  EXPECT_NE(first, std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("warning", first + warning.size()), std::string::npos) << outcome.err;
+}
+
+TEST(BenchFailure, ProgressGoesToStandardErrorAndTheSummarySaysHowLargeTheLogsAre) {
+  // Interval 0: a line after every cycle, whatever the machine's speed.
+  Outcome outcome = RunBench("progress", kFaultyPanel, "cycles 1\ncycles 3\n", "--progress 0");
+  EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+  for (const char* line : {"scenario.txt:1: cycle 1 of 1 (1 in all); trace ", "scenario.txt:2: cycle 1 of 3 (2 in all)",
+                           "scenario.txt:2: cycle 3 of 3 (4 in all); trace "})
+    EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.out.find("cycle 1 of"), std::string::npos) << "progress is not output:\n" << outcome.out;
+  size_t trace = outcome.out.find("progress\\trace.csv (");
+  ASSERT_NE(trace, std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find(" bytes)", trace), std::string::npos) << outcome.out;
+
+  // An hour apart: a short run says nothing on the way.
+  Outcome quiet = RunBench("progress_quiet", kFaultyPanel, "cycles 3\n", "--progress 3600");
+  EXPECT_EQ(quiet.status, 0u) << quiet.out << quiet.err;
+  EXPECT_EQ(quiet.err.find("cycle 1 of"), std::string::npos) << quiet.err;
+}
+
+}  // namespace
