@@ -18,22 +18,9 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The window's client area: the 720 x 270 panel, the 380 x 720 strip to its right.
 client_w=1100 client_h=720
 
-xvfb_pid= host_pid=
-cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  timeout 20 wineserver -w 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && cat "$log"; exit 1; }
-
-display_file="$out/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$display_file")"
+. "$(dirname "$0")/xvfb_display.sh"
+start_xvfb "$out"
 
 log=$out/live.log
 # open_window LOG ARGS...: panel_host --window in the background.
@@ -41,7 +28,7 @@ open_window() {
   log=$1
   shift
   timeout 200 wine "$program" --panel "$panel" --gauges "$gauges" "$@" --window >"$log" 2>&1 &
-  host_pid=$!
+  program_pid=$!
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^panel_host$' | head -n1)
   [ -n "$window" ] || fail "no panel window"
   eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
@@ -53,11 +40,11 @@ open_window() {
 # Closing the window ends the program, with status 0.
 close_window() {
   xdotool key alt+F4
-  for _ in $(seq 100); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$host_pid" 2>/dev/null && fail "the program still runs after its window was closed"
-  wait "$host_pid"
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after its window was closed"
+  wait "$program_pid"
   status=$?
-  host_pid=
+  program_pid=
   [ "$status" -eq 0 ] || fail "exit status $status after the window closed"
 }
 # replay LIVE_DIR REPLAY_DIR AWK_PROGRAM: live.txt run without a window; the

@@ -22,29 +22,13 @@ on_screen() {
 }
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-xvfb_pid= probe_pid=
-cleanup() {
-  # The program (through its timeout), then this prefix's server ends by itself.
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  timeout 20 wineserver -w 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-
-# Xvfb picks a free display itself and writes its number to fd 3.
-display_file="$out/display"
-rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$display_file")"
+. "$(dirname "$0")/xvfb_display.sh"
+start_xvfb "$out"
 echo "display $DISPLAY"
 
 timeout 120 wine "$@" >"$out/probe.log" 2>&1 &
-probe_pid=$!
+program_pid=$!
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^panel_host$' | head -n1)
 [ -n "$window" ] || { cat "$out/probe.log"; fail "no panel window"; }
@@ -92,15 +76,15 @@ if ! poll after lever_moved_lamp_lit; then
   fail "after the click: lever pixels changed ${changed:-?}, lamp green ${green:-?} red ${red:-?}"
 fi
 echo "lever pixels changed: $changed; ZabornikLamp brightest green $green, red $red"
-kill -0 "$probe_pid" 2>/dev/null || fail "the panel window closed by itself"
+kill -0 "$program_pid" 2>/dev/null || fail "the panel window closed by itself"
 
 # Closing the window (Alt+F4 to it) ends the program, with status 0.
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key alt+F4
-for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$probe_pid" 2>/dev/null && fail "the program still runs after its window was closed"
-wait "$probe_pid"
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after its window was closed"
+wait "$program_pid"
 status=$?
-probe_pid=
+program_pid=
 [ "$status" -eq 0 ] || { cat "$out/probe.log"; fail "exit status $status after the window closed"; }
 echo "window test passed"
