@@ -29,23 +29,8 @@ open_window() {
   shift
   timeout 200 wine "$program" --panel "$panel" --gauges "$gauges" "$@" --window >"$log" 2>&1 &
   program_pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^panel_host$' | head -n1)
-  [ -n "$window" ] || fail "no panel window"
-  eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
-  border=$(( (WIDTH - client_w) / 2 ))
-  cx=$(( X + border )) cy=$(( Y + HEIGHT - client_h - border ))
-  echo "window $window, client area at $cx,$cy"
+  find_window "$client_w" "$client_h"
   xdotool windowfocus --sync "$window" 2>/dev/null
-}
-# Closing the window ends the program, with status 0.
-close_window() {
-  xdotool key alt+F4
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after its window was closed"
-  wait "$program_pid"
-  status=$?
-  program_pid=
-  [ "$status" -eq 0 ] || fail "exit status $status after the window closed"
 }
 # replay LIVE_DIR REPLAY_DIR AWK_PROGRAM: live.txt run without a window; the
 # two traces, each row through the awk program, must be equal.

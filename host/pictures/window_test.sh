@@ -22,22 +22,16 @@ on_screen() {
 }
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-fail() { echo "FAIL: $*"; exit 1; }
+log=$out/probe.log
+fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
 . "$(dirname "$0")/xvfb_display.sh"
 start_xvfb "$out"
 echo "display $DISPLAY"
 
-timeout 120 wine "$@" >"$out/probe.log" 2>&1 &
+timeout 120 wine "$@" >"$log" 2>&1 &
 program_pid=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^panel_host$' | head -n1)
-[ -n "$window" ] || { cat "$out/probe.log"; fail "no panel window"; }
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
-echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
-# The client area sits at the bottom centre of whatever frame Wine draws
-# itself when no window manager runs.
-border=$(( (WIDTH - panel_w) / 2 ))
-cx=$(( X + border )) cy=$(( Y + HEIGHT - panel_h - border ))
+find_window "$panel_w" "$panel_h"
 
 lever=$(on_screen "$lever_rect") lamp=$(on_screen "$lamp_rect")
 crop() { convert "$1" -crop "$2" +repage "$3"; }
@@ -72,19 +66,11 @@ lever_moved_lamp_lit() {
   [ "${changed%% *}" -gt 20 ] 2>/dev/null && awk -v g="$green" -v r="$red" 'BEGIN { exit !(g > 0.5 && g > r) }'
 }
 if ! poll after lever_moved_lamp_lit; then
-  cat "$out/probe.log"
+  cat "$log"
   fail "after the click: lever pixels changed ${changed:-?}, lamp green ${green:-?} red ${red:-?}"
 fi
 echo "lever pixels changed: $changed; ZabornikLamp brightest green $green, red $red"
 kill -0 "$program_pid" 2>/dev/null || fail "the panel window closed by itself"
 
-# Closing the window (Alt+F4 to it) ends the program, with status 0.
-xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool key alt+F4
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after its window was closed"
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || { cat "$out/probe.log"; fail "exit status $status after the window closed"; }
+close_window
 echo "window test passed"

@@ -22,3 +22,27 @@ start_xvfb() {
   [ -s "$display_file" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$display_file")"
 }
+
+# find_window CLIENT_W CLIENT_H: the program's window; cx, cy the top left of
+# its client area on the screen, which sits at the bottom centre of whatever
+# frame Wine draws itself when no window manager runs.
+find_window() {
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^panel_host$' | head -n1)
+  [ -n "$window" ] || fail "no panel window"
+  eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
+  local border=$(( (WIDTH - $1) / 2 ))
+  cx=$(( X + border )) cy=$(( Y + HEIGHT - $2 - border ))
+  echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT, client area at $cx,$cy"
+}
+
+# close_window: Alt+F4 to the window ends the program, with status 0.
+close_window() {
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key alt+F4
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after its window was closed"
+  wait "$program_pid"
+  local status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "exit status $status after the window closed"
+}
