@@ -66,7 +66,6 @@ lever_moved_lamp_lit() {
   [ "${changed%% *}" -gt 20 ] 2>/dev/null && awk -v g="$green" -v r="$red" 'BEGIN { exit !(g > 0.5 && g > r) }'
 }
 if ! poll after lever_moved_lamp_lit; then
-  cat "$log"
   fail "after the click: lever pixels changed ${changed:-?}, lamp green ${green:-?} red ${red:-?}"
 fi
 echo "lever pixels changed: $changed; ZabornikLamp brightest green $green, red $red"
