@@ -4,7 +4,7 @@
 #include "apu/apu_state.h"
 #include "apu/offset_ipc/offset_ipc.h"
 #include "frame/numeric.h"
-#include "frame/panel_host.h"
+#include "frame/host_services.h"
 
 namespace {
 

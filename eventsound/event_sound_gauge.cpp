@@ -1,7 +1,7 @@
 #include "eventsound/event_sound_gauge.h"
 
 #include "frame/numeric.h"
-#include "frame/panel_host.h"
+#include "frame/host_services.h"
 
 constinit EventSoundState eventSoundState = {
     .sounds = {

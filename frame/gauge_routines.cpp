@@ -2,7 +2,7 @@
 // module. Each routine hands the root element of the module's first gauge to
 // one element-list service and returns its result; nothing is cached.
 #include "gauge_records.h"
-#include "panel_host.h"
+#include "host_services.h"
 
 extern "C" {
 constinit ImportTableRecord ImportTable = {

@@ -7,36 +7,36 @@
 #include <cstring>
 #include <limits>
 
-#include "host/testing/module_under_test.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 #include "tests/fixture_module/fixture_ids.h"
 
 namespace {
 
-using sound_double::Op;
-using test_host::AnyGaugeHeader;
+using sound_stand_in::Op;
+using sim_host::AnyGaugeHeader;
 
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     module_ = OpenModuleUnderTest();
-    test_host::Reset(module_);
-    sound_double::Reset();
-    first_ = test_host::FindGauge(module_, "First");
-    second_ = test_host::FindGauge(module_, "Second");
+    sim_host::Reset(module_);
+    sound_stand_in::Reset();
+    first_ = sim_host::FindGauge(module_, "First");
+    second_ = sim_host::FindGauge(module_, "Second");
     ASSERT_NE(first_, nullptr);
     ASSERT_NE(second_, nullptr);
   }
   // No test may reach a service position that modules never call.
   void TearDown() override {
-    EXPECT_EQ(test_host::TrapCount(), 0)
-        << "first trap at position " << (test_host::TrapCount() > 0 ? test_host::TrapPositionAt(0) : 0);
+    EXPECT_EQ(sim_host::TrapCount(), 0)
+        << "first trap at position " << (sim_host::TrapCount() > 0 ? sim_host::TrapPositionAt(0) : 0);
   }
 
   ElementRecord* FirstRoot() const { return first_->elementList[0]; }
 
-  test_host::Module module_{};
+  sim_host::Module module_{};
   AnyGaugeHeader* first_ = nullptr;
   AnyGaugeHeader* second_ = nullptr;
 };
@@ -44,7 +44,7 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, ImportTableHoldsIdAndHostTableWithZeroEnd) {
   const auto* words = reinterpret_cast<const uint32_t*>(module_.importTable);
   EXPECT_EQ(words[0], 15u);
-  EXPECT_EQ(words[1], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(test_host::Services())));
+  EXPECT_EQ(words[1], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sim_host::Services())));
   EXPECT_EQ(words[2], 0u);
   EXPECT_EQ(words[3], 0u);
 }
@@ -52,9 +52,9 @@ TEST_F(FrameTest, ImportTableHoldsIdAndHostTableWithZeroEnd) {
 TEST_F(FrameTest, LinkageListsBothGaugesThenNull) {
   EXPECT_EQ(module_.linkage[0], 19u);
   EXPECT_EQ(module_.linkage[5], 0x800u);
-  ASSERT_EQ(test_host::GaugeCount(module_), 2);
-  EXPECT_EQ(test_host::GaugeAt(module_, 0), first_);
-  EXPECT_EQ(test_host::GaugeAt(module_, 1), second_);
+  ASSERT_EQ(sim_host::GaugeCount(module_), 2);
+  EXPECT_EQ(sim_host::GaugeAt(module_, 0), first_);
+  EXPECT_EQ(sim_host::GaugeAt(module_, 1), second_);
   EXPECT_EQ(module_.linkage[8], 0u);
   for (AnyGaugeHeader* gauge : {first_, second_}) EXPECT_EQ(gauge->headerVersion, 800u);
 }
@@ -65,8 +65,8 @@ TEST_F(FrameTest, ModuleRoutinesCanBeCalledRepeatedly) {
     linkage->moduleInit();
     linkage->moduleDeinit();
   }
-  EXPECT_EQ(test_host::ServiceCallCount(), 0);
-  EXPECT_EQ(test_host::KeyEventCount(), 0);
+  EXPECT_EQ(sim_host::ServiceCallCount(), 0);
+  EXPECT_EQ(sim_host::KeyEventCount(), 0);
 }
 
 // Each routine calls one service with the first gauge's root, whichever
@@ -88,8 +88,8 @@ TEST_F(FrameTest, RoutinesPassRootParameterAndResultUnchanged) {
     for (const Routine& routine : routines) {
       for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(testing::Message() << header->gaugeName << " " << routine.name << " #" << i);
-        test_host::SetServiceResult(results[i]);
-        int before = test_host::ServiceCallCount();
+        sim_host::SetServiceResult(results[i]);
+        int before = sim_host::ServiceCallCount();
         uint32_t result = 0;
         switch (routine.position) {
           case 96: result = header->queryRoutine(); break;
@@ -101,8 +101,8 @@ TEST_F(FrameTest, RoutinesPassRootParameterAndResultUnchanged) {
           case 124: result = header->killRoutine(); break;
         }
         EXPECT_EQ(result, results[i]);
-        ASSERT_EQ(test_host::ServiceCallCount(), before + 1);
-        test_host::ServiceCall call = test_host::ServiceCallAt(before);
+        ASSERT_EQ(sim_host::ServiceCallCount(), before + 1);
+        sim_host::ServiceCall call = sim_host::ServiceCallAt(before);
         EXPECT_EQ(call.position, routine.position);
         EXPECT_EQ(call.root, FirstRoot());
         EXPECT_EQ(call.parameter, routine.takesParameter ? parameters[i] : 0u);
@@ -121,19 +121,19 @@ uint32_t GAUGE_CALL MovedQuery(ElementRecord*) {
 
 TEST_F(FrameTest, RoutinesReadTheServiceTableAtEveryCall) {
   movedCalls = 0;
-  PanelServices moved = *test_host::Services();
+  PanelServices moved = *sim_host::Services();
   moved.elementListQuery = MovedQuery;
-  EXPECT_EQ(first_->queryRoutine(), 0u);  // the test host's table, result 0 after Reset
+  EXPECT_EQ(first_->queryRoutine(), 0u);  // the host stand-in's table, result 0 after Reset
   module_.importTable->panelServices = &moved;
   EXPECT_EQ(first_->queryRoutine(), 0x5EEDu);
   EXPECT_EQ(second_->queryRoutine(), 0x5EEDu);
   EXPECT_EQ(movedCalls, 2);
-  test_host::Reset(module_);
+  sim_host::Reset(module_);
 }
 
 TEST_F(FrameTest, IconsShowTheirImageIndex) {
-  EXPECT_EQ(test_host::Evaluate(first_, kPlainIconLayer), 0.0);   // imageId itself
-  EXPECT_EQ(test_host::Evaluate(first_, kPickedIconLayer), 2.0);  // imageId + 2
+  EXPECT_EQ(sim_host::Evaluate(first_, kPlainIconLayer), 0.0);   // imageId itself
+  EXPECT_EQ(sim_host::Evaluate(first_, kPickedIconLayer), 2.0);  // imageId + 2
 }
 
 // The sound slot rule, through the fixture's slot: pre-install loads it and
@@ -167,32 +167,32 @@ TEST_F(FrameTest, PlaySoundSlotOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sound_double::Reset();
-    sound_double::SetLoadResult(kFixtureSoundPath, c.loadResult);
-    sound_double::SetPlayResult(kFixtureSoundPath, c.playResult);
-    test_host::Install(first_);
-    sound_double::SetLoadResult(kFixtureSoundPath, c.reloadResult);
-    int start = sound_double::CallCount();
+    sound_stand_in::Reset();
+    sound_stand_in::SetLoadResult(kFixtureSoundPath, c.loadResult);
+    sound_stand_in::SetPlayResult(kFixtureSoundPath, c.playResult);
+    sim_host::Install(first_);
+    sound_stand_in::SetLoadResult(kFixtureSoundPath, c.reloadResult);
+    int start = sound_stand_in::CallCount();
     int32_t x = c.loop != 0 ? 90 : 10;
 
-    EXPECT_EQ(test_host::Click(first_, x, 10), c.loadedAfter);
+    EXPECT_EQ(sim_host::Click(first_, x, 10), c.loadedAfter);
 
-    ASSERT_EQ(sound_double::CallCount() - start, c.opCount);
+    ASSERT_EQ(sound_stand_in::CallCount() - start, c.opCount);
     for (int i = 0; i < c.opCount; ++i) {
-      sound_double::Call call = sound_double::CallAt(start + i);
+      sound_stand_in::Call call = sound_stand_in::CallAt(start + i);
       EXPECT_EQ(call.op, c.ops[i]) << "call " << i;
       EXPECT_STREQ(call.path, kFixtureSoundPath);
       if (call.op == Op::Play) {
         EXPECT_EQ(call.argument, c.loop) << "loop flag of call " << i;
       }
     }
-    EXPECT_EQ(sound_double::CountOf(Op::SetVolume, nullptr), 0);
+    EXPECT_EQ(sound_stand_in::CountOf(Op::SetVolume, nullptr), 0);
 
     // An unloaded slot stays silent at the next click too.
-    int playsBefore = sound_double::CountOf(Op::Play, kFixtureSoundPath);
-    test_host::Click(first_, x, 10);
-    EXPECT_EQ(sound_double::CountOf(Op::Play, kFixtureSoundPath) > playsBefore, c.loadedAfter != 0);
-    test_host::Remove(first_);
+    int playsBefore = sound_stand_in::CountOf(Op::Play, kFixtureSoundPath);
+    sim_host::Click(first_, x, 10);
+    EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kFixtureSoundPath) > playsBefore, c.loadedAfter != 0);
+    sim_host::Remove(first_);
   }
 }
 
@@ -234,12 +234,12 @@ TEST_F(FrameTest, TruncationMatchesX86) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "value " << c.value);
-    test_host::SetVariable(kInt32Variable, c.value);
-    test_host::SetVariable(kInt64Variable, c.value);
-    test_host::SetVariable(kLow32Variable, c.value);
-    EXPECT_EQ(test_host::Evaluate(first_, kInt32Layer), static_cast<double>(c.int32));
-    EXPECT_EQ(test_host::Evaluate(first_, kInt64HighLayer), static_cast<double>(c.int64High));
-    EXPECT_EQ(test_host::Evaluate(first_, kLow32Layer), static_cast<double>(c.low32));
+    sim_host::SetVariable(kInt32Variable, c.value);
+    sim_host::SetVariable(kInt64Variable, c.value);
+    sim_host::SetVariable(kLow32Variable, c.value);
+    EXPECT_EQ(sim_host::Evaluate(first_, kInt32Layer), static_cast<double>(c.int32));
+    EXPECT_EQ(sim_host::Evaluate(first_, kInt64HighLayer), static_cast<double>(c.int64High));
+    EXPECT_EQ(sim_host::Evaluate(first_, kLow32Layer), static_cast<double>(c.low32));
   }
 }
 

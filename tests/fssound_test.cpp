@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/sound_library.h"
-#include "host/testing/sound_double.h"
+#include "host/simulator/sound_stand_in.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ Fn Ordinal(int ordinal) {
 }
 
 TEST(FSSound, OperationsAreExportedByOrdinalOnly) {
-  sound_double::Reset();  // binds the DLL
+  sound_stand_in::Reset();  // binds the DLL
   HMODULE library = GetModuleHandleA("FSSound.dll");
   ASSERT_NE(library, nullptr);
   for (int ordinal : {1, 5, 7, 12, 13, 14})
@@ -32,7 +32,7 @@ TEST(FSSound, OperationsAreExportedByOrdinalOnly) {
 }
 
 TEST(FSSound, StopAndFreeLeaveOtherSoundsAloneForUnloadedHandles) {
-  sound_double::Reset();
+  sound_stand_in::Reset();
   auto load = Ordinal<LoadFn>(1);
   auto isPlaying = Ordinal<HandleFn>(5);
   auto play = Ordinal<PlayFn>(7);
@@ -40,7 +40,7 @@ TEST(FSSound, StopAndFreeLeaveOtherSoundsAloneForUnloadedHandles) {
   auto release = Ordinal<FreeFn>(14);
 
   SoundHandle running = 0, failed = 0;
-  sound_double::SetLoadResult("Sound\\failed.wav", 0);
+  sound_stand_in::SetLoadResult("Sound\\failed.wav", 0);
   ASSERT_EQ(load(&running, "Sound\\running.wav"), 1);
   ASSERT_EQ(load(&failed, "Sound\\failed.wav"), 0);
   ASSERT_NE(play(running, 1), 0);

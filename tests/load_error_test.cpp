@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/testing/load_error.h"
+#include "host/simulator/load_error.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string LoadAndDescribe(const std::string& path) {
   }
   DWORD error = GetLastError();
   char text[512];
-  DescribeLoadError(path.c_str(), error, text, sizeof text);
+  load_error::DescribeLoadError(path.c_str(), error, text, sizeof text);
   return text;
 }
 
@@ -106,7 +106,7 @@ TEST_F(LoadError, AnyOtherFailureGivesTheSystemsWordsAndTheNumber) {
   HMODULE library = LoadLibraryA((kGauges + "\\..\\bin\\FSSound.dll").c_str());
   ASSERT_NE(library, nullptr);
   char text[512];
-  DescribeLoadError((kGauges + "\\Fixture.gau").c_str(), ERROR_DLL_INIT_FAILED, text, sizeof text);
+  load_error::DescribeLoadError((kGauges + "\\Fixture.gau").c_str(), ERROR_DLL_INIT_FAILED, text, sizeof text);
   FreeLibrary(library);
   std::string words = text;
   const std::string number = " (error 1114)";

@@ -1,6 +1,6 @@
 // The Windows calls of the offset client, as one table of our own so that
 // the client runs against the real system (windows_ops_win32.cpp, in the
-// .gau) or against a test double (offset_ipc_double, among the stand-ins).
+// .gau) or against a test double (windows_ops_twin, among the stand-ins).
 // Each entry takes the Win32 function's arguments, in its order; handles
 // are plain addresses so that this header needs no Windows headers.
 #pragma once

@@ -7,14 +7,14 @@ namespace apu_test {
 namespace {
 
 TEST_F(ApuPanel, ControlsComeUpOffAndOnlyTheBatteryLoadLampCanLight) {
-  test_host::SetVariable(kBatteryLoadVar, 5.0);
+  sim_host::SetVariable(kBatteryLoadVar, 5.0);
   PanelCycle();
   for (int g : {MainSwitch, FuelSwitch, BatterySwitch, RezhimSwitch, StartButton, StopButton, LampCheckButton})
     EXPECT_EQ(Shown(g), 0.0) << g;
   EXPECT_EQ(Shown(GeneratorSwitch), 2.0);
   EXPECT_EQ(Shown(BleedairSwitch), 2.0);
   for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(Shown(g), 0.0) << g;
-  test_host::SetVariable(kBatteryLoadVar, 0.0);
+  sim_host::SetVariable(kBatteryLoadVar, 0.0);
   PanelCycle();
   EXPECT_EQ(Shown(BatteryLoadLamp), 1.0);
 }
@@ -33,7 +33,7 @@ TEST_F(ApuPanel, AReinstallBringsEverythingUpOff) {
   Click(StartButton);
   RemoveAll();
   InstallAll();
-  test_host::SetVariable(kBatteryLoadVar, 5.0);
+  sim_host::SetVariable(kBatteryLoadVar, 5.0);
   for (int g : {MainSwitch, FuelSwitch, BatterySwitch, RezhimSwitch, StartButton, StopButton, LampCheckButton})
     EXPECT_EQ(ShownNow(g), 0.0) << g;
   EXPECT_EQ(ShownNow(GeneratorSwitch), 2.0);
@@ -69,9 +69,9 @@ TEST_F(ApuPanel, ClickZonesOfTheThreePositionSwitches) {
 }
 
 TEST_F(ApuPanel, ClicksReachOnlyTheControls) {
-  EXPECT_EQ(test_host::Click(G(RI), 93, 93), -1);
-  for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(test_host::Click(G(g), 1, 1), -1);
-  for (int g = MainSwitch; g <= LampCheckButton; ++g) EXPECT_EQ(test_host::Click(G(g), 0, 0), 1);
+  EXPECT_EQ(sim_host::Click(G(RI), 93, 93), -1);
+  for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(sim_host::Click(G(g), 1, 1), -1);
+  for (int g = MainSwitch; g <= LampCheckButton; ++g) EXPECT_EQ(sim_host::Click(G(g), 0, 0), 1);
 }
 
 TEST_F(ApuPanel, TwoPositionSwitchesToggle) {
@@ -86,7 +86,7 @@ TEST_F(ApuPanel, TwoPositionSwitchesToggle) {
 TEST_F(ApuPanel, GaugeCallbacksIgnoreOtherCodes) {
   PowerUp(true);
   Click(StartButton);
-  for (int g = RI; g <= LampCheckButton; ++g) test_host::SendService(G(g), 4);
+  for (int g = RI; g <= LampCheckButton; ++g) sim_host::SendService(G(g), 4);
   for (int g : {MainSwitch, FuelSwitch, RezhimSwitch, StartButton}) EXPECT_EQ(ShownNow(g), 1.0) << g;
 }
 
@@ -154,11 +154,11 @@ TEST_F(ApuPanel, ImproperShutdownBarsRunUpUntilAColdCrankHoldEnds) {
   EXPECT_EQ(Shown(ThresholdTemperatureLamp), 1.0);
   // A cold crank whose hold runs out forgives it.
   Click(RezhimSwitch);
-  test_host::SetVariable(kTimerBaseVar, 500.0);
+  sim_host::SetVariable(kTimerBaseVar, 500.0);
   Click(StartButton);
   PanelCycle();
   EXPECT_GT(Rpm(), 0.0f);
-  test_host::SetVariable(kTimerBaseVar, 521.0);
+  sim_host::SetVariable(kTimerBaseVar, 521.0);
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 0.0);
   EXPECT_EQ(Shown(ThresholdTemperatureLamp), 0.0);
@@ -179,16 +179,16 @@ TEST_F(ApuPanel, StopButtonAnswersOnlyInStartMode) {
 
 TEST_F(ApuPanel, StartButtonPressedAgainKeepsItsTimer) {
   PowerUp(false);
-  test_host::SetVariable(kTimerBaseVar, 10.0);
+  sim_host::SetVariable(kTimerBaseVar, 10.0);
   Click(StartButton);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 25.0);
+  sim_host::SetVariable(kTimerBaseVar, 25.0);
   Click(StartButton);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 30.0);
+  sim_host::SetVariable(kTimerBaseVar, 30.0);
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 1.0);
-  test_host::SetVariable(kTimerBaseVar, 31.0);
+  sim_host::SetVariable(kTimerBaseVar, 31.0);
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 0.0);
 }
@@ -197,20 +197,20 @@ TEST_F(ApuPanel, StartButtonPressedAgainKeepsItsTimer) {
 // counts from its own first reading.
 TEST_F(ApuPanel, ACancelledStartForgetsItsHold) {
   PowerUp(false);
-  test_host::SetVariable(kTimerBaseVar, 10.0);
+  sim_host::SetVariable(kTimerBaseVar, 10.0);
   Click(StartButton);
   PanelCycle();
   Click(MainSwitch);  // off: the model cancels the start
   PanelCycle();
   ASSERT_EQ(Shown(StartButton), 0.0);
   Click(MainSwitch);
-  test_host::SetVariable(kTimerBaseVar, 25.0);
+  sim_host::SetVariable(kTimerBaseVar, 25.0);
   Click(StartButton);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 31.0);  // past the cancelled hold's end only
+  sim_host::SetVariable(kTimerBaseVar, 31.0);  // past the cancelled hold's end only
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 1.0);
-  test_host::SetVariable(kTimerBaseVar, 46.0);
+  sim_host::SetVariable(kTimerBaseVar, 46.0);
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 0.0);
 }
@@ -233,16 +233,16 @@ TEST_P(ApuTimer, ExpiresOnlyPastItsLength) {
   const TimerCase& c = GetParam();
   PowerUp(false);  // a cold crank keeps the start button held
   constexpr double r = 4000.0;
-  test_host::SetVariable(kTimerBaseVar, r);
+  sim_host::SetVariable(kTimerBaseVar, r);
   Click(c.gauge, c.y);
   PanelCycle();
   EXPECT_EQ(Shown(c.shownGauge), c.running);
   for (int i = 0; i < 5; ++i) PanelCycle();
   EXPECT_EQ(Shown(c.shownGauge), c.running) << "a reading that stands still";
-  test_host::SetVariable(kTimerBaseVar, r + c.length + 0.9);  // truncates to r + length
+  sim_host::SetVariable(kTimerBaseVar, r + c.length + 0.9);  // truncates to r + length
   PanelCycle();
   EXPECT_EQ(Shown(c.shownGauge), c.running);
-  test_host::SetVariable(kTimerBaseVar, r + c.length + 1);
+  sim_host::SetVariable(kTimerBaseVar, r + c.length + 1);
   PanelCycle();
   EXPECT_EQ(Shown(c.shownGauge), c.expired);
 }
@@ -252,19 +252,19 @@ TEST_P(ApuTimer, ExpiresOnlyPastItsLength) {
 TEST_P(ApuTimer, AReinstallForgetsATimerInProgress) {
   const TimerCase& c = GetParam();
   PowerUp(false);
-  test_host::SetVariable(kTimerBaseVar, 1000.0);
+  sim_host::SetVariable(kTimerBaseVar, 1000.0);
   Click(c.gauge, c.y);
   PanelCycle();
   RemoveAll();
   InstallAll();
   PowerUp(false);
-  test_host::SetVariable(kTimerBaseVar, 1005.0);
+  sim_host::SetVariable(kTimerBaseVar, 1005.0);
   Click(c.gauge, c.y);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 1000.0 + c.length + 1);  // past the old end only
+  sim_host::SetVariable(kTimerBaseVar, 1000.0 + c.length + 1);  // past the old end only
   PanelCycle();
   EXPECT_EQ(Shown(c.shownGauge), c.running);
-  test_host::SetVariable(kTimerBaseVar, 1005.0 + c.length + 1);
+  sim_host::SetVariable(kTimerBaseVar, 1005.0 + c.length + 1);
   PanelCycle();
   EXPECT_EQ(Shown(c.shownGauge), c.expired);
 }
@@ -280,20 +280,20 @@ INSTANTIATE_TEST_SUITE_P(
 // the next pre-update, gets a whole hold of its own, not the old end.
 TEST_F(ApuPanel, AStartPressedRightAfterAHoldEndedGetsAWholeHold) {
   PowerUp(false);  // a cold crank keeps the start button held
-  test_host::SetVariable(kTimerBaseVar, 4000.0);
+  sim_host::SetVariable(kTimerBaseVar, 4000.0);
   Click(StartButton, 0);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 4021.0);
+  sim_host::SetVariable(kTimerBaseVar, 4021.0);
   PanelCycle();
   ASSERT_EQ(Shown(StartButton), 0.0) << "the first hold ended";
   Click(StartButton, 0);
-  test_host::SetVariable(kTimerBaseVar, 4022.0);
+  sim_host::SetVariable(kTimerBaseVar, 4022.0);
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 1.0);
-  test_host::SetVariable(kTimerBaseVar, 4042.0);
+  sim_host::SetVariable(kTimerBaseVar, 4042.0);
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 1.0);
-  test_host::SetVariable(kTimerBaseVar, 4043.0);
+  sim_host::SetVariable(kTimerBaseVar, 4043.0);
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 0.0);
 }
@@ -302,33 +302,33 @@ TEST_F(ApuPanel, AStartPressedRightAfterAHoldEndedGetsAWholeHold) {
 // delay; the next command's delay counts from its own first reading.
 TEST_F(ApuPanel, BleedCommandTakenBackStartsTheNextDelayAfresh) {
   Click(BleedairSwitch, 0);  // open
-  test_host::SetVariable(kTimerBaseVar, 100.0);
+  sim_host::SetVariable(kTimerBaseVar, 100.0);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 109.0);
+  sim_host::SetVariable(kTimerBaseVar, 109.0);
   PanelCycle();
   ASSERT_EQ(Shown(BleedairSwitch), 2.0) << "open";
   Click(BleedairSwitch, 31);  // close
-  test_host::SetVariable(kTimerBaseVar, 200.0);
+  sim_host::SetVariable(kTimerBaseVar, 200.0);
   PanelCycle();
   Click(BleedairSwitch, 0);  // open again: taken back
   PanelCycle();
   ASSERT_EQ(Shown(BleedairSwitch), 2.0);
   Click(BleedairSwitch, 31);
-  test_host::SetVariable(kTimerBaseVar, 205.0);
+  sim_host::SetVariable(kTimerBaseVar, 205.0);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 209.0);
+  sim_host::SetVariable(kTimerBaseVar, 209.0);
   PanelCycle();
   EXPECT_EQ(Shown(BleedairSwitch), 0.0) << "still travelling";
-  test_host::SetVariable(kTimerBaseVar, 214.0);
+  sim_host::SetVariable(kTimerBaseVar, 214.0);
   PanelCycle();
   EXPECT_EQ(Shown(BleedairSwitch), 2.0);
 }
 
 TEST_F(ApuPanel, BleedCommandEqualToTheValveSpringsBackAtOnce) {
   Click(BleedairSwitch, 0);
-  test_host::SetVariable(kTimerBaseVar, 100.0);
+  sim_host::SetVariable(kTimerBaseVar, 100.0);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 109.0);
+  sim_host::SetVariable(kTimerBaseVar, 109.0);
   PanelCycle();
   ASSERT_EQ(Shown(BleedairSwitch), 2.0);
   Click(BleedairSwitch, 0);  // open again: the valve is open already
@@ -339,37 +339,37 @@ TEST_F(ApuPanel, BleedCommandEqualToTheValveSpringsBackAtOnce) {
 // --- battery sync ---------------------------------------------------------------
 
 void ToggleBattery(uint32_t id, uint32_t) {
-  if (id == kBatteryKeyEvent) test_host::SetVariable(kBatteryStateVar, test_host::Variable(kBatteryStateVar) == 0 ? 1 : 0);
+  if (id == kBatteryKeyEvent) sim_host::SetVariable(kBatteryStateVar, sim_host::Variable(kBatteryStateVar) == 0 ? 1 : 0);
 }
 
 TEST_F(ApuPanel, BatterySyncFiresWhileStateAndWishDiffer) {
-  test_host::SetVariable(kBatteryStateVar, 1.0);
+  sim_host::SetVariable(kBatteryStateVar, 1.0);
   PanelCycle();
-  ASSERT_EQ(test_host::KeyEventCount(), 1);
-  EXPECT_EQ(test_host::KeyEventAt(0).id, kBatteryKeyEvent);
-  EXPECT_EQ(test_host::KeyEventAt(0).value, 0u);
+  ASSERT_EQ(sim_host::KeyEventCount(), 1);
+  EXPECT_EQ(sim_host::KeyEventAt(0).id, kBatteryKeyEvent);
+  EXPECT_EQ(sim_host::KeyEventAt(0).value, 0u);
   PanelCycle();
-  EXPECT_EQ(test_host::KeyEventCount(), 2) << "a simulator that does not follow hears it again";
+  EXPECT_EQ(sim_host::KeyEventCount(), 2) << "a simulator that does not follow hears it again";
 
-  test_host::SetKeyEventHook(ToggleBattery);
+  sim_host::SetKeyEventHook(ToggleBattery);
   PanelCycle();
-  EXPECT_EQ(test_host::Variable(kBatteryStateVar), 0.0);
+  EXPECT_EQ(sim_host::Variable(kBatteryStateVar), 0.0);
   PanelCycle();
-  EXPECT_EQ(test_host::KeyEventCount(), 3);
+  EXPECT_EQ(sim_host::KeyEventCount(), 3);
   Click(BatterySwitch);
   PanelCycle();
   PanelCycle();
-  EXPECT_EQ(test_host::KeyEventCount(), 4);
-  EXPECT_EQ(test_host::Variable(kBatteryStateVar), 1.0);
-  test_host::SetVariable(kBatteryStateVar, 1.9);  // truncated
+  EXPECT_EQ(sim_host::KeyEventCount(), 4);
+  EXPECT_EQ(sim_host::Variable(kBatteryStateVar), 1.0);
+  sim_host::SetVariable(kBatteryStateVar, 1.9);  // truncated
   PanelCycle();
-  EXPECT_EQ(test_host::KeyEventCount(), 4);
+  EXPECT_EQ(sim_host::KeyEventCount(), 4);
 }
 
 // --- lamps --------------------------------------------------------------------------
 
 TEST_F(ApuPanel, LampTestLightsAllTen) {
-  test_host::SetVariable(kBatteryLoadVar, 1.0);
+  sim_host::SetVariable(kBatteryLoadVar, 1.0);
   Click(LampCheckButton);
   PanelCycle();
   for (int g = ReadyLamp; g <= OilLevelLamp; ++g) EXPECT_EQ(Shown(g), 1.0) << g;
@@ -401,7 +401,7 @@ TEST_F(ApuPanel, BatteryLoadLampBelowOneTenth) {
     double shown;
   } cases[] = {{0.09, 1.0}, {0.0999, 1.0}, {0.1, 0.0}, {0.5, 0.0}, {-1.0, 1.0}};
   for (const auto& c : cases) {
-    test_host::SetVariable(kBatteryLoadVar, c.value);
+    sim_host::SetVariable(kBatteryLoadVar, c.value);
     EXPECT_EQ(ShownNow(BatteryLoadLamp), c.shown) << c.value;
   }
 }

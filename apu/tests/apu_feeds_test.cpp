@@ -14,7 +14,7 @@ constexpr uint32_t kBleedAir = 0x206C;
 
 double PeekDouble(uint32_t offset) {
   double value = 0;
-  ipc_double::Peek(offset, 8, &value);
+  windows_ops_twin::Peek(offset, 8, &value);
   return value;
 }
 
@@ -24,9 +24,9 @@ class ApuFeeds : public ApuPanel {
 
   // One pre-update of a gauge; returns the exchanges it made.
   uint32_t Update(int gauge) {
-    uint32_t before = ipc_double::SendsDelivered();
-    test_host::SendService(G(gauge), PreUpdate);
-    return ipc_double::SendsDelivered() - before;
+    uint32_t before = windows_ops_twin::SendsDelivered();
+    sim_host::SendService(G(gauge), PreUpdate);
+    return windows_ops_twin::SendsDelivered() - before;
   }
 };
 
@@ -46,8 +46,8 @@ TEST_P(ApuGenerator, Feed) {
   const GeneratorCase& c = GetParam();
   Click(GeneratorSwitch, c.clickY);
   apuState.apuRpm = c.rpm;
-  test_host::SetVariable(60, c.varA);
-  test_host::SetVariable(323, c.varB);
+  sim_host::SetVariable(60, c.varA);
+  sim_host::SetVariable(323, c.varB);
   EXPECT_EQ(Update(GeneratorSwitch), c.feeds ? 1u : 0u) << "both writes in one exchange";
   EXPECT_EQ(apuState.generatorFeed, c.feeds ? 1 : 0);
   EXPECT_EQ(PeekDouble(kGeneratorOutput), c.feeds ? c.output : 0.0);
@@ -69,26 +69,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ApuFeeds, GeneratorFeedMakesTheBatteryWish) {
   Click(GeneratorSwitch, 0);
   apuState.apuRpm = 100.0f;
-  test_host::SetVariable(kBatteryStateVar, 0.0);
+  sim_host::SetVariable(kBatteryStateVar, 0.0);
   Update(GeneratorSwitch);
   Update(BatterySwitch);
-  EXPECT_EQ(test_host::KeyEventCount(), 1);
+  EXPECT_EQ(sim_host::KeyEventCount(), 1);
 }
 
 TEST_F(ApuFeeds, BleedFeedWhileTheLimitVariableIsBelow60) {
   // Open the valve: more than 8 units after the first reading.
   Click(BleedairSwitch, 0);
-  test_host::SetVariable(kTimerBaseVar, 50.0);
+  sim_host::SetVariable(kTimerBaseVar, 50.0);
   Update(BleedairSwitch);
-  test_host::SetVariable(kTimerBaseVar, 59.0);
+  sim_host::SetVariable(kTimerBaseVar, 59.0);
   apuState.apuRpm = 100.0f;
-  test_host::SetVariable(634, 59.9);
+  sim_host::SetVariable(634, 59.9);
   EXPECT_EQ(Update(BleedairSwitch), 1u);
   EXPECT_EQ(apuState.bleedValve, 1);
   EXPECT_EQ(PeekDouble(kBleedAir), 60.0);
-  EXPECT_EQ(test_host::Evaluate(G(ReadyLamp), 2), 0.0) << "dark while bleed air feeds";
-  test_host::SetVariable(634, 60.0);
-  ipc_double::Poke(kBleedAir, 8, "\0\0\0\0\0\0\0\0");
+  EXPECT_EQ(sim_host::Evaluate(G(ReadyLamp), 2), 0.0) << "dark while bleed air feeds";
+  sim_host::SetVariable(634, 60.0);
+  windows_ops_twin::Poke(kBleedAir, 8, "\0\0\0\0\0\0\0\0");
   EXPECT_EQ(Update(BleedairSwitch), 0u);
   EXPECT_EQ(apuState.bleedFeed, 1);
   apuState.apuRpm = 0.01f;
@@ -104,16 +104,16 @@ TEST_F(ApuFeeds, BleedFeedWhileTheLimitVariableIsBelow60) {
 TEST_F(ApuFeeds, AReinstallClearsTheFeeds) {
   Click(GeneratorSwitch, 0);
   Click(BleedairSwitch, 0);
-  test_host::SetVariable(kTimerBaseVar, 50.0);
+  sim_host::SetVariable(kTimerBaseVar, 50.0);
   Update(BleedairSwitch);
-  test_host::SetVariable(kTimerBaseVar, 59.0);
+  sim_host::SetVariable(kTimerBaseVar, 59.0);
   apuState.apuRpm = 100.0f;
   Update(BleedairSwitch);
   Update(GeneratorSwitch);
   ASSERT_EQ(apuState.bleedFeed, 1);
   ASSERT_EQ(apuState.generatorFeed, 1);
   RemoveAll();
-  ipc_double::SetWindows(false, false);
+  windows_ops_twin::SetWindows(false, false);
   InstallAll();
   Click(MainSwitch);
   Click(FuelSwitch);
@@ -134,7 +134,7 @@ TEST_F(ApuFeedsWithoutServer, NothingIsWrittenButTheFlagsFollow) {
   apuState.bleedFeed = 1;
   Update(BleedairSwitch);
   EXPECT_EQ(apuState.bleedFeed, 1) << "kept with the link closed";
-  EXPECT_EQ(ipc_double::CallCount(ipc_double::Op::SendMessageTimeout), 0u);
+  EXPECT_EQ(windows_ops_twin::CallCount(windows_ops_twin::Op::SendMessageTimeout), 0u);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(ApuPanel, ControlsOnBothSidesOf90) {
   for (const auto& c : cases) {
     apuState.apuRpm = c.rpm;
     apuState.stopLit = 1;
-    test_host::SendService(G(StopButton), PreUpdate);
+    sim_host::SendService(G(StopButton), PreUpdate);
     EXPECT_EQ(ShownNow(StopButton), c.stopLit) << c.rpm;
     apuState.mainSwitch = 1;
     apuState.improperShutdown = 0;
@@ -54,7 +54,7 @@ TEST_F(ApuPanel, ExactlyOneHundredIsTheOnlyFullSpeed) {
   PowerUp(true);
   Click(StartButton);
   apuState.apuRpm = 99.99999f;
-  test_host::SendService(G(StartButton), PreUpdate);
+  sim_host::SendService(G(StartButton), PreUpdate);
   EXPECT_EQ(apuState.startActive, 1);
   PanelCycle();
   EXPECT_EQ(apuState.apuRpm, 100.0f) << "clamped";

@@ -8,7 +8,7 @@
 namespace apu_test {
 namespace {
 
-using sound_double::Op;
+using sound_stand_in::Op;
 
 TEST_F(ApuPanel, StartRunsUpPast90On338AndLandsOnExactly100On375) {
   PowerUp(true);
@@ -43,7 +43,7 @@ TEST_F(ApuPanel, StartRunsUpPast90On338AndLandsOnExactly100On375) {
   }
   EXPECT_EQ(passed90, 338);
   // At 100 the run no longer needs the permit.
-  test_host::SetVariable(kRunPermitVar, 0.0);
+  sim_host::SetVariable(kRunPermitVar, 0.0);
   for (int i = 0; i < 5; ++i) PanelCycle();
   EXPECT_EQ(Rpm(), 100.0f);
 }
@@ -52,31 +52,31 @@ TEST_F(ApuPanel, StartSoundsRestartStartSoundThenLoopRunSound) {
   PowerUp(true);
   Click(StartButton);
   PanelCycle();
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 1);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kStartPath), 1);
   for (int i = 0; i < 9; ++i) PanelCycle();
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 1) << "still playing: not restarted";
-  sound_double::SetPlaying(kStartPath, false);  // a start sound shorter than the run-up
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kStartPath), 1) << "still playing: not restarted";
+  sound_stand_in::SetPlaying(kStartPath, false);  // a start sound shorter than the run-up
   PanelCycle();
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 2);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kStartPath), 2);
   while (Rpm() != 100.0f) PanelCycle();
-  EXPECT_TRUE(sound_double::IsPlaying(kRunPath));
-  EXPECT_FALSE(sound_double::IsPlaying(kStartPath));
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kRunPath), 1);
-  int last = sound_double::CallCount() - 1;
+  EXPECT_TRUE(sound_stand_in::IsPlaying(kRunPath));
+  EXPECT_FALSE(sound_stand_in::IsPlaying(kStartPath));
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kRunPath), 1);
+  int last = sound_stand_in::CallCount() - 1;
   // RunSound is played looped before StartSound is stopped.
-  EXPECT_EQ(sound_double::CallAt(last).op, Op::Stop);
-  EXPECT_STREQ(sound_double::CallAt(last).path, kStartPath);
-  EXPECT_EQ(sound_double::CallAt(last - 1).op, Op::Play);
-  EXPECT_EQ(sound_double::CallAt(last - 1).argument, 1);
-  EXPECT_STREQ(sound_double::CallAt(last - 1).path, kRunPath);
+  EXPECT_EQ(sound_stand_in::CallAt(last).op, Op::Stop);
+  EXPECT_STREQ(sound_stand_in::CallAt(last).path, kStartPath);
+  EXPECT_EQ(sound_stand_in::CallAt(last - 1).op, Op::Play);
+  EXPECT_EQ(sound_stand_in::CallAt(last - 1).argument, 1);
+  EXPECT_STREQ(sound_stand_in::CallAt(last - 1).path, kRunPath);
   // Held at 100 with RunSound playing: nothing more to play or stop.
-  int plays = sound_double::CountOf(Op::Play, nullptr);
-  int stops = sound_double::CountOf(Op::Stop, nullptr);
+  int plays = sound_stand_in::CountOf(Op::Play, nullptr);
+  int stops = sound_stand_in::CountOf(Op::Stop, nullptr);
   for (int i = 0; i < 5; ++i) PanelCycle();
-  EXPECT_EQ(sound_double::CountOf(Op::Play, nullptr), plays);
-  EXPECT_EQ(sound_double::CountOf(Op::Stop, nullptr), stops);
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kColdCrankPath), 0);
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kShutdownPath), 0);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, nullptr), plays);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Stop, nullptr), stops);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kColdCrankPath), 0);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kShutdownPath), 0);
 }
 
 // A start with a short start sound, a stop and a cold crank play all four
@@ -86,7 +86,7 @@ TEST_F(ApuPanel, EverySoundPlaysWithItsLoopFlag) {
   Click(StartButton);
   for (int i = 0; i < 375; ++i) {
     PanelCycle();
-    if (i == 10) sound_double::SetPlaying(kStartPath, false);
+    if (i == 10) sound_stand_in::SetPlaying(kStartPath, false);
   }
   ASSERT_EQ(Rpm(), 100.0f);
   Click(StopButton);
@@ -100,9 +100,9 @@ TEST_F(ApuPanel, EverySoundPlaysWithItsLoopFlag) {
     int plays;
   } sounds[] = {{kColdCrankPath, 0, 1}, {kRunPath, 1, 1}, {kShutdownPath, 0, 1}, {kStartPath, 0, 2}};
   for (const auto& sound : sounds) {
-    EXPECT_EQ(sound_double::CountOf(Op::Play, sound.path), sound.plays) << sound.path;
-    for (int i = 0; i < sound_double::CallCount(); ++i) {
-      sound_double::Call call = sound_double::CallAt(i);
+    EXPECT_EQ(sound_stand_in::CountOf(Op::Play, sound.path), sound.plays) << sound.path;
+    for (int i = 0; i < sound_stand_in::CallCount(); ++i) {
+      sound_stand_in::Call call = sound_stand_in::CallAt(i);
       if (call.op == Op::Play && std::strcmp(call.path, sound.path) == 0) {
         EXPECT_EQ(call.argument, sound.loop) << sound.path;
       }
@@ -112,51 +112,51 @@ TEST_F(ApuPanel, EverySoundPlaysWithItsLoopFlag) {
 
 TEST_F(ApuPanel, InstallLoadsSoundsThenSetsVolumeOfLoadedOnes) {
   // SetUp installed with every load succeeding.
-  ASSERT_GE(sound_double::CallCount(), 8);
+  ASSERT_GE(sound_stand_in::CallCount(), 8);
   const char* order[] = {kColdCrankPath, kRunPath, kShutdownPath, kStartPath};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(sound_double::CallAt(i).op, Op::Load);
-    EXPECT_STREQ(sound_double::CallAt(i).path, order[i]);
-    EXPECT_EQ(sound_double::CallAt(4 + i).op, Op::SetVolume);
-    EXPECT_EQ(sound_double::CallAt(4 + i).argument, -1000);
-    EXPECT_STREQ(sound_double::CallAt(4 + i).path, order[i]);
+    EXPECT_EQ(sound_stand_in::CallAt(i).op, Op::Load);
+    EXPECT_STREQ(sound_stand_in::CallAt(i).path, order[i]);
+    EXPECT_EQ(sound_stand_in::CallAt(4 + i).op, Op::SetVolume);
+    EXPECT_EQ(sound_stand_in::CallAt(4 + i).argument, -1000);
+    EXPECT_STREQ(sound_stand_in::CallAt(4 + i).path, order[i]);
   }
   // Pre-kill frees every slot in order.
-  int before = sound_double::CallCount();
-  test_host::Remove(G(RI));
-  ASSERT_EQ(sound_double::CallCount(), before + 4);
+  int before = sound_stand_in::CallCount();
+  sim_host::Remove(G(RI));
+  ASSERT_EQ(sound_stand_in::CallCount(), before + 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(sound_double::CallAt(before + i).op, Op::Free);
-    EXPECT_STREQ(sound_double::CallAt(before + i).path, order[i]);
+    EXPECT_EQ(sound_stand_in::CallAt(before + i).op, Op::Free);
+    EXPECT_STREQ(sound_stand_in::CallAt(before + i).path, order[i]);
   }
-  test_host::Install(G(RI));
+  sim_host::Install(G(RI));
 }
 
 class ApuPanelWithoutRunSound : public ApuPanel {
-  void BeforeInstall() override { sound_double::SetLoadResult(kRunPath, 0); }
+  void BeforeInstall() override { sound_stand_in::SetLoadResult(kRunPath, 0); }
 };
 
 TEST_F(ApuPanelWithoutRunSound, EveryCallAt100StopsStartSound) {
-  EXPECT_EQ(sound_double::CountOf(Op::SetVolume, kRunPath), 0) << "no volume for a failed load";
+  EXPECT_EQ(sound_stand_in::CountOf(Op::SetVolume, kRunPath), 0) << "no volume for a failed load";
   StartToFullSpeed();
-  int stops = sound_double::CountOf(Op::Stop, kStartPath);
+  int stops = sound_stand_in::CountOf(Op::Stop, kStartPath);
   for (int i = 0; i < 4; ++i) PanelCycle();
-  EXPECT_EQ(sound_double::CountOf(Op::Stop, kStartPath), stops + 4);
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kRunPath), 0);
-  EXPECT_EQ(sound_double::CountOf(Op::Load, kRunPath), 1) << "a failed load is never retried";
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Stop, kStartPath), stops + 4);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kRunPath), 0);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Load, kRunPath), 1) << "a failed load is never retried";
 }
 
 class ApuPanelFailingPlay : public ApuPanel {
-  void BeforeInstall() override { sound_double::SetPlayResult(kStartPath, 0); }
+  void BeforeInstall() override { sound_stand_in::SetPlayResult(kStartPath, 0); }
 };
 
 TEST_F(ApuPanelFailingPlay, FailedPlayReloadsOnceAndRetriesOnce) {
   PowerUp(true);
   Click(StartButton);
   PanelCycle();
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 2);
-  EXPECT_EQ(sound_double::CountOf(Op::Load, kStartPath), 2);
-  EXPECT_EQ(sound_double::CountOf(Op::SetVolume, kStartPath), 1) << "no volume after a reload";
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kStartPath), 2);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Load, kStartPath), 2);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::SetVolume, kStartPath), 1) << "no volume after a reload";
 }
 
 TEST_F(ApuPanel, ColdCrankReaches20_06On170AndStaysThere) {
@@ -173,8 +173,8 @@ TEST_F(ApuPanel, ColdCrankReaches20_06On170AndStaysThere) {
   for (int i = 0; i < 30; ++i) PanelCycle();
   EXPECT_EQ(Rpm(), top);
   EXPECT_EQ(Shown(StartButton), 1.0);
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kColdCrankPath), 1);
-  EXPECT_EQ(sound_double::CountOf(Op::Play, kStartPath), 0);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kColdCrankPath), 1);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kStartPath), 0);
 }
 
 // From exactly 100 down to exactly 0, with what brought the speed down.
@@ -201,8 +201,8 @@ TEST_P(ApuSpooldown, FromFullSpeedToExactlyZero) {
     ASSERT_LT(Rpm(), previous);
     if (below90 == 0 && Rpm() < 90.0f) below90 = calls;
     if (calls == 1) {
-      EXPECT_TRUE(sound_double::IsPlaying(kShutdownPath));
-      EXPECT_FALSE(sound_double::IsPlaying(kRunPath));
+      EXPECT_TRUE(sound_stand_in::IsPlaying(kShutdownPath));
+      EXPECT_FALSE(sound_stand_in::IsPlaying(kRunPath));
     }
     previous = Rpm();
     if (Rpm() == 0.0f) break;
@@ -212,7 +212,7 @@ TEST_P(ApuSpooldown, FromFullSpeedToExactlyZero) {
     EXPECT_EQ(below90, 19);
   }
   EXPECT_EQ(Shown(ThresholdTemperatureLamp), c.improper ? 1.0 : 0.0);
-  EXPECT_EQ(sound_double::CountOf(sound_double::Op::Play, kShutdownPath), 1);
+  EXPECT_EQ(sound_stand_in::CountOf(sound_stand_in::Op::Play, kShutdownPath), 1);
   for (int i = 0; i < 5; ++i) PanelCycle();
   EXPECT_EQ(Rpm(), 0.0f);
 }
@@ -249,7 +249,7 @@ TEST_F(ApuPanel, PermitLostDuringRunUpSpoolsDown) {
   for (int i = 0; i < 374; ++i) PanelCycle();
   float before = Rpm();
   ASSERT_GT(before, 99.0f);
-  test_host::SetVariable(kRunPermitVar, 0.0);
+  sim_host::SetVariable(kRunPermitVar, 0.0);
   PanelCycle();
   EXPECT_LT(Rpm(), before);
   EXPECT_EQ(Shown(StartButton), 0.0);
@@ -258,7 +258,7 @@ TEST_F(ApuPanel, PermitLostDuringRunUpSpoolsDown) {
 TEST_F(ApuPanel, StartWithoutMainSwitchIsCancelledOnTheFirstCall) {
   Click(FuelSwitch);
   Click(RezhimSwitch);
-  test_host::SetVariable(kRunPermitVar, 1.0);
+  sim_host::SetVariable(kRunPermitVar, 1.0);
   Click(StartButton);
   EXPECT_EQ(ShownNow(StartButton), 1.0);
   PanelCycle();
@@ -268,7 +268,7 @@ TEST_F(ApuPanel, StartWithoutMainSwitchIsCancelledOnTheFirstCall) {
 
 TEST_F(ApuPanel, NoPermitNoStart) {
   PowerUp(true);
-  test_host::SetVariable(kRunPermitVar, 0.9);  // truncates to 0
+  sim_host::SetVariable(kRunPermitVar, 0.9);  // truncates to 0
   Click(StartButton);
   PanelCycle();
   EXPECT_EQ(Rpm(), 0.0f);
@@ -279,10 +279,10 @@ class ApuBleed : public ApuPanel {
  protected:
   void OpenValve() {
     Click(BleedairSwitch, 0);
-    test_host::SetVariable(kTimerBaseVar, 1000.0);
+    sim_host::SetVariable(kTimerBaseVar, 1000.0);
     PanelCycle();
     ASSERT_EQ(Shown(BleedairSwitch), 1.0);
-    test_host::SetVariable(kTimerBaseVar, 1009.0);
+    sim_host::SetVariable(kTimerBaseVar, 1009.0);
     PanelCycle();
     ASSERT_EQ(Shown(BleedairSwitch), 2.0);
   }
@@ -295,11 +295,11 @@ TEST_F(ApuBleed, StartWithValveOpenIsAColdCrank) {
   PowerUp(true);
   Click(StartButton);
   for (int i = 0; i < 200; ++i) {
-    test_host::SetVariable(kTimerBaseVar, 1009.0 + (i < 11 ? i : 11));
+    sim_host::SetVariable(kTimerBaseVar, 1009.0 + (i < 11 ? i : 11));
     PanelCycle();
   }
   EXPECT_NEAR(Rpm(), 20.06, 1e-3);
-  EXPECT_EQ(sound_double::CountOf(sound_double::Op::Play, kColdCrankPath), 1);
+  EXPECT_EQ(sound_stand_in::CountOf(sound_stand_in::Op::Play, kColdCrankPath), 1);
 }
 
 TEST_F(ApuBleed, ValveOpenedAtFullSpeedHoldsIt) {
@@ -307,24 +307,24 @@ TEST_F(ApuBleed, ValveOpenedAtFullSpeedHoldsIt) {
   OpenValve();
   for (int i = 0; i < 20; ++i) PanelCycle();
   EXPECT_EQ(Rpm(), 100.0f);
-  EXPECT_TRUE(sound_double::IsPlaying(kRunPath));
+  EXPECT_TRUE(sound_stand_in::IsPlaying(kRunPath));
 }
 
 TEST_F(ApuBleed, ValveOpenedDuringRunUpHoldsThenSpoolsDownOnRelease) {
-  test_host::SetVariable(kTimerBaseVar, 1000.0);
+  sim_host::SetVariable(kTimerBaseVar, 1000.0);
   PowerUp(true);
   Click(StartButton);
   for (int i = 0; i < 100; ++i) PanelCycle();
   Click(BleedairSwitch, 0);
-  test_host::SetVariable(kTimerBaseVar, 1000.0);
+  sim_host::SetVariable(kTimerBaseVar, 1000.0);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 1009.0);
+  sim_host::SetVariable(kTimerBaseVar, 1009.0);
   PanelCycle();  // the valve opens in this cycle's pre-update: a cold crank above 20
   float held = Rpm();
   for (int i = 0; i < 10; ++i) PanelCycle();
   EXPECT_EQ(Rpm(), held);
   EXPECT_EQ(Shown(StartButton), 1.0);
-  test_host::SetVariable(kTimerBaseVar, 1100.0);  // the button's hold ends
+  sim_host::SetVariable(kTimerBaseVar, 1100.0);  // the button's hold ends
   PanelCycle();
   EXPECT_EQ(Shown(StartButton), 0.0);
   PanelCycle();

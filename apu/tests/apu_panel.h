@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "host/testing/module_under_test.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 
 #ifndef _WIN32
-#include "host/offset_server/offset_ipc_double.h"
+#include "host/offset_server/windows_ops_twin.h"
 #endif
 
 namespace apu_test {
 
-using test_host::AnyGaugeHeader;
+using sim_host::AnyGaugeHeader;
 
 enum GaugeIndex {
   RI, MainSwitch, FuelSwitch, BatterySwitch, GeneratorSwitch, BleedairSwitch, RezhimSwitch,
@@ -41,11 +41,11 @@ class ApuPanel : public ::testing::Test {
  protected:
   void SetUp() override {
     module_ = FreshModuleUnderTest();
-    test_host::Reset(module_);
-    sound_double::Reset();
+    sim_host::Reset(module_);
+    sound_stand_in::Reset();
 #ifndef _WIN32
-    ipc_double::Reset();
-    if (!WithOffsetServer()) ipc_double::SetWindows(false, false);
+    windows_ops_twin::Reset();
+    if (!WithOffsetServer()) windows_ops_twin::SetWindows(false, false);
 #endif
     BeforeInstall();
     InstallAll();
@@ -58,31 +58,31 @@ class ApuPanel : public ::testing::Test {
   virtual void BeforeInstall() {}
 
   void InstallAll() {
-    for (int i = 0; i < GaugeTotal; ++i) test_host::Install(G(i));
+    for (int i = 0; i < GaugeTotal; ++i) sim_host::Install(G(i));
   }
   void RemoveAll() {
-    for (int i = 0; i < GaugeTotal; ++i) test_host::Remove(G(i));
+    for (int i = 0; i < GaugeTotal; ++i) sim_host::Remove(G(i));
   }
 
-  AnyGaugeHeader* G(int index) const { return test_host::GaugeAt(module_, index); }
+  AnyGaugeHeader* G(int index) const { return sim_host::GaugeAt(module_, index); }
 
   void PanelCycle() {
-    for (int i = 0; i < GaugeTotal; ++i) test_host::Cycle(G(i));
+    for (int i = 0; i < GaugeTotal; ++i) sim_host::Cycle(G(i));
   }
   // The top layer's value in the last cycle: needle, icon index or lamp.
-  double Shown(int gauge) const { return test_host::LastValue(G(gauge), 2); }
+  double Shown(int gauge) const { return sim_host::LastValue(G(gauge), 2); }
   // The top layer's value now, outside a cycle.
-  double ShownNow(int gauge) const { return test_host::Evaluate(G(gauge), 2); }
+  double ShownNow(int gauge) const { return sim_host::Evaluate(G(gauge), 2); }
   float Rpm() const { return static_cast<float>(Shown(RI)); }
 
-  void Click(int gauge, int y = 0) { ASSERT_EQ(test_host::Click(G(gauge), 0, y), 1); }
+  void Click(int gauge, int y = 0) { ASSERT_EQ(sim_host::Click(G(gauge), 0, y), 1); }
 
   // MainSwitch, FuelSwitch and (for a start) RezhimSwitch on, run permitted.
   void PowerUp(bool startMode) {
     Click(MainSwitch);
     Click(FuelSwitch);
     if (startMode) Click(RezhimSwitch);
-    test_host::SetVariable(kRunPermitVar, 1.0);
+    sim_host::SetVariable(kRunPermitVar, 1.0);
   }
 
   // A start from cold to exactly 100; returns the number of cycles.
@@ -107,7 +107,7 @@ class ApuPanel : public ::testing::Test {
     return calls;
   }
 
-  test_host::Module module_{};
+  sim_host::Module module_{};
 };
 
 }  // namespace apu_test

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "host/testing/module_under_test.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sim_host.h"
 
 namespace {
 
-using test_host::AnyGaugeHeader;
-using test_host::AnyIcon;
-using test_host::AnyNeedle;
+using sim_host::AnyGaugeHeader;
+using sim_host::AnyIcon;
+using sim_host::AnyNeedle;
 
 struct GaugeRow {
   const char* name;
@@ -83,9 +83,9 @@ class ApuRecords : public ::testing::Test {
  protected:
   void SetUp() override {
     module_ = FreshModuleUnderTest();
-    test_host::Reset(module_);
+    sim_host::Reset(module_);
   }
-  test_host::Module module_{};
+  sim_host::Module module_{};
 };
 
 TEST_F(ApuRecords, LinkageListsTwentyGaugesInOrder) {
@@ -97,9 +97,9 @@ TEST_F(ApuRecords, LinkageListsTwentyGaugesInOrder) {
   EXPECT_EQ(linkage[3], 0u);
   EXPECT_EQ(linkage[4], 0u);
   EXPECT_EQ(linkage[5], 0x800u);
-  ASSERT_EQ(test_host::GaugeCount(module_), 20);
+  ASSERT_EQ(sim_host::GaugeCount(module_), 20);
   EXPECT_EQ(linkage[6 + 20], 0u);
-  for (int i = 0; i < 20; ++i) EXPECT_STREQ(test_host::GaugeAt(module_, i)->gaugeName, kGauges[i].name);
+  for (int i = 0; i < 20; ++i) EXPECT_STREQ(sim_host::GaugeAt(module_, i)->gaugeName, kGauges[i].name);
   // Both do nothing, however often they are called.
   reinterpret_cast<ModuleRoutine>(linkage[1])();
   reinterpret_cast<ModuleRoutine>(linkage[2])();
@@ -110,10 +110,10 @@ TEST_F(ApuRecords, LinkageListsTwentyGaugesInOrder) {
 }
 
 TEST_F(ApuRecords, HeadersMatchTheGaugeTable) {
-  AnyGaugeHeader* first = test_host::GaugeAt(module_, 0);
+  AnyGaugeHeader* first = sim_host::GaugeAt(module_, 0);
   for (int i = 0; i < 20; ++i) {
     const GaugeRow& row = kGauges[i];
-    AnyGaugeHeader* h = test_host::GaugeAt(module_, i);
+    AnyGaugeHeader* h = sim_host::GaugeAt(module_, i);
     SCOPED_TRACE(row.name);
     EXPECT_EQ(h->headerVersion, 800u);
     EXPECT_EQ(h->defaultWidth, row.width);
@@ -135,11 +135,11 @@ TEST_F(ApuRecords, HeadersMatchTheGaugeTable) {
 TEST_F(ApuRecords, ElementChainsMatchTheGaugeTable) {
   for (int i = 0; i < 20; ++i) {
     const GaugeRow& row = kGauges[i];
-    AnyGaugeHeader* h = test_host::GaugeAt(module_, i);
+    AnyGaugeHeader* h = sim_host::GaugeAt(module_, i);
     SCOPED_TRACE(row.name);
-    ASSERT_EQ(test_host::LayerCount(h), 2);
-    ElementRecord* root = test_host::Layer(h, 1);
-    ElementRecord* top = test_host::Layer(h, 2);
+    ASSERT_EQ(sim_host::LayerCount(h), 2);
+    ElementRecord* root = sim_host::Layer(h, 1);
+    ElementRecord* top = sim_host::Layer(h, 2);
     EXPECT_EQ(root->elementKind, static_cast<uint32_t>(StaticImage));
     EXPECT_EQ(root->imageId, row.background);
     EXPECT_EQ(root->positionX, 0);
@@ -199,8 +199,8 @@ TEST_F(ApuRecords, ElementChainsMatchTheGaugeTable) {
 TEST_F(ApuRecords, EachLampHasAFailureListOfItsOwn) {
   for (int i = 10; i < 20; ++i)
     for (int j = i + 1; j < 20; ++j)
-      EXPECT_NE(test_host::Layer(test_host::GaugeAt(module_, i), 2)->failureList,
-                test_host::Layer(test_host::GaugeAt(module_, j), 2)->failureList);
+      EXPECT_NE(sim_host::Layer(sim_host::GaugeAt(module_, i), 2)->failureList,
+                sim_host::Layer(sim_host::GaugeAt(module_, j), 2)->failureList);
 }
 
 TEST_F(ApuRecords, RiCalibrationTable) {
@@ -211,7 +211,7 @@ TEST_F(ApuRecords, RiCalibrationTable) {
   constexpr Point kPoints[] = {{153, 45, 0},  {165, 122, 20}, {102, 170, 40}, {45, 152, 55},
                                {21, 118, 65}, {19, 77, 75},   {26, 58, 80},   {38, 41, 85},
                                {54, 29, 90},  {73, 19, 95},   {89, 16, 100}};
-  auto* needle = reinterpret_cast<AnyNeedle*>(test_host::Layer(test_host::GaugeAt(module_, 0), 2));
+  auto* needle = reinterpret_cast<AnyNeedle*>(sim_host::Layer(sim_host::GaugeAt(module_, 0), 2));
   ASSERT_NE(needle->calibrationTable, nullptr);
   for (int i = 0; i < 11; ++i) {
     const CalibrationPoint& p = needle->calibrationTable[i];
@@ -226,7 +226,7 @@ TEST_F(ApuRecords, RiCalibrationTable) {
 TEST_F(ApuRecords, MouseAreaLists) {
   for (int i = 0; i < 10; ++i) {
     const GaugeRow& row = kGauges[i];
-    const MouseArea* areas = test_host::GaugeAt(module_, i)->mouseAreas;
+    const MouseArea* areas = sim_host::GaugeAt(module_, i)->mouseAreas;
     SCOPED_TRACE(row.name);
     ASSERT_NE(areas, nullptr);
     ExpectFraming(areas[0], ParentBegin, row.name);

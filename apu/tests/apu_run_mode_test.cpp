@@ -39,7 +39,7 @@ TEST_P(ApuRunMode, OneCall) {
   StartConditions(apuState);
   c.change(apuState);
   apuState.apuRpm = c.rpm;
-  test_host::SetVariable(kRunPermitVar, c.permit);
+  sim_host::SetVariable(kRunPermitVar, c.permit);
   ShownNow(RI);
   float want = static_cast<float>(static_cast<double>(c.rpm) + c.step);
   if (want > 100.0f) want = 100.0f;

@@ -4,7 +4,7 @@
 
 #include "apu/apu_state.h"
 #include "apu/offset_ipc/offset_ipc.h"
-#include "host/testing/module_under_test.h"
+#include "host/simulator/module_under_test.h"
 
 namespace {
 

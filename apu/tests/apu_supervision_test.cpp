@@ -13,16 +13,16 @@ class ApuSupervision : public ApuPanel {
   bool WithOffsetServer() override { return true; }
 
   void SetTank(int index, uint32_t level, uint32_t capacity) {
-    ipc_double::PokeWord(kTanks[index], level);
-    ipc_double::PokeWord(kTanks[index] + 4, capacity);
+    windows_ops_twin::PokeWord(kTanks[index], level);
+    windows_ops_twin::PokeWord(kTanks[index] + 4, capacity);
   }
-  uint32_t Level(int index) { return ipc_double::PeekWord(kTanks[index]); }
+  uint32_t Level(int index) { return windows_ops_twin::PeekWord(kTanks[index]); }
 
   // One RI pre-update; returns the exchanges it made.
   uint32_t Supervise() {
-    uint32_t before = ipc_double::SendsDelivered();
-    test_host::SendService(G(RI), PreUpdate);
-    return ipc_double::SendsDelivered() - before;
+    uint32_t before = windows_ops_twin::SendsDelivered();
+    sim_host::SendService(G(RI), PreUpdate);
+    return windows_ops_twin::SendsDelivered() - before;
   }
 
   void TurningWithMainSwitch() {
@@ -89,12 +89,12 @@ TEST_F(ApuSupervision, MainSwitchOffMakesNoTrafficAndFreezesFuelExhausted) {
 TEST_F(ApuSupervision, AtRestTheSearchRunsButNothingIsDrawnOrLimited) {
   Click(MainSwitch);
   SetTank(2, 100, 1000);
-  test_host::SetVariable(614, 9999.0);
+  sim_host::SetVariable(614, 9999.0);
   EXPECT_EQ(Supervise(), 3u);
   EXPECT_EQ(Level(2), 100u);
   EXPECT_EQ(apuState.fuelExhausted, 0);
   EXPECT_EQ(apuState.apuTripped, 0);
-  EXPECT_EQ(test_host::LookupCount(614), 0);
+  EXPECT_EQ(sim_host::LookupCount(614), 0);
 }
 
 struct TripCase {
@@ -111,8 +111,8 @@ TEST_P(ApuTrip, Limits) {
   TurningWithMainSwitch();
   SetTank(0, 100000, 1000);
   apuState.startActive = c.starting ? 1 : 0;
-  test_host::SetVariable(614, c.varA);
-  test_host::SetVariable(61, c.varB);
+  sim_host::SetVariable(614, c.varA);
+  sim_host::SetVariable(61, c.varB);
   Supervise();
   EXPECT_EQ(apuState.apuTripped, c.trips ? 1 : 0);
   EXPECT_EQ(apuState.tripInputA, static_cast<int32_t>(c.varA));
@@ -129,16 +129,16 @@ TEST_F(ApuSupervision, ATripLatchesUntilTheNextInstall) {
   Click(FuelSwitch);
   TurningWithMainSwitch();
   SetTank(0, 100000, 1000);
-  EXPECT_EQ(test_host::Evaluate(G(ReadyLamp), 2), 1.0);
-  test_host::SetVariable(614, 5000.0);
+  EXPECT_EQ(sim_host::Evaluate(G(ReadyLamp), 2), 1.0);
+  sim_host::SetVariable(614, 5000.0);
   PanelCycle();
   EXPECT_EQ(Shown(TCA6FailLamp), 1.0);
   EXPECT_EQ(Shown(ReadyLamp), 0.0);
-  test_host::SetVariable(614, 0.0);
+  sim_host::SetVariable(614, 0.0);
   for (int i = 0; i < 3; ++i) PanelCycle();
   EXPECT_EQ(Shown(TCA6FailLamp), 1.0);
   // Tripped: not even a cold crank.
-  test_host::SetVariable(kRunPermitVar, 1.0);
+  sim_host::SetVariable(kRunPermitVar, 1.0);
   CyclesToStop();
   Click(StartButton);
   PanelCycle();
@@ -150,18 +150,18 @@ TEST_F(ApuSupervision, ATripLatchesUntilTheNextInstall) {
 }
 
 TEST_F(ApuSupervision, ASecondInstallWithoutKillLeavesTheLinkUnusable) {
-  test_host::Install(G(RI));
+  sim_host::Install(G(RI));
   EXPECT_EQ(apuState.ipcLinkOpen, 0);
   Click(MainSwitch);
   EXPECT_EQ(Supervise(), 0u);
 }
 
 TEST_F(ApuSupervision, KillClosesTheLink) {
-  test_host::Remove(G(RI));
-  EXPECT_EQ(ipc_double::LiveViews(), 0u);
-  EXPECT_EQ(ipc_double::LiveHandles(), 0u);
-  EXPECT_EQ(ipc_double::LiveAtoms(), 0u);
-  test_host::Install(G(RI));
+  sim_host::Remove(G(RI));
+  EXPECT_EQ(windows_ops_twin::LiveViews(), 0u);
+  EXPECT_EQ(windows_ops_twin::LiveHandles(), 0u);
+  EXPECT_EQ(windows_ops_twin::LiveAtoms(), 0u);
+  sim_host::Install(G(RI));
   EXPECT_NE(apuState.ipcLinkOpen, 0);
 }
 
@@ -170,10 +170,10 @@ TEST_F(ApuSupervision, KillClosesTheLink) {
 TEST_F(ApuSupervision, RefusedExchangesLookLikeEmptyTanks) {
   TurningWithMainSwitch();
   SetTank(0, 100, 1000);
-  ipc_double::SetMessageResult(2);
+  windows_ops_twin::SetMessageResult(2);
   EXPECT_EQ(Supervise(), 9u);
   EXPECT_EQ(apuState.fuelExhausted, 1);
-  ipc_double::SetMessageResult(0);
+  windows_ops_twin::SetMessageResult(0);
   EXPECT_EQ(Supervise(), 2u);
   EXPECT_EQ(apuState.fuelExhausted, 0);
   EXPECT_EQ(Level(0), 100u - 16u);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/testing/module_under_test.h"
+#include "host/simulator/module_under_test.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,7 +1,7 @@
 // Natively the module is linked in once; a fresh load is its state set back
 // to what the load gave, as copied before any test ran.
 #include "clock/clock_gauge.h"
-#include "host/testing/module_under_test.h"
+#include "host/simulator/module_under_test.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <limits>
 
-#include "host/testing/module_under_test.h"
+#include "host/simulator/module_under_test.h"
 
-using namespace test_host;
+using namespace sim_host;
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/module_under_test.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 
 namespace {
 
-using test_host::AnyGaugeHeader;
-using test_host::AnyIcon;
+using sim_host::AnyGaugeHeader;
+using sim_host::AnyIcon;
 using Strings = std::vector<std::string>;
 
 constexpr uint32_t kVariableIds[8] = {400, 399, 439, 438, 478, 477, 517, 516};
@@ -28,7 +28,7 @@ const char* const kPaths[8] = {"Sound\\qdx1.wav", "Sound\\qdx2.wav", "Sound\\qdx
 // --- the timeline -------------------------------------------------------------
 
 // Host-side events, each stamped with the number of sound calls before it,
-// so that they can be merged with the sound double's own log.
+// so that they can be merged with the sound stand-in's own log.
 struct HostEvent {
   std::string text;
   int soundCallsBefore;
@@ -37,14 +37,14 @@ std::vector<HostEvent> hostEvents;
 LookupVariableService hostLookup;
 
 uint32_t GAUGE_CALL LoggedLookup(ModuleVariable* variable) {
-  hostEvents.push_back({"lookup " + std::to_string(variable->variableId), sound_double::CallCount()});
+  hostEvents.push_back({"lookup " + std::to_string(variable->variableId), sound_stand_in::CallCount()});
   return hostLookup(variable);
 }
 
 void LogKeyEvent(uint32_t id, uint32_t value) {
   std::string text = "key " + std::to_string(id);
   if (value != 0) text += "=" + std::to_string(value);
-  hostEvents.push_back({text, sound_double::CallCount()});
+  hostEvents.push_back({text, sound_stand_in::CallCount()});
 }
 
 // "load 3" for the sound "Sound\qdx3.wav"; any other path as it is.
@@ -54,15 +54,15 @@ std::string SoundName(const char* path) {
   return std::string("'") + path + "'";
 }
 
-std::string SoundCallText(const sound_double::Call& call) {
+std::string SoundCallText(const sound_stand_in::Call& call) {
   const char* op = "op?";
   switch (call.op) {
-    case sound_double::Op::Load: op = "load"; break;
-    case sound_double::Op::Play: op = call.argument == 0 ? "play" : "loop"; break;
-    case sound_double::Op::Free: op = "free"; break;
-    case sound_double::Op::IsPlaying: op = "isplaying"; break;
-    case sound_double::Op::SetVolume: op = "volume"; break;
-    case sound_double::Op::Stop: op = "stop"; break;
+    case sound_stand_in::Op::Load: op = "load"; break;
+    case sound_stand_in::Op::Play: op = call.argument == 0 ? "play" : "loop"; break;
+    case sound_stand_in::Op::Free: op = "free"; break;
+    case sound_stand_in::Op::IsPlaying: op = "isplaying"; break;
+    case sound_stand_in::Op::SetVolume: op = "volume"; break;
+    case sound_stand_in::Op::Stop: op = "stop"; break;
   }
   return std::string(op) + " " + SoundName(call.path);
 }
@@ -72,16 +72,16 @@ struct Mark {
   int soundCalls;
 };
 
-Mark Now() { return {hostEvents.size(), sound_double::CallCount()}; }
+Mark Now() { return {hostEvents.size(), sound_stand_in::CallCount()}; }
 
 // Everything since the mark, in the order it happened.
 Strings Since(Mark mark) {
   Strings out;
   size_t host = mark.hostEvents;
-  int sounds = sound_double::CallCount();
+  int sounds = sound_stand_in::CallCount();
   for (int call = mark.soundCalls; call <= sounds; ++call) {
     while (host < hostEvents.size() && hostEvents[host].soundCallsBefore <= call) out.push_back(hostEvents[host++].text);
-    if (call < sounds) out.push_back(SoundCallText(sound_double::CallAt(call)));
+    if (call < sounds) out.push_back(SoundCallText(sound_stand_in::CallAt(call)));
   }
   return out;
 }
@@ -100,7 +100,7 @@ Strings Join(Strings a, const Strings& b) {
 // --- the gauge ------------------------------------------------------------------
 
 struct Panel {
-  test_host::Module module;
+  sim_host::Module module;
   AnyGaugeHeader* gauge;
 };
 
@@ -108,32 +108,32 @@ struct Panel {
 // not yet installed.
 Panel Load() {
   Panel panel{FreshModuleUnderTest(), nullptr};
-  test_host::Reset(panel.module);
-  sound_double::Reset();
+  sim_host::Reset(panel.module);
+  sound_stand_in::Reset();
   hostEvents.clear();
-  hostLookup = test_host::Services()->lookupVariable;
-  test_host::Services()->lookupVariable = &LoggedLookup;
-  test_host::SetKeyEventHook(&LogKeyEvent);
-  panel.gauge = test_host::FindGauge(panel.module, "Vel-Sound");
+  hostLookup = sim_host::Services()->lookupVariable;
+  sim_host::Services()->lookupVariable = &LoggedLookup;
+  sim_host::SetKeyEventHook(&LogKeyEvent);
+  panel.gauge = sim_host::FindGauge(panel.module, "Vel-Sound");
   return panel;
 }
 
 Panel LoadAndInstall() {
   Panel panel = Load();
-  if (panel.gauge != nullptr) test_host::Install(panel.gauge);
+  if (panel.gauge != nullptr) sim_host::Install(panel.gauge);
   return panel;
 }
 
 void SetAll(double value) {
-  for (uint32_t id : kVariableIds) test_host::SetVariable(id, value);
+  for (uint32_t id : kVariableIds) sim_host::SetVariable(id, value);
 }
 
 // One cycle with trigger `index` (0-based) at value; the others at 0.
 Strings CycleWith(AnyGaugeHeader* gauge, int index, double value) {
   SetAll(0);
-  test_host::SetVariable(kVariableIds[index], value);
+  sim_host::SetVariable(kVariableIds[index], value);
   Mark mark = Now();
-  test_host::Cycle(gauge);
+  sim_host::Cycle(gauge);
   return Since(mark);
 }
 
@@ -167,17 +167,17 @@ TEST(VelSoundRecords, ImportTableAndLinkage) {
   EXPECT_EQ(linkage[3], 0u);
   EXPECT_EQ(linkage[4], 0u);
   EXPECT_EQ(linkage[5], 0u) << "moduleVersion";
-  ASSERT_EQ(test_host::GaugeCount(panel.module), 1);
+  ASSERT_EQ(sim_host::GaugeCount(panel.module), 1);
   ASSERT_NE(panel.gauge, nullptr);
-  EXPECT_EQ(test_host::GaugeAt(panel.module, 0), panel.gauge);
+  EXPECT_EQ(sim_host::GaugeAt(panel.module, 0), panel.gauge);
 
   // Start-up and shut-down do nothing, however often.
   auto startStop = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(linkage[1]));
   Mark mark = Now();
   for (int i = 0; i < 3; ++i) startStop();
   EXPECT_EQ(Since(mark), Strings{});
-  EXPECT_EQ(test_host::KeyEventCount(), 0);
-  EXPECT_EQ(test_host::TrapCount(), 0);
+  EXPECT_EQ(sim_host::KeyEventCount(), 0);
+  EXPECT_EQ(sim_host::TrapCount(), 0);
 }
 
 TEST(VelSoundRecords, GaugeHeader) {
@@ -206,10 +206,10 @@ TEST(VelSoundRecords, ElementChain) {
       {Icon, 4353, 0x3},
       {Icon, 4354, 0x40000003},
   };
-  ASSERT_EQ(test_host::LayerCount(panel.gauge), 3);
+  ASSERT_EQ(sim_host::LayerCount(panel.gauge), 3);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("layer " + std::to_string(i + 1));
-    ElementRecord* element = test_host::Layer(panel.gauge, i + 1);
+    ElementRecord* element = sim_host::Layer(panel.gauge, i + 1);
     EXPECT_EQ(element->elementKind, layers[i].kind);
     EXPECT_EQ(element->imageId, layers[i].imageId);
     EXPECT_EQ(element->imageFlags, layers[i].imageFlags);
@@ -231,7 +231,7 @@ TEST(VelSoundRecords, ElementChain) {
       ExpectZeroExcept(element, 34, {0, 1, 8, 10, 12, 18, 19, 28}, "icon");
     }
   }
-  EXPECT_EQ(test_host::Layer(panel.gauge, 3)->childList, nullptr);
+  EXPECT_EQ(sim_host::Layer(panel.gauge, 3)->childList, nullptr);
 }
 
 TEST(VelSoundRecords, MouseAreasAndClick) {
@@ -269,9 +269,9 @@ TEST(VelSoundRecords, MouseAreasAndClick) {
   // The click does nothing, not even to an armed trigger's next cycle.
   CycleWith(panel.gauge, 0, 1);
   Mark mark = Now();
-  EXPECT_EQ(test_host::Click(panel.gauge, 0, 0), 0);
-  EXPECT_EQ(test_host::Click(panel.gauge, 42, 72), 0);
-  EXPECT_EQ(test_host::Click(panel.gauge, 43, 0), -1) << "outside the area";
+  EXPECT_EQ(sim_host::Click(panel.gauge, 0, 0), 0);
+  EXPECT_EQ(sim_host::Click(panel.gauge, 42, 72), 0);
+  EXPECT_EQ(sim_host::Click(panel.gauge, 43, 0), -1) << "outside the area";
   EXPECT_EQ(Since(mark), Strings{});
   EXPECT_EQ(CycleWith(panel.gauge, 0, 1), Join(Lookups(), {"play 1", "key 65927"}));
 }
@@ -282,10 +282,10 @@ TEST(VelSound, InstallLoadsTheEightSoundsInOrder) {
   Panel panel = Load();
   ASSERT_NE(panel.gauge, nullptr);
   Mark mark = Now();
-  test_host::SendService(panel.gauge, PreInstall);
+  sim_host::SendService(panel.gauge, PreInstall);
   EXPECT_EQ(Since(mark), (Strings{"load 1", "load 2", "load 3", "load 4", "load 5", "load 6", "load 7", "load 8"}));
   mark = Now();
-  test_host::SendService(panel.gauge, PostInstall);
+  sim_host::SendService(panel.gauge, PostInstall);
   EXPECT_EQ(Since(mark), Strings{});
 }
 
@@ -293,14 +293,14 @@ TEST(VelSound, FirstUpdateFiresTheStartupEventAfterTheLookups) {
   Panel panel = LoadAndInstall();
   ASSERT_NE(panel.gauge, nullptr);
   Mark mark = Now();
-  test_host::Cycle(panel.gauge);  // every variable 0
+  sim_host::Cycle(panel.gauge);  // every variable 0
   EXPECT_EQ(Since(mark), Join(Lookups(), {"key 65927"}));
-  for (uint32_t id : kVariableIds) EXPECT_EQ(test_host::LookupCount(id), 1) << id;
+  for (uint32_t id : kVariableIds) EXPECT_EQ(sim_host::LookupCount(id), 1) << id;
 
   mark = Now();
-  test_host::Cycle(panel.gauge);
+  sim_host::Cycle(panel.gauge);
   EXPECT_EQ(Since(mark), Lookups()) << "once per module load";
-  EXPECT_EQ(test_host::TrapCount(), 0);
+  EXPECT_EQ(sim_host::TrapCount(), 0);
 }
 
 TEST(VelSound, FirstUpdateArmsButDoesNotFire) {
@@ -308,7 +308,7 @@ TEST(VelSound, FirstUpdateArmsButDoesNotFire) {
   ASSERT_NE(panel.gauge, nullptr);
   SetAll(1);
   Mark mark = Now();
-  test_host::Cycle(panel.gauge);
+  sim_host::Cycle(panel.gauge);
   EXPECT_EQ(Since(mark), Join(Lookups(), {"key 65927"}));
 }
 
@@ -376,9 +376,9 @@ TEST(VelSound, AllTriggersInOneCycleActInOrderAfterAllLookups) {
   Panel panel = LoadAndInstall();
   ASSERT_NE(panel.gauge, nullptr);
   SetAll(1);
-  test_host::Cycle(panel.gauge);  // arms all
+  sim_host::Cycle(panel.gauge);  // arms all
   Mark mark = Now();
-  test_host::Cycle(panel.gauge);
+  sim_host::Cycle(panel.gauge);
   EXPECT_EQ(Since(mark), Join(Lookups(), {"play 1", "key 65927", "play 2", "key 65927",  //
                                           "play 3", "key 65933", "play 4", "key 65933",  //
                                           "play 5", "key 65939", "play 6", "key 65939",  //
@@ -391,19 +391,19 @@ TEST(VelSound, KeyEventCannotChangeAValueWithinTheCycle) {
   Panel panel = LoadAndInstall();
   ASSERT_NE(panel.gauge, nullptr);
   SetAll(1);
-  test_host::Cycle(panel.gauge);  // arms all
-  test_host::SetKeyEventHook([](uint32_t id, uint32_t value) {
+  sim_host::Cycle(panel.gauge);  // arms all
+  sim_host::SetKeyEventHook([](uint32_t id, uint32_t value) {
     LogKeyEvent(id, value);
-    if (id == 65927) test_host::SetVariable(399, 0);  // trigger 2's variable
+    if (id == 65927) sim_host::SetVariable(399, 0);  // trigger 2's variable
   });
   Mark mark = Now();
-  test_host::Cycle(panel.gauge);
+  sim_host::Cycle(panel.gauge);
   EXPECT_EQ(Since(mark), Join(Lookups(), {"play 1", "key 65927", "play 2", "key 65927",  //
                                           "play 3", "key 65933", "play 4", "key 65933",  //
                                           "play 5", "key 65939", "play 6", "key 65939",  //
                                           "play 7", "key 65945", "play 8", "key 65945"}));
   mark = Now();
-  test_host::Cycle(panel.gauge);  // now trigger 2 reads 0
+  sim_host::Cycle(panel.gauge);  // now trigger 2 reads 0
   EXPECT_EQ(Since(mark), Join(Lookups(), {"play 1", "key 65927",                         //
                                           "play 3", "key 65933", "play 4", "key 65933",  //
                                           "play 5", "key 65939", "play 6", "key 65939",  //
@@ -416,8 +416,8 @@ TEST(VelSound, ReinstallKeepsArmedTriggersAndTheStartupEventDone) {
   CycleWith(panel.gauge, 2, 1);  // arms trigger 3, fires 65927
 
   Mark mark = Now();
-  test_host::Remove(panel.gauge);
-  test_host::Install(panel.gauge);
+  sim_host::Remove(panel.gauge);
+  sim_host::Install(panel.gauge);
   EXPECT_EQ(Since(mark), (Strings{"free 1", "free 2", "free 3", "free 4", "free 5", "free 6", "free 7", "free 8",
                                   "load 1", "load 2", "load 3", "load 4", "load 5", "load 6", "load 7", "load 8"}));
 
@@ -428,37 +428,37 @@ TEST(VelSound, ReinstallKeepsArmedTriggersAndTheStartupEventDone) {
 TEST(VelSound, KillFreesEverySlotInOrderLoadedOrNot) {
   Panel panel = Load();
   ASSERT_NE(panel.gauge, nullptr);
-  sound_double::SetLoadResult(kPaths[2], 0);
-  sound_double::SetLoadResult(kPaths[6], 0);
-  test_host::Install(panel.gauge);
+  sound_stand_in::SetLoadResult(kPaths[2], 0);
+  sound_stand_in::SetLoadResult(kPaths[6], 0);
+  sim_host::Install(panel.gauge);
   SoundHandle handles[8];
-  for (int i = 0; i < 8; ++i) handles[i] = sound_double::CallAt(i).handle;
+  for (int i = 0; i < 8; ++i) handles[i] = sound_stand_in::CallAt(i).handle;
 
   Mark mark = Now();
-  test_host::Remove(panel.gauge);
+  sim_host::Remove(panel.gauge);
   EXPECT_EQ(Since(mark), (Strings{"free 1", "free 2", "free 3", "free 4", "free 5", "free 6", "free 7", "free 8"}));
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(sound_double::CallAt(mark.soundCalls + i).handle, handles[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(sound_stand_in::CallAt(mark.soundCalls + i).handle, handles[i]) << i;
 }
 
 TEST(VelSound, WithoutSoundFilesTheKeyEventsStillFire) {
   Panel panel = Load();
   ASSERT_NE(panel.gauge, nullptr);
-  for (const char* path : kPaths) sound_double::SetLoadResult(path, 0);
-  test_host::Install(panel.gauge);
+  for (const char* path : kPaths) sound_stand_in::SetLoadResult(path, 0);
+  sim_host::Install(panel.gauge);
   SetAll(1);
-  test_host::Cycle(panel.gauge);  // arms
+  sim_host::Cycle(panel.gauge);  // arms
   for (int cycle = 0; cycle < 3; ++cycle) {
     Mark mark = Now();
-    test_host::Cycle(panel.gauge);
+    sim_host::Cycle(panel.gauge);
     EXPECT_EQ(Since(mark), Join(Lookups(), {"key 65927", "key 65927", "key 65933", "key 65933",  //
                                             "key 65939", "key 65939", "key 65945", "key 65945"}));
   }
-  EXPECT_EQ(sound_double::CountOf(sound_double::Op::Load, nullptr), 8) << "no load until the next install";
+  EXPECT_EQ(sound_stand_in::CountOf(sound_stand_in::Op::Load, nullptr), 8) << "no load until the next install";
 
   // The files are there at the next install.
-  for (const char* path : kPaths) sound_double::SetLoadResult(path, 1);
-  test_host::Remove(panel.gauge);
-  test_host::Install(panel.gauge);
+  for (const char* path : kPaths) sound_stand_in::SetLoadResult(path, 1);
+  sim_host::Remove(panel.gauge);
+  sim_host::Install(panel.gauge);
   EXPECT_EQ(CycleWith(panel.gauge, 7, 1), Join(Lookups(), {"play 8", "key 65945"}));
 }
 
@@ -485,10 +485,10 @@ TEST(VelSound, FailedPlayReloadsAndRetriesOnce) {
     SCOPED_TRACE(c.name);
     Panel panel = Load();
     ASSERT_NE(panel.gauge, nullptr);
-    sound_double::SetLoadResult(kPaths[5], c.installLoad);
-    test_host::Install(panel.gauge);
-    sound_double::SetLoadResult(kPaths[5], c.reload);
-    sound_double::SetPlayResult(kPaths[5], c.play);
+    sound_stand_in::SetLoadResult(kPaths[5], c.installLoad);
+    sim_host::Install(panel.gauge);
+    sound_stand_in::SetLoadResult(kPaths[5], c.reload);
+    sound_stand_in::SetPlayResult(kPaths[5], c.play);
     CycleWith(panel.gauge, 5, 1);
     EXPECT_EQ(CycleWith(panel.gauge, 5, 1), Join(Lookups(), c.firstFire));
     EXPECT_EQ(CycleWith(panel.gauge, 5, 1), Join(Lookups(), c.secondFire));
@@ -499,12 +499,12 @@ TEST(VelSound, OtherServiceCodesChangeNothing) {
   Panel panel = LoadAndInstall();
   ASSERT_NE(panel.gauge, nullptr);
   SetAll(1);
-  test_host::Cycle(panel.gauge);  // arms all
+  sim_host::Cycle(panel.gauge);  // arms all
   Mark mark = Now();
   for (uint32_t code : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 11u, 13u, 14u, 100u, 0xFFFFFFFFu})
-    test_host::SendService(panel.gauge, code);
+    sim_host::SendService(panel.gauge, code);
   EXPECT_EQ(Since(mark), Strings{});
-  EXPECT_EQ(test_host::TrapCount(), 0);
+  EXPECT_EQ(sim_host::TrapCount(), 0);
 
   // Still armed, still loaded.
   EXPECT_EQ(CycleWith(panel.gauge, 0, 1), Join(Lookups(), {"play 1", "key 65927"}));

@@ -1,6 +1,6 @@
 // FSSound.dll: the sound library as the modules see it, over the sound
 // double's bookkeeping. By default it plays nothing. Playback is turned on
-// by the control SoundDoublePlayFrom(root), or, for programs that cannot call
+// by the control SoundStandInPlayFrom(root), or, for programs that cannot call
 // it, by FSSOUND_PLAY=1 in the environment with the root in FSSOUND_ROOT
 // (default: the current folder). Loaded paths are then taken from the root
 // and the WAV files played through winmm, several at once (playback.h).
@@ -11,9 +11,9 @@
 
 #include "host/fssound/fssound_controls.h"
 #include "host/fssound/playback.h"
-#include "host/testing/sound_double_state.h"
+#include "host/simulator/sound_bookkeeping.h"
 
-using namespace sound_double;
+using namespace sound_stand_in;
 
 namespace {
 
@@ -73,23 +73,23 @@ int32_t GAUGE_CALL SoundFree(SoundHandle* handle) {
 
 // --- controls for tests and the bench ---------------------------------------
 
-int32_t GAUGE_CALL SoundDoublePlayFrom(const char* root) {
+int32_t GAUGE_CALL SoundStandInPlayFrom(const char* root) {
   pending.fromEnvironment = false;
   return playback::Enable(root) ? 1 : 0;
 }
 
 // Playback stays as it is; only the sounds are forgotten.
-void GAUGE_CALL SoundDoubleReset() {
+void GAUGE_CALL SoundStandInReset() {
   playback::Reset();
   Reset();
 }
-void GAUGE_CALL SoundDoubleSetLoadResult(const char* path, int32_t result) { SetLoadResult(path, result); }
-void GAUGE_CALL SoundDoubleSetPlayResult(const char* path, int32_t result) { SetPlayResult(path, result); }
-void GAUGE_CALL SoundDoubleSetPlaying(const char* path, int32_t playing) { SetPlaying(path, playing != 0); }
-int32_t GAUGE_CALL SoundDoubleIsPlaying(const char* path) { return IsPlaying(path) ? 1 : 0; }
-int32_t GAUGE_CALL SoundDoubleCallCount() { return CallCount(); }
-void GAUGE_CALL SoundDoubleCallAt(int32_t index, Call* call) { *call = CallAt(index); }
-int32_t GAUGE_CALL SoundDoubleCountOf(int32_t op, const char* path) { return CountOf(static_cast<Op>(op), path); }
+void GAUGE_CALL SoundStandInSetLoadResult(const char* path, int32_t result) { SetLoadResult(path, result); }
+void GAUGE_CALL SoundStandInSetPlayResult(const char* path, int32_t result) { SetPlayResult(path, result); }
+void GAUGE_CALL SoundStandInSetPlaying(const char* path, int32_t playing) { SetPlaying(path, playing != 0); }
+int32_t GAUGE_CALL SoundStandInIsPlaying(const char* path) { return IsPlaying(path) ? 1 : 0; }
+int32_t GAUGE_CALL SoundStandInCallCount() { return CallCount(); }
+void GAUGE_CALL SoundStandInCallAt(int32_t index, Call* call) { *call = CallAt(index); }
+int32_t GAUGE_CALL SoundStandInCountOf(int32_t op, const char* path) { return CountOf(static_cast<Op>(op), path); }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -6,7 +6,7 @@
 // The output goes through one seam (AudioOps): the real one is winmm's
 // waveOut, a test's records what would be played. Without an audio device
 // one warning line is printed and nothing plays; the library's bookkeeping
-// (host/testing/sound_double_state.h) goes on as before.
+// (host/simulator/sound_bookkeeping.h) goes on as before.
 #pragma once
 
 #include <windows.h>

@@ -11,7 +11,7 @@
 #include "host/panel_host/input_text.h"
 #include "host/panel_host/module_run.h"
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
@@ -70,4 +70,4 @@ int RunDemo(const char* gauges, const char* scenarios) {
   return status;
 }
 
-}  // namespace bench
+}  // namespace panel_host

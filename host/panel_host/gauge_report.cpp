@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "host/testing/sound_double.h"
+#include "host/simulator/sound_stand_in.h"
 
-using test_host::AnyGaugeHeader;
-using test_host::AnyIcon;
-using test_host::AnyNeedle;
+using sim_host::AnyGaugeHeader;
+using sim_host::AnyIcon;
+using sim_host::AnyNeedle;
 
+namespace panel_host {
 namespace {
 
 int reportedKeyEvents = 0;
@@ -33,14 +34,14 @@ const char* AreaName(uint32_t kind) {
   }
 }
 
-const char* OpName(sound_double::Op op) {
+const char* OpName(sound_stand_in::Op op) {
   switch (op) {
-    case sound_double::Op::Load: return "SoundLoad";
-    case sound_double::Op::IsPlaying: return "SoundIsPlaying";
-    case sound_double::Op::Play: return "SoundPlay";
-    case sound_double::Op::SetVolume: return "SoundSetVolume";
-    case sound_double::Op::Stop: return "SoundStop";
-    case sound_double::Op::Free: return "SoundFree";
+    case sound_stand_in::Op::Load: return "SoundLoad";
+    case sound_stand_in::Op::IsPlaying: return "SoundIsPlaying";
+    case sound_stand_in::Op::Play: return "SoundPlay";
+    case sound_stand_in::Op::SetVolume: return "SoundSetVolume";
+    case sound_stand_in::Op::Stop: return "SoundStop";
+    case sound_stand_in::Op::Free: return "SoundFree";
   }
   return "unknown";
 }
@@ -66,8 +67,8 @@ void PrintElement(int layer, ElementRecord* element) {
 
 }  // namespace
 
-void PrintModule(const char* path, const test_host::Module& module) {
-  int count = test_host::GaugeCount(module);
+void PrintModule(const char* path, const sim_host::Module& module) {
+  int count = sim_host::GaugeCount(module);
   std::printf("module %s: linkage id %u, version 0x%x, %d gauge%s\n", path, module.linkage[0],
               module.linkage[5], count, count == 1 ? "" : "s");
 }
@@ -75,8 +76,8 @@ void PrintModule(const char* path, const test_host::Module& module) {
 void PrintGauge(AnyGaugeHeader* gauge) {
   std::printf("gauge \"%s\": header version %u, width %u%s\n", gauge->gaugeName, gauge->headerVersion,
               gauge->defaultWidth, gauge->gaugeCallback != nullptr ? "" : ", no callback");
-  for (int layer = 1, n = test_host::LayerCount(gauge); layer <= n; ++layer)
-    PrintElement(layer, test_host::Layer(gauge, layer));
+  for (int layer = 1, n = sim_host::LayerCount(gauge); layer <= n; ++layer)
+    PrintElement(layer, sim_host::Layer(gauge, layer));
   for (MouseArea* area = gauge->mouseAreas; area != nullptr; ++area) {
     if (area->areaKind == ChildArea)
       std::printf("  mouse %s at (%d, %d) %d x %d cursor %d flags 0x%x\n", AreaName(area->areaKind), area->areaX,
@@ -87,10 +88,10 @@ void PrintGauge(AnyGaugeHeader* gauge) {
 
 void PrintValues(AnyGaugeHeader* gauge) {
   std::printf("values \"%s\":", gauge->gaugeName);
-  for (int layer = 1, n = test_host::LayerCount(gauge); layer <= n; ++layer) {
-    ElementRecord* element = test_host::Layer(gauge, layer);
+  for (int layer = 1, n = sim_host::LayerCount(gauge); layer <= n; ++layer) {
+    ElementRecord* element = sim_host::Layer(gauge, layer);
     if (element->elementKind == StaticImage) continue;
-    double value = test_host::LastValue(gauge, layer);
+    double value = sim_host::LastValue(gauge, layer);
     if (std::isnan(value))
       std::printf(" %d=-", layer);  // not cycled yet
     else
@@ -108,25 +109,27 @@ void ResetReport() {
 // Sound calls before key events: called from the key event hook, this puts
 // the lines in the order the module made the calls.
 void PrintNewEvents() {
-  for (; reportedSoundCalls < sound_double::CallCount(); ++reportedSoundCalls) {
-    sound_double::Call call = sound_double::CallAt(reportedSoundCalls);
+  for (; reportedSoundCalls < sound_stand_in::CallCount(); ++reportedSoundCalls) {
+    sound_stand_in::Call call = sound_stand_in::CallAt(reportedSoundCalls);
     std::printf("  %s \"%s\"", OpName(call.op), call.path);
-    if (call.op == sound_double::Op::Play) std::printf(" loop %d", call.argument);
-    if (call.op == sound_double::Op::SetVolume) std::printf(" level %d", call.argument);
+    if (call.op == sound_stand_in::Op::Play) std::printf(" loop %d", call.argument);
+    if (call.op == sound_stand_in::Op::SetVolume) std::printf(" level %d", call.argument);
     std::printf(" -> %d\n", call.result);
   }
-  for (; reportedKeyEvents < test_host::KeyEventCount(); ++reportedKeyEvents) {
-    test_host::KeyEvent event = test_host::KeyEventAt(reportedKeyEvents);
+  for (; reportedKeyEvents < sim_host::KeyEventCount(); ++reportedKeyEvents) {
+    sim_host::KeyEvent event = sim_host::KeyEventAt(reportedKeyEvents);
     std::printf("  key event %u value %u\n", event.id, event.value);
   }
-  for (; reportedTraps < test_host::TrapCount(); ++reportedTraps)
+  for (; reportedTraps < sim_host::TrapCount(); ++reportedTraps)
     std::printf("  TRAP: the module called PanelServices position %u, which no module may call\n",
-                test_host::TrapPositionAt(reportedTraps));
+                sim_host::TrapPositionAt(reportedTraps));
 }
 
 void PrintKeyEventNow(uint32_t, uint32_t) { PrintNewEvents(); }
 
 void PrintEventTotals() {
-  std::printf("total: %d key events, %d sound calls, %d traps\n", test_host::KeyEventCount(),
-              sound_double::CallCount(), test_host::TrapCount());
+  std::printf("total: %d key events, %d sound calls, %d traps\n", sim_host::KeyEventCount(),
+              sound_stand_in::CallCount(), sim_host::TrapCount());
 }
+
+}  // namespace panel_host

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool ReadScenario(const char* path, char* buffer, size_t size, scenario_file::Sc
   return false;
 }
 
-}  // namespace bench
+}  // namespace panel_host

@@ -7,11 +7,11 @@
 #include "host/panel_files/panel_file.h"
 #include "host/panel_files/scenario_file.h"
 
-namespace bench {
+namespace panel_host {
 
 // The whole file as text in buffer, or null (with a message).
 char* ReadText(const char* path, char* buffer, size_t size);
 bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel);
 bool ReadScenario(const char* path, char* buffer, size_t size, scenario_file::Scenario* scenario);
 
-}  // namespace bench
+}  // namespace panel_host

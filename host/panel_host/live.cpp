@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "host/pictures/text.h"
-#include "host/testing/sound_double.h"
+#include "host/simulator/sound_stand_in.h"
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
@@ -75,8 +75,8 @@ void Record(Live* live, const char* format, ...) {
 void RecordBeforeAction(Live* live) {
   if (live->pendingCycles > 0) Record(live, "cycles %d", live->pendingCycles);
   live->pendingCycles = 0;
-  if (!live->pinnedTime) Record(live, "set %u %.17g", kTimeOfDay, test_host::Variable(kTimeOfDay));
-  if (!live->pinnedSeconds) Record(live, "set %u %.17g", kClockSeconds, test_host::Variable(kClockSeconds));
+  if (!live->pinnedTime) Record(live, "set %u %.17g", kTimeOfDay, sim_host::Variable(kTimeOfDay));
+  if (!live->pinnedSeconds) Record(live, "set %u %.17g", kClockSeconds, sim_host::Variable(kClockSeconds));
 }
 
 void OpenRecord(Live* live, const char* scenarioPath) {
@@ -116,14 +116,14 @@ void AddEvent(Live* live, const char* line) {
   live->eventCount += 1;
 }
 
-const char* OpName(sound_double::Op op) {
+const char* OpName(sound_stand_in::Op op) {
   switch (op) {
-    case sound_double::Op::Load: return "load";
-    case sound_double::Op::IsPlaying: return "is-playing";
-    case sound_double::Op::Play: return "play";
-    case sound_double::Op::SetVolume: return "volume";
-    case sound_double::Op::Stop: return "stop";
-    case sound_double::Op::Free: return "free";
+    case sound_stand_in::Op::Load: return "load";
+    case sound_stand_in::Op::IsPlaying: return "is-playing";
+    case sound_stand_in::Op::Play: return "play";
+    case sound_stand_in::Op::SetVolume: return "volume";
+    case sound_stand_in::Op::Stop: return "stop";
+    case sound_stand_in::Op::Free: return "free";
   }
   return "?";
 }
@@ -131,17 +131,17 @@ const char* OpName(sound_double::Op op) {
 // Sound calls, then key events, since the last look.
 void TakeEvents(Live* live) {
   char line[96];
-  for (int n = sound_double::CallCount(); live->seenSoundCalls < n; ++live->seenSoundCalls) {
-    sound_double::Call call = sound_double::CallAt(live->seenSoundCalls);
-    if (call.op == sound_double::Op::IsPlaying) continue;
-    if (call.op == sound_double::Op::Play)
+  for (int n = sound_stand_in::CallCount(); live->seenSoundCalls < n; ++live->seenSoundCalls) {
+    sound_stand_in::Call call = sound_stand_in::CallAt(live->seenSoundCalls);
+    if (call.op == sound_stand_in::Op::IsPlaying) continue;
+    if (call.op == sound_stand_in::Op::Play)
       std::snprintf(line, sizeof line, "%d: play %s%s", live->session->cycle, call.path, call.argument ? " loop" : "");
     else
       std::snprintf(line, sizeof line, "%d: %s %s", live->session->cycle, OpName(call.op), call.path);
     AddEvent(live, line);
   }
-  for (int n = test_host::KeyEventCount(); live->seenKeyEvents < n; ++live->seenKeyEvents) {
-    test_host::KeyEvent event = test_host::KeyEventAt(live->seenKeyEvents);
+  for (int n = sim_host::KeyEventCount(); live->seenKeyEvents < n; ++live->seenKeyEvents) {
+    sim_host::KeyEvent event = sim_host::KeyEventAt(live->seenKeyEvents);
     std::snprintf(line, sizeof line, "%d: key event %u:%u", live->session->cycle, event.id, event.value);
     AddEvent(live, line);
   }
@@ -151,8 +151,8 @@ void TakeEvents(Live* live) {
 
 void RunClock(Live* live) {
   double now = std::fmod(live->clockStart + double(live->clockCycles) * kCycleSeconds, 86400.0);
-  if (!live->pinnedTime) test_host::SetVariable(kTimeOfDay, now);
-  if (!live->pinnedSeconds) test_host::SetVariable(kClockSeconds, std::fmod(now, 60.0));
+  if (!live->pinnedTime) sim_host::SetVariable(kTimeOfDay, now);
+  if (!live->pinnedSeconds) sim_host::SetVariable(kClockSeconds, std::fmod(now, 60.0));
   live->clockCycles += 1;
 }
 
@@ -198,7 +198,7 @@ void LiveClick(void* context, int x, int y) {
   StepName(layout, i, name, sizeof name);
   RecordBeforeAction(live);
   Record(live, "click %s %d %d", name, gx, gy);
-  int32_t answer = test_host::Click(layout.placed[i].gauge, gx, gy);
+  int32_t answer = sim_host::Click(layout.placed[i].gauge, gx, gy);
   std::printf("live: click %s %d %d%s\n", name, gx, gy, answer == -1 ? " (no mouse area there)" : "");
   std::fflush(stdout);
   TakeEvents(live);
@@ -208,14 +208,14 @@ int VariableCount(void* context) { return static_cast<Live*>(context)->idCount; 
 
 void VariableAt(void* context, int index, uint32_t* id, double* value) {
   *id = static_cast<Live*>(context)->ids[index];
-  *value = test_host::Variable(*id);
+  *value = sim_host::Variable(*id);
 }
 
 void SetVariable(void* context, uint32_t id, double value) {
   auto* live = static_cast<Live*>(context);
   RecordBeforeAction(live);
   Record(live, "set %u %.17g", id, value);
-  test_host::SetVariable(id, value);
+  sim_host::SetVariable(id, value);
   if (id == kTimeOfDay) live->pinnedTime = true;
   if (id == kClockSeconds) live->pinnedSeconds = true;
   std::printf("live: set %u %.17g\n", id, value);
@@ -321,11 +321,11 @@ void NoteElementVariables(Live* live) {
   const Layout& layout = *live->session->layout;
   for (int i = 0; i < layout.panel->placementCount; ++i)
     for (int layer = 1; layout.placed[i].gauge != nullptr; ++layer) {
-      ElementRecord* element = test_host::Layer(layout.placed[i].gauge, layer);
+      ElementRecord* element = sim_host::Layer(layout.placed[i].gauge, layer);
       if (element == nullptr) break;
       const ModuleVariable* source = nullptr;
-      if (element->elementKind == Needle) source = &reinterpret_cast<test_host::AnyNeedle*>(element)->sourceVariable;
-      else if (element->elementKind == Icon) source = &reinterpret_cast<test_host::AnyIcon*>(element)->sourceVariable;
+      if (element->elementKind == Needle) source = &reinterpret_cast<sim_host::AnyNeedle*>(element)->sourceVariable;
+      else if (element->elementKind == Icon) source = &reinterpret_cast<sim_host::AnyIcon*>(element)->sourceVariable;
       if (source != nullptr && source->variableId != 0) NoteRead(live, source->variableId, 0);
     }
 }
@@ -339,8 +339,8 @@ render::WindowResult RunLive(Session* session, int picture, const char* scenario
   SYSTEMTIME now;
   GetLocalTime(&now);
   live.clockStart = now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
-  live.seenKeyEvents = test_host::KeyEventCount();
-  live.seenSoundCalls = sound_double::CallCount();
+  live.seenKeyEvents = sim_host::KeyEventCount();
+  live.seenSoundCalls = sound_stand_in::CallCount();
   PinFromScenario(&live);
   NoteElementVariables(&live);
   session->readHook = NoteRead;
@@ -355,4 +355,4 @@ render::WindowResult RunLive(Session* session, int picture, const char* scenario
   return result;
 }
 
-}  // namespace bench
+}  // namespace panel_host

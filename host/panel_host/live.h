@@ -8,11 +8,11 @@
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
 
-namespace bench {
+namespace panel_host {
 
 // picture: the window shown (the layout's picture index). scenarioPath: the
 // file that ran first, copied to the head of live.txt
 // (null: none). Not ok, with why, when the window could not open.
 render::WindowResult RunLive(Session* session, int picture, const char* scenarioPath);
 
-}  // namespace bench
+}  // namespace panel_host

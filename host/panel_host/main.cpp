@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/panel_host/bench.h"
+#include "host/panel_host/panel_run.h"
 #include "host/panel_host/demo.h"
 #include "host/panel_host/module_run.h"
-#include "host/testing/module_guard.h"
+#include "host/simulator/module_guard.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int Demo(int argc, char** argv) {
     PrintUsage(stderr);
     return 2;
   }
-  return bench::RunDemo(argv[2], argv[3]);
+  return panel_host::RunDemo(argv[2], argv[3]);
 }
 
 int Module(int argc, char** argv) {
@@ -70,7 +70,7 @@ int Module(int argc, char** argv) {
     std::fprintf(stderr, "panel_host: step %d: %s (see --help)\n", error.line, error.message);
     return 2;
   }
-  return bench::RunModule(argv[1], steps, "command line step");
+  return panel_host::RunModule(argv[1], steps, "command line step");
 }
 
 // Every way to run the program: the first argument names it, except the
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--panel") == 0) return bench::RunBench(argc, argv);
+    if (std::strcmp(argv[i], "--panel") == 0) return panel_host::RunPanel(argc, argv);
   for (const Command* c = kCommands; c->name != nullptr; ++c)
     if (std::strcmp(argv[1], c->name) == 0) return c->run(argc, argv);
   return Module(argc, argv);

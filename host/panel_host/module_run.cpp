@@ -6,7 +6,7 @@
 #include "host/panel_host/gauge_report.h"
 #include "host/panel_host/session.h"
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
@@ -19,23 +19,23 @@ struct Run {
 // One window, every gauge of the module side by side, in its own order.
 bool PlaceEveryGauge(const char* path, Run* run) {
   char error[400];
-  if (!test_host::OpenModule(path, &run->layout.modules[0], error, sizeof error)) {
+  if (!sim_host::OpenModule(path, &run->layout.modules[0], error, sizeof error)) {
     std::fprintf(stderr, "panel_host: %s\n", error);
     return false;
   }
   std::snprintf(run->layout.moduleNames[0], sizeof run->layout.moduleNames[0], "module");
   run->layout.moduleCount = 1;
-  const test_host::Module& module = run->layout.modules[0].module;
+  const sim_host::Module& module = run->layout.modules[0].module;
   panel_file::Panel& panel = run->panel;
   panel.windowCount = 1;
   panel.windows[0] = {};
   std::snprintf(panel.windows[0].name, sizeof panel.windows[0].name, "Window00");
   panel.windows[0].background = panel_file::kDefaultBackground;
-  int count = test_host::GaugeCount(module);
+  int count = sim_host::GaugeCount(module);
   if (count > panel_file::kMaxPlacements) count = panel_file::kMaxPlacements;
   int x = 0;
   for (int i = 0; i < count; ++i) {
-    test_host::AnyGaugeHeader* gauge = test_host::GaugeAt(module, i);
+    sim_host::AnyGaugeHeader* gauge = sim_host::GaugeAt(module, i);
     panel_file::Placement& p = panel.placements[panel.placementCount++];
     p = {};
     std::snprintf(p.module, sizeof p.module, "module");
@@ -56,7 +56,7 @@ int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, co
   session.scenario = &steps;
   if (!CheckSession(&session)) return 2;
 
-  const test_host::Module& module = run->layout.modules[0].module;
+  const sim_host::Module& module = run->layout.modules[0].module;
   PrintModule(path, module);
   StartSession(&session);
   for (int i = 0; i < run->panel.placementCount; ++i) PrintGauge(run->layout.placed[i].gauge);
@@ -65,7 +65,7 @@ int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, co
   PrintEventTotals();
   if (session.expectHeld + session.expectFailed > 0)
     std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
-  if (status == 0 && (session.expectFailed > 0 || test_host::TrapCount() > 0)) status = 1;
+  if (status == 0 && (session.expectFailed > 0 || sim_host::TrapCount() > 0)) status = 1;
   return status;
 }
 
@@ -80,4 +80,4 @@ int RunModule(const char* path, const scenario_file::Scenario& steps, const char
   return status;
 }
 
-}  // namespace bench
+}  // namespace panel_host

@@ -5,7 +5,7 @@
 
 #include "host/panel_files/scenario_file.h"
 
-namespace bench {
+namespace panel_host {
 
 // origin names the steps in messages ("command line"). Exit status: 0, 1
 // when an expectation failed, a click met no mouse area or the module
@@ -13,4 +13,4 @@ namespace bench {
 // that names no gauge of it.
 int RunModule(const char* path, const scenario_file::Scenario& steps, const char* origin);
 
-}  // namespace bench
+}  // namespace panel_host

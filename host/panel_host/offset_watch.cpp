@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace bench {
+namespace panel_host {
 
 void StartWatch(OffsetWatch* watch) {
   InitializeCriticalSection(&watch->lock);
@@ -46,4 +46,4 @@ void TakeWrites(OffsetWatch* watch, Trace* trace) {
   LeaveCriticalSection(&watch->lock);
 }
 
-}  // namespace bench
+}  // namespace panel_host

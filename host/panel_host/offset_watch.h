@@ -10,7 +10,7 @@
 #include "host/offset_server/offset_block.h"
 #include "host/panel_host/trace.h"
 
-namespace bench {
+namespace panel_host {
 
 inline constexpr int kMaxPendingWrites = 1024;
 
@@ -32,4 +32,4 @@ void OnServedBlock(const offset_block::Block& block, uint32_t result, void* cont
 // The writes handed over since the last call, into the trace.
 void TakeWrites(OffsetWatch* watch, Trace* trace);
 
-}  // namespace bench
+}  // namespace panel_host

@@ -8,7 +8,7 @@
 #include "host/pictures/render.h"
 #include "host/pictures/text.h"
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
@@ -48,7 +48,7 @@ int ModuleOf(Layout* layout, const panel_file::Placement& p, const Sources& sour
   }
   int m = layout->moduleCount;
   char error[2 * MAX_PATH + 160];
-  if (!test_host::OpenModule(path, &layout->modules[m], error, sizeof error)) {
+  if (!sim_host::OpenModule(path, &layout->modules[m], error, sizeof error)) {
     std::fprintf(stderr, "%s:%d: %s\n", layout->panelPath, p.line, error);
     return -2;
   }
@@ -163,7 +163,7 @@ bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* 
     int m = ModuleOf(layout, p, sources);
     if (m == -2) return false;
     placed.module = m;
-    placed.gauge = m >= 0 ? test_host::FindGauge(layout->modules[m].module, p.gauge) : nullptr;
+    placed.gauge = m >= 0 ? sim_host::FindGauge(layout->modules[m].module, p.gauge) : nullptr;
     if (m >= 0 && placed.gauge == nullptr) {
       std::fprintf(stderr, "%s:%d: warning: %s has no gauge \"%s\": drawn as an outline\n", sources.panelPath, p.line,
                    p.module, p.gauge);
@@ -233,7 +233,7 @@ bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* 
 }
 
 void CloseLayout(Layout* layout) {
-  for (int m = 0; m < layout->moduleCount; ++m) test_host::CloseModule(&layout->modules[m]);
+  for (int m = 0; m < layout->moduleCount; ++m) sim_host::CloseModule(&layout->modules[m]);
   layout->moduleCount = 0;
   for (Picture& pic : layout->pictures) raster::FreeSurface(&pic.background);
 }
@@ -312,4 +312,4 @@ int PlacementAt(const Layout& layout, int picture, int x, int y, int* gaugeX, in
   return -1;
 }
 
-}  // namespace bench
+}  // namespace panel_host

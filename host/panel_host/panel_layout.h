@@ -10,16 +10,16 @@
 #include "host/panel_files/panel_file.h"
 #include "host/panel_files/scenario_file.h"
 #include "host/pictures/raster.h"
-#include "host/testing/module_loader.h"
+#include "host/simulator/module_loader.h"
 
-namespace bench {
+namespace panel_host {
 
 inline constexpr int kMaxModules = 64;  // real panels draw on dozens of modules
 inline constexpr int kMaxGaugeFolders = 8;
 
 struct Placed {
   int module;  // index into Layout::modules; -1: drawn as an outline
-  test_host::AnyGaugeHeader* gauge;  // null for an outline
+  sim_host::AnyGaugeHeader* gauge;  // null for an outline
   bool first;                     // first placement of this gauge: installed and cycled
   int width, height;              // as drawn
   int gridWidth, gridHeight;      // background bitmap: the gauge's own pixels
@@ -35,7 +35,7 @@ struct Layout {
   const panel_file::Panel* panel;
   const char* panelPath;  // for messages
   char moduleNames[kMaxModules][panel_file::kNameSize];
-  test_host::LoadedModule modules[kMaxModules];
+  sim_host::LoadedModule modules[kMaxModules];
   int moduleCount;
   char missing[kMaxModules][panel_file::kNameSize];  // modules in no gauges folder, warned of once
   int missingCount;
@@ -79,4 +79,4 @@ int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, 
 // gauge's own pixels; -1 when none.
 int PlacementAt(const Layout& layout, int picture, int x, int y, int* gaugeX, int* gaugeY);
 
-}  // namespace bench
+}  // namespace panel_host

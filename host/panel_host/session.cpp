@@ -10,10 +10,10 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/pictures/render.h"
-#include "host/testing/module_call.h"
-#include "host/testing/sound_double.h"
+#include "host/simulator/module_call.h"
+#include "host/simulator/sound_stand_in.h"
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
@@ -22,7 +22,7 @@ using scenario_file::StepKind;
 
 constexpr uint32_t kOutsidePanel = 0xFF101112u;
 
-test_host::AnyGaugeHeader* GaugeOf(const Session* s, int index) {
+sim_host::AnyGaugeHeader* GaugeOf(const Session* s, int index) {
   return s->layout->placed[s->stepGauge[index]].gauge;
 }
 
@@ -56,8 +56,8 @@ void OnKeyEvent(void* context, uint32_t id, uint32_t) {
   for (int i = 0; i < s->ruleCount; ++i) {
     const Rule& rule = s->rules[i];
     if (rule.event != id) continue;
-    double value = rule.toggle ? (test_host::Variable(rule.variable) != 0.0 ? 0.0 : 1.0) : rule.value;
-    test_host::SetVariable(rule.variable, value);
+    double value = rule.toggle ? (sim_host::Variable(rule.variable) != 0.0 ? 0.0 : 1.0) : rule.value;
+    sim_host::SetVariable(rule.variable, value);
   }
   Echo(s);  // sound calls before the key event, in the order the module made them
 }
@@ -69,7 +69,7 @@ void Install(Session* s) {
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
     if (s->options.echo) std::printf("install \"%s\"\n", layout.placed[i].gauge->gaugeName);
-    test_host::Install(layout.placed[i].gauge);
+    sim_host::Install(layout.placed[i].gauge);
     Echo(s);
   }
   s->installed = true;
@@ -82,7 +82,7 @@ void Remove(Session* s) {
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
     if (s->options.echo) std::printf("remove \"%s\"\n", layout.placed[i].gauge->gaugeName);
-    test_host::Remove(layout.placed[i].gauge);
+    sim_host::Remove(layout.placed[i].gauge);
     Echo(s);
   }
 }
@@ -134,18 +134,18 @@ bool Say(Session*, const Step& step, int) {
 }
 
 bool Set(Session*, const Step& step, int) {
-  test_host::SetVariable(step.id, step.value);
+  sim_host::SetVariable(step.id, step.value);
   return true;
 }
 
 bool Advance(Session*, const Step& step, int) {
-  test_host::SetVariable(step.id, test_host::Variable(step.id) + step.value);
+  sim_host::SetVariable(step.id, sim_host::Variable(step.id) + step.value);
   return true;
 }
 
 // 'the mouse areas of "Clock": (188, 126) 31 x 31, (0, 126) 31 x 31', or
 // that the gauge has none: where a click would land.
-void DescribeAreas(test_host::AnyGaugeHeader* gauge, char* text, size_t size) {
+void DescribeAreas(sim_host::AnyGaugeHeader* gauge, char* text, size_t size) {
   int at = std::snprintf(text, size, "the mouse areas of \"%s\":", gauge->gaugeName);
   int count = 0;
   const MouseArea* area = gauge->mouseAreas;
@@ -164,11 +164,11 @@ void DescribeAreas(test_host::AnyGaugeHeader* gauge, char* text, size_t size) {
 // A click, or a click-miss, which must meet no area; a click that meets no
 // area, or a click-miss that meets one, fails the scenario as an expect does.
 bool Click(Session* s, const Step& step, int index) {
-  test_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
+  sim_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
   bool wantMiss = step.kind == StepKind::ClickMiss;
   const char* name = wantMiss ? "click-miss" : "click";
-  bool missed = test_host::AreaAt(gauge, step.x, step.y) == nullptr;
-  int32_t answer = test_host::Click(gauge, step.x, step.y);
+  bool missed = sim_host::AreaAt(gauge, step.x, step.y) == nullptr;
+  int32_t answer = sim_host::Click(gauge, step.x, step.y);
   if (s->options.echo) {
     if (missed) std::printf("%s \"%s\" (%d, %d): no mouse area there\n", name, gauge->gaugeName, step.x, step.y);
     else std::printf("%s \"%s\" (%d, %d) -> %d\n", name, gauge->gaugeName, step.x, step.y, answer);
@@ -287,17 +287,17 @@ bool Snapshot(Session* s, const Step& step, int) {
 }
 
 bool SoundEnded(Session*, const Step& step, int) {
-  sound_double::SetPlaying(step.text, false);
+  sound_stand_in::SetPlaying(step.text, false);
   return true;
 }
 
 bool LoadResult(Session*, const Step& step, int) {
-  sound_double::SetLoadResult(step.text, step.count);
+  sound_stand_in::SetLoadResult(step.text, step.count);
   return true;
 }
 
 bool PlayResult(Session*, const Step& step, int) {
-  sound_double::SetPlayResult(step.text, step.count);
+  sound_stand_in::SetPlayResult(step.text, step.count);
   return true;
 }
 
@@ -319,7 +319,7 @@ bool ExpectOffset(Session* s, const Step& step, int) {
 }
 
 bool ExpectVariable(Session* s, const Step& step, int) {
-  double actual = test_host::Variable(step.id);
+  double actual = sim_host::Variable(step.id);
   Expectation(s, step, Near(actual, step.value), actual);
   return true;
 }
@@ -336,8 +336,8 @@ bool Print(Session* s, const Step&, int index) {
 }
 
 bool Service(Session* s, const Step& step, int index) {
-  test_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
-  test_host::SendService(gauge, step.id);
+  sim_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
+  sim_host::SendService(gauge, step.id);
   std::printf("service %u to \"%s\"\n", step.id, gauge->gaugeName);
   return true;
 }
@@ -492,13 +492,13 @@ bool CheckSession(Session* s) {
 
 void StartSession(Session* s) {
   Layout& layout = *s->layout;
-  test_host::Reset(layout.modules[0].module);
-  test_host::SetWatcher({s, OnRead, OnKeyEvent});
-  sound_double::Reset();
+  sim_host::Reset(layout.modules[0].module);
+  sim_host::SetWatcher({s, OnRead, OnKeyEvent});
+  sound_stand_in::Reset();
   ResetReport();
   s->progressAt = GetTickCount64();
   module_call::SetCycle(0);
-  for (int m = 0; m < layout.moduleCount; ++m) test_host::StartModule(layout.modules[m]);
+  for (int m = 0; m < layout.moduleCount; ++m) sim_host::StartModule(layout.modules[m]);
   Echo(s);
   if (!s->options.lateInstall) Install(s);
 }
@@ -521,7 +521,7 @@ void Cycle(Session* s) {
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
-    test_host::Cycle(layout.placed[i].gauge);
+    sim_host::Cycle(layout.placed[i].gauge);
     if (s->trace != nullptr) RecordSourceReads(s->trace, layout.placed[i].gauge);
   }
   ReadServer(s);
@@ -537,7 +537,7 @@ void EndSession(Session* s) {
   WritePlots(s);
   Remove(s);
   Layout& layout = *s->layout;
-  for (int m = 0; m < layout.moduleCount; ++m) test_host::StopModule(layout.modules[m]);
+  for (int m = 0; m < layout.moduleCount; ++m) sim_host::StopModule(layout.modules[m]);
   Echo(s);
   ReadServer(s);
   if (s->trace != nullptr) WriteRow(s->trace, "remove", false);
@@ -571,4 +571,4 @@ void DescribeFileSize(const char* path, char* text, size_t size) {
   else std::snprintf(text, size, "%.1f MB", bytes / (1024.0 * 1024.0));
 }
 
-}  // namespace bench
+}  // namespace panel_host

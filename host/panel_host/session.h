@@ -8,7 +8,7 @@
 #include "host/panel_host/panel_layout.h"
 #include "host/panel_host/trace.h"
 
-namespace bench {
+namespace panel_host {
 
 inline constexpr int kMaxRules = 16;
 inline constexpr int kMaxOutputs = 128;  // a snapshot writes one picture per window
@@ -75,4 +75,4 @@ void WriteTraceSoFar(Session* session);
 // A file's size in words ("33.1 MB"); "missing" when there is none.
 void DescribeFileSize(const char* path, char* text, size_t size);
 
-}  // namespace bench
+}  // namespace panel_host

@@ -4,20 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/testing/sound_double.h"
+#include "host/simulator/sound_stand_in.h"
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
-const char* OpName(sound_double::Op op) {
+const char* OpName(sound_stand_in::Op op) {
   switch (op) {
-    case sound_double::Op::Load: return "load";
-    case sound_double::Op::IsPlaying: return "playing?";
-    case sound_double::Op::Play: return "play";
-    case sound_double::Op::SetVolume: return "volume";
-    case sound_double::Op::Stop: return "stop";
-    case sound_double::Op::Free: return "free";
+    case sound_stand_in::Op::Load: return "load";
+    case sound_stand_in::Op::IsPlaying: return "playing?";
+    case sound_stand_in::Op::Play: return "play";
+    case sound_stand_in::Op::SetVolume: return "volume";
+    case sound_stand_in::Op::Stop: return "stop";
+    case sound_stand_in::Op::Free: return "free";
   }
   return "?";
 }
@@ -36,7 +36,7 @@ void AppendWrite(Trace* trace, const char* text) {
 
 }  // namespace
 
-bool AddColumn(Trace* trace, const char* name, test_host::AnyGaugeHeader* gauge, bool sampled) {
+bool AddColumn(Trace* trace, const char* name, sim_host::AnyGaugeHeader* gauge, bool sampled) {
   if (trace->columnCount == kMaxColumns) return false;
   TraceColumn& column = trace->columns[trace->columnCount++];
   std::snprintf(column.name, sizeof column.name, "%s", name);
@@ -103,13 +103,13 @@ void RecordWrite(Trace* trace, uint32_t offset, uint32_t size, const uint8_t* da
   trace->writeCount += 1;
 }
 
-void RecordSourceReads(Trace* trace, test_host::AnyGaugeHeader* gauge) {
+void RecordSourceReads(Trace* trace, sim_host::AnyGaugeHeader* gauge) {
   for (int layer = 1;; ++layer) {
-    ElementRecord* element = test_host::Layer(gauge, layer);
+    ElementRecord* element = sim_host::Layer(gauge, layer);
     if (element == nullptr) break;
     const ModuleVariable* source = nullptr;
-    if (element->elementKind == Needle) source = &reinterpret_cast<test_host::AnyNeedle*>(element)->sourceVariable;
-    else if (element->elementKind == Icon) source = &reinterpret_cast<test_host::AnyIcon*>(element)->sourceVariable;
+    if (element->elementKind == Needle) source = &reinterpret_cast<sim_host::AnyNeedle*>(element)->sourceVariable;
+    else if (element->elementKind == Icon) source = &reinterpret_cast<sim_host::AnyIcon*>(element)->sourceVariable;
     if (source != nullptr && source->variableId != 0) RecordRead(trace, source->variableId, source->value);
   }
 }
@@ -130,19 +130,19 @@ void WriteRow(Trace* trace, const char* label, bool sample) {
   if (sample && trace->sampleCount < kMaxSamples) trace->sampleCount += 1;
   std::fputs(",", f);
   bool first = true;
-  for (int n = test_host::KeyEventCount(); trace->reportedKeyEvents < n; ++trace->reportedKeyEvents) {
-    test_host::KeyEvent event = test_host::KeyEventAt(trace->reportedKeyEvents);
+  for (int n = sim_host::KeyEventCount(); trace->reportedKeyEvents < n; ++trace->reportedKeyEvents) {
+    sim_host::KeyEvent event = sim_host::KeyEventAt(trace->reportedKeyEvents);
     std::fprintf(f, "%s%u:%u", first ? "" : " ", event.id, event.value);
     first = false;
   }
   std::fputs(",", f);
   first = true;
-  for (int n = sound_double::CallCount(); trace->reportedSoundCalls < n; ++trace->reportedSoundCalls) {
-    sound_double::Call call = sound_double::CallAt(trace->reportedSoundCalls);
-    if (call.op == sound_double::Op::IsPlaying) continue;  // every cycle: noise
+  for (int n = sound_stand_in::CallCount(); trace->reportedSoundCalls < n; ++trace->reportedSoundCalls) {
+    sound_stand_in::Call call = sound_stand_in::CallAt(trace->reportedSoundCalls);
+    if (call.op == sound_stand_in::Op::IsPlaying) continue;  // every cycle: noise
     std::fprintf(f, "%s%s %s", first ? "" : " ", OpName(call.op), call.path);
-    if (call.op == sound_double::Op::Play) std::fprintf(f, " loop%d", call.argument);
-    bool answers = call.op == sound_double::Op::Load || call.op == sound_double::Op::Play;
+    if (call.op == sound_stand_in::Op::Play) std::fprintf(f, " loop%d", call.argument);
+    bool answers = call.op == sound_stand_in::Op::Load || call.op == sound_stand_in::Op::Play;
     if (answers && call.result != 1) std::fprintf(f, " ->%d", call.result);
     first = false;
   }
@@ -168,13 +168,13 @@ const double* SamplesOf(const Trace& trace, const char* column, int* count) {
   return nullptr;
 }
 
-double TopValue(test_host::AnyGaugeHeader* gauge) {
-  return test_host::LastValue(gauge, test_host::LayerCount(gauge));
+double TopValue(sim_host::AnyGaugeHeader* gauge) {
+  return sim_host::LastValue(gauge, sim_host::LayerCount(gauge));
 }
 
-bool IsLamp(test_host::AnyGaugeHeader* gauge) {
-  ElementRecord* top = test_host::Layer(gauge, test_host::LayerCount(gauge));
+bool IsLamp(sim_host::AnyGaugeHeader* gauge) {
+  ElementRecord* top = sim_host::Layer(gauge, sim_host::LayerCount(gauge));
   return top != nullptr && top->elementKind == Icon && gauge->mouseAreas == nullptr && gauge->gaugeCallback == nullptr;
 }
 
-}  // namespace bench
+}  // namespace panel_host

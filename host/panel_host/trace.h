@@ -14,9 +14,9 @@
 #include <cstdio>
 
 #include "host/panel_files/scenario_file.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/sim_host.h"
 
-namespace bench {
+namespace panel_host {
 
 inline constexpr int kMaxColumns = 80;
 inline constexpr int kMaxSamples = 200000;  // cycles kept for the plots
@@ -24,7 +24,7 @@ inline constexpr int kMaxReads = 64;
 
 struct TraceColumn {
   char name[scenario_file::kTextSize];
-  test_host::AnyGaugeHeader* gauge;
+  sim_host::AnyGaugeHeader* gauge;
   bool sampled;  // a trace line's column: kept for the plots
 };
 
@@ -52,7 +52,7 @@ struct Trace {
 };
 
 // Adds a column before the file is opened; false when there are too many.
-bool AddColumn(Trace* trace, const char* name, test_host::AnyGaugeHeader* gauge, bool sampled);
+bool AddColumn(Trace* trace, const char* name, sim_host::AnyGaugeHeader* gauge, bool sampled);
 // Creates the file and writes the header; false with a message.
 bool OpenTrace(Trace* trace, const char* path);
 void CloseTrace(Trace* trace);
@@ -61,7 +61,7 @@ void RecordRead(Trace* trace, uint32_t id, double value);
 // A write that the offset client sent: size bytes at offset.
 void RecordWrite(Trace* trace, uint32_t offset, uint32_t size, const uint8_t* data);
 // The element variables the host refreshes count as read too.
-void RecordSourceReads(Trace* trace, test_host::AnyGaugeHeader* gauge);
+void RecordSourceReads(Trace* trace, sim_host::AnyGaugeHeader* gauge);
 
 // One row of everything since the last: label is the cycle or "install",
 // "remove". sample: also keep the sampled columns' values for the plots.
@@ -71,8 +71,8 @@ void WriteRow(Trace* trace, const char* label, bool sample);
 const double* SamplesOf(const Trace& trace, const char* column, int* count);
 
 // The value a gauge showed last cycle: its top layer's.
-double TopValue(test_host::AnyGaugeHeader* gauge);
+double TopValue(sim_host::AnyGaugeHeader* gauge);
 // A lamp, by its records: an icon on top, no mouse area, no gauge callback.
-bool IsLamp(test_host::AnyGaugeHeader* gauge);
+bool IsLamp(sim_host::AnyGaugeHeader* gauge);
 
-}  // namespace bench
+}  // namespace panel_host

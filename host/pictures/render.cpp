@@ -11,7 +11,7 @@ namespace render {
 
 namespace {
 
-// As the test host: a chain longer than this is taken as damaged records.
+// As the host stand-in: a chain longer than this is taken as damaged records.
 constexpr int kMaxLayers = 32;
 // A calibration table longer than this is read only this far.
 constexpr uint32_t kMaxCalibration = 64;
@@ -31,7 +31,7 @@ bool LoadBitmapResource(HMODULE module, uint32_t id, raster::Surface* out) {
 
 // The angle at which a needle layer is drawn for its value.
 double NeedleAngle(ElementRecord* element, double value) {
-  auto* needle = reinterpret_cast<test_host::AnyNeedle*>(element);
+  auto* needle = reinterpret_cast<sim_host::AnyNeedle*>(element);
   if (needle->calibrationTable == nullptr || needle->calibrationCount == 0) return value;
   raster::CalibrationEntry entries[kMaxCalibration];
   uint32_t count = needle->calibrationCount < kMaxCalibration ? needle->calibrationCount : kMaxCalibration;
@@ -43,16 +43,16 @@ double NeedleAngle(ElementRecord* element, double value) {
 }
 
 // Every layer in the gauge's own pixel grid (the background's size).
-bool Compose(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surface* picture) {
-  ElementRecord* root = test_host::Layer(gauge, 1);
+bool Compose(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* picture) {
+  ElementRecord* root = sim_host::Layer(gauge, 1);
   if (root == nullptr || !LoadBitmapResource(module, root->imageId, picture)) return false;
   for (int layer = 2; layer <= kMaxLayers; ++layer) {
-    ElementRecord* element = test_host::Layer(gauge, layer);
+    ElementRecord* element = sim_host::Layer(gauge, layer);
     if (element == nullptr) return true;
-    double value = test_host::LastValue(gauge, layer);
+    double value = sim_host::LastValue(gauge, layer);
     uint32_t id = element->imageId;
     if (element->elementKind == Icon) {
-      auto* icon = reinterpret_cast<test_host::AnyIcon*>(element);
+      auto* icon = reinterpret_cast<sim_host::AnyIcon*>(element);
       if (icon->valueCallback != nullptr) id += uint32_t(raster::IconImageIndex(value, icon->imageCount));
     }
     raster::Surface image;
@@ -73,10 +73,10 @@ bool Compose(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surface* 
 
 }  // namespace
 
-bool GaugeGrid(HMODULE module, test_host::AnyGaugeHeader* gauge, int* width, int* height) {
+bool GaugeGrid(HMODULE module, sim_host::AnyGaugeHeader* gauge, int* width, int* height) {
   *width = 0;
   *height = 0;
-  ElementRecord* root = test_host::Layer(gauge, 1);
+  ElementRecord* root = sim_host::Layer(gauge, 1);
   raster::Surface background;
   if (root == nullptr || !LoadBitmapResource(module, root->imageId, &background)) return false;
   *width = background.width;
@@ -85,7 +85,7 @@ bool GaugeGrid(HMODULE module, test_host::AnyGaugeHeader* gauge, int* width, int
   return true;
 }
 
-void GaugeSize(HMODULE module, test_host::AnyGaugeHeader* gauge, int width, int height,
+void GaugeSize(HMODULE module, sim_host::AnyGaugeHeader* gauge, int width, int height,
                int* outWidth, int* outHeight) {
   int gridWidth = 0, gridHeight = 0;
   GaugeGrid(module, gauge, &gridWidth, &gridHeight);
@@ -98,7 +98,7 @@ void GaugeSize(HMODULE module, test_host::AnyGaugeHeader* gauge, int width, int 
   *outHeight = height;
 }
 
-bool RenderGauge(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surface* canvas, int x, int y,
+bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* canvas, int x, int y,
                  int width, int height) {
   GaugeSize(module, gauge, width, height, &width, &height);
   raster::Surface picture;
@@ -119,13 +119,13 @@ bool RenderGauge(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surfa
   return true;
 }
 
-bool FindBadBitmap(HMODULE module, test_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing) {
+bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing) {
   for (int layer = 1; layer <= kMaxLayers; ++layer) {
-    ElementRecord* element = test_host::Layer(gauge, layer);
+    ElementRecord* element = sim_host::Layer(gauge, layer);
     if (element == nullptr) break;
     uint32_t count = 1;
     if (element->elementKind == Icon) {
-      auto* icon = reinterpret_cast<test_host::AnyIcon*>(element);
+      auto* icon = reinterpret_cast<sim_host::AnyIcon*>(element);
       if (icon->valueCallback != nullptr && icon->imageCount > 1) count = icon->imageCount;
     }
     for (uint32_t i = 0; i < count && i <= 0xFFFF; ++i) {

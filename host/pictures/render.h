@@ -4,7 +4,7 @@
 // bottom layer first, icons by image index, needles turned about their pivot
 // by the angle their value callback returned or, with a calibration table,
 // towards the interpolated calibration point; black in upper layers is
-// transparent. Values are those of the last cycle (test_host::LastValue).
+// transparent. Values are those of the last cycle (sim_host::LastValue).
 #pragma once
 
 #include <windows.h>
@@ -14,29 +14,29 @@
 #include "host/pictures/live_strip.h"
 #include "host/pictures/plot.h"
 #include "host/pictures/raster.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/sim_host.h"
 
 namespace render {
 
 // The gauge's own pixel grid: its background bitmap's size. False when the
 // bitmap is missing or unreadable.
-bool GaugeGrid(HMODULE module, test_host::AnyGaugeHeader* gauge, int* width, int* height);
+bool GaugeGrid(HMODULE module, sim_host::AnyGaugeHeader* gauge, int* width, int* height);
 
 // Size at which a gauge is drawn: width 0 means its defaultWidth; height 0
 // keeps the background bitmap's aspect.
-void GaugeSize(HMODULE module, test_host::AnyGaugeHeader* gauge, int width, int height,
+void GaugeSize(HMODULE module, sim_host::AnyGaugeHeader* gauge, int width, int height,
                int* outWidth, int* outHeight);
 
 // Draws the gauge at (x, y) of the canvas, scaled to width x height (0 as
 // above). False when a bitmap is missing or unreadable.
-bool RenderGauge(HMODULE module, test_host::AnyGaugeHeader* gauge, raster::Surface* canvas,
+bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* canvas,
                  int x, int y, int width, int height);
 
 // The first bitmap that the gauge's elements name (every image of an icon
 // with a value callback) and that cannot be drawn, with *missing when the
 // module lacks it (else it is there but unreadable); false when every one
 // can be drawn.
-bool FindBadBitmap(HMODULE module, test_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing);
+bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing);
 
 // PNG through a well-kept encoder.
 bool WritePng(const raster::Surface& canvas, const char* path);

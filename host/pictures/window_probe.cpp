@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "host/pictures/render.h"
-#include "host/testing/module_loader.h"
+#include "host/simulator/module_loader.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kScale = 3;
 struct Placed {
   const char* name;
   int x, y;
-  test_host::AnyGaugeHeader* gauge;
+  sim_host::AnyGaugeHeader* gauge;
   int width, height;  // as drawn
 };
 
@@ -26,7 +26,7 @@ struct Probe {
 
 void ProbeCycle(void* context) {
   auto* probe = static_cast<Probe*>(context);
-  for (Placed& p : probe->gauges) test_host::Cycle(p.gauge);
+  for (Placed& p : probe->gauges) sim_host::Cycle(p.gauge);
 }
 
 void ProbeDraw(void* context, raster::Surface* canvas) {
@@ -40,7 +40,7 @@ void ProbeClick(void* context, int x, int y) {
   auto* probe = static_cast<Probe*>(context);
   for (Placed& p : probe->gauges) {
     if (x < p.x || y < p.y || x >= p.x + p.width || y >= p.y + p.height) continue;
-    test_host::Click(p.gauge, (x - p.x) / kScale, (y - p.y) / kScale);  // into the gauge's grid
+    sim_host::Click(p.gauge, (x - p.x) / kScale, (y - p.y) / kScale);  // into the gauge's grid
     std::printf("click %s %d %d\n", p.name, (x - p.x) / kScale, (y - p.y) / kScale);
     std::fflush(stdout);
   }
@@ -53,20 +53,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_probe MODULE.gau\n");
     return 2;
   }
-  test_host::LoadedModule loaded;
+  sim_host::LoadedModule loaded;
   char error[400];
-  if (!test_host::OpenModule(argv[1], &loaded, error, sizeof error)) {
+  if (!sim_host::OpenModule(argv[1], &loaded, error, sizeof error)) {
     std::fprintf(stderr, "%s\n", error);
     return 2;
   }
   HMODULE module = static_cast<HMODULE>(loaded.library);
-  const test_host::Module& records = loaded.module;
-  test_host::Reset(records);
-  test_host::StartModule(loaded);
+  const sim_host::Module& records = loaded.module;
+  sim_host::Reset(records);
+  sim_host::StartModule(loaded);
 
   Probe probe{module, {{"MainSwitch", 20, 20, nullptr, 0, 0}, {"ZabornikLamp", 80, 38, nullptr, 0, 0}}};
   for (Placed& p : probe.gauges) {
-    p.gauge = test_host::FindGauge(records, p.name);
+    p.gauge = sim_host::FindGauge(records, p.name);
     if (p.gauge == nullptr) {
       std::fprintf(stderr, "no gauge %s\n", p.name);
       return 2;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     render::GaugeSize(module, p.gauge, 0, 0, &w, &h);
     p.width = w * kScale;
     p.height = h * kScale;
-    test_host::Install(p.gauge);
+    sim_host::Install(p.gauge);
   }
   render::WindowPanel panel{230, 136, &probe, ProbeCycle, ProbeDraw, ProbeClick, nullptr};
   std::printf("window %dx%d, MainSwitch at (%d, %d) %dx%d, ZabornikLamp at (%d, %d) %dx%d\n", panel.width,
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   render::WindowResult shown = render::RunPanelWindow(panel);
   if (!shown.ok) std::fprintf(stderr, "window_probe: %s\n", shown.reason);
   int result = shown.ok ? 0 : 1;
-  for (Placed& p : probe.gauges) test_host::Remove(p.gauge);
-  test_host::StopModule(loaded);
-  test_host::CloseModule(&loaded);
+  for (Placed& p : probe.gauges) sim_host::Remove(p.gauge);
+  sim_host::StopModule(loaded);
+  sim_host::CloseModule(&loaded);
   return result;
 }

@@ -6,7 +6,7 @@
 //   gauge01=Fixture!Second, 0, 100
 #include "frame/gauge_records.h"
 #include "frame/numeric.h"
-#include "frame/panel_host.h"
+#include "frame/host_services.h"
 #include "frame/sound_library.h"
 #include "tests/fixture_module/fixture_ids.h"
 

@@ -5,7 +5,7 @@
 //
 //   gauge00=Faulty!Faulter, 0, 0
 #include "frame/gauge_records.h"
-#include "frame/panel_host.h"
+#include "frame/host_services.h"
 #include "tests/guard_fixture/faulty_ids.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <cstring>
 
 #include "host/offset_server/offset_server.h"
-#include "host/testing/module_loader.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_loader.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 
 namespace {
 
@@ -178,24 +178,24 @@ constexpr uint32_t kPreUpdate = 6;
 
 struct Loaded {
   HMODULE module;
-  test_host::Module records;
+  sim_host::Module records;
 };
 
-void Cycle(const test_host::Module& m) {
-  for (int i = 0; i < test_host::GaugeCount(m); ++i) test_host::Cycle(test_host::GaugeAt(m, i));
+void Cycle(const sim_host::Module& m) {
+  for (int i = 0; i < sim_host::GaugeCount(m); ++i) sim_host::Cycle(sim_host::GaugeAt(m, i));
 }
 
 // The APU from cold to running, stopped and started again, with the
 // offset server on a thread (fuel in the first tank).
-void DriveApu(const test_host::Module& m) {
+void DriveApu(const sim_host::Module& m) {
   enum { MainSwitch = 1, FuelSwitch = 2, BatterySwitch = 3, GeneratorSwitch = 4, BleedairSwitch = 5,
          RezhimSwitch = 6, StartButton = 7, StopButton = 8, LampCheckButton = 9 };
-  auto click = [&](int gauge, int y) { EXPECT_EQ(test_host::Click(test_host::GaugeAt(m, gauge), 0, y), 1); };
+  auto click = [&](int gauge, int y) { EXPECT_EQ(sim_host::Click(sim_host::GaugeAt(m, gauge), 0, y), 1); };
   uint32_t level = 0x7FFFFFFF, capacity = 1000;
   offset_server::Poke(0x0B74, 4, &level);
   offset_server::Poke(0x0B78, 4, &capacity);
   for (int g : {MainSwitch, FuelSwitch, RezhimSwitch, GeneratorSwitch, BleedairSwitch, BatterySwitch}) click(g, 0);
-  test_host::SetVariable(769, 1.0);
+  sim_host::SetVariable(769, 1.0);
   for (int i = 0; i < kCycles; ++i) {
     switch (i % 2500) {
       case 0: click(StartButton, 0); break;
@@ -203,32 +203,32 @@ void DriveApu(const test_host::Module& m) {
       case 1201: click(LampCheckButton, 0); break;
       case 1500: click(StopButton, 0); break;
     }
-    test_host::SetVariable(604, i * 0.05);
+    sim_host::SetVariable(604, i * 0.05);
     Cycle(m);
   }
 }
 
 // Both stopwatches stepped through run, hold and reset while time goes on.
-void DriveClock(const test_host::Module& m) {
-  test_host::AnyGaugeHeader* clock = test_host::FindGauge(m, "Clock");
+void DriveClock(const sim_host::Module& m) {
+  sim_host::AnyGaugeHeader* clock = sim_host::FindGauge(m, "Clock");
   ASSERT_NE(clock, nullptr);
   for (int i = 0; i < kCycles; ++i) {
     if (i % 1000 == 0) {
-      EXPECT_EQ(test_host::Click(clock, 15, 141), 1);
-      EXPECT_EQ(test_host::Click(clock, 203, 141), 1);
+      EXPECT_EQ(sim_host::Click(clock, 15, 141), 1);
+      EXPECT_EQ(sim_host::Click(clock, 203, 141), 1);
     }
-    test_host::SetVariable(557, 45000.0 + i * 0.055);
-    test_host::SetVariable(5, static_cast<double>((i / 18) % 60));
+    sim_host::SetVariable(557, 45000.0 + i * 0.055);
+    sim_host::SetVariable(5, static_cast<double>((i / 18) % 60));
     Cycle(m);
   }
 }
 
 // Each of the eight variables set and cleared again in turn.
-void DriveVelSound(const test_host::Module& m) {
+void DriveVelSound(const sim_host::Module& m) {
   constexpr uint32_t kVariableIds[8] = {400, 399, 439, 438, 478, 477, 517, 516};
   for (int i = 0; i < kCycles; ++i) {
     uint32_t id = kVariableIds[(i / 10) % 8];
-    test_host::SetVariable(id, i % 10 < 5 ? 1.0 : 0.0);
+    sim_host::SetVariable(id, i % 10 < 5 ? 1.0 : 0.0);
     Cycle(m);
   }
 }
@@ -239,12 +239,12 @@ struct Result {
   int patched;
 };
 
-Result LoadAndRun(const char* file, void (*drive)(const test_host::Module&)) {
+Result LoadAndRun(const char* file, void (*drive)(const sim_host::Module&)) {
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s/%s", GAUGE_DIR, file);
-  test_host::LoadedModule loaded;
+  sim_host::LoadedModule loaded;
   char error[400];
-  if (!test_host::OpenModule(path, &loaded, error, sizeof error)) {
+  if (!sim_host::OpenModule(path, &loaded, error, sizeof error)) {
     ADD_FAILURE() << error;
     return {};
   }
@@ -267,21 +267,21 @@ Result LoadAndRun(const char* file, void (*drive)(const test_host::Module&)) {
   }
 
   {
-    const test_host::Module& m = loaded.module;
-    test_host::Reset(m);
-    test_host::StartModule(loaded);
-    for (int i = 0; i < test_host::GaugeCount(m); ++i) test_host::Install(test_host::GaugeAt(m, i));
+    const sim_host::Module& m = loaded.module;
+    sim_host::Reset(m);
+    sim_host::StartModule(loaded);
+    for (int i = 0; i < sim_host::GaugeCount(m); ++i) sim_host::Install(sim_host::GaugeAt(m, i));
     drive(m);
-    for (int i = 0; i < test_host::GaugeCount(m); ++i) test_host::Remove(test_host::GaugeAt(m, i));
-    test_host::StopModule(loaded);
-    EXPECT_EQ(test_host::TrapCount(), 0);
+    for (int i = 0; i < sim_host::GaugeCount(m); ++i) sim_host::Remove(sim_host::GaugeAt(m, i));
+    sim_host::StopModule(loaded);
+    EXPECT_EQ(sim_host::TrapCount(), 0);
   }
   Result result{TotalCalls(), 0, count};
   for (int i = 0; i < kFnCount; ++i)
     if (calls[i] != 0) std::printf("  %s!%s called %ld times\n", kHooked[i].dll, kHooked[i].name, calls[i]);
   long before[kFnCount];
   std::memcpy(before, calls, sizeof calls);
-  test_host::CloseModule(&loaded);
+  sim_host::CloseModule(&loaded);
   result.atUnload = TotalCalls() - result.inUse;
   std::printf("  %ld calls while in use, %ld in the runtime's unload:", result.inUse, result.atUnload);
   for (int i = 0; i < kFnCount; ++i)
@@ -301,12 +301,12 @@ TEST(Heap, ApuPanelAllocatesNothing) {
   offset_server::Options options;
   options.desktop = desktop;
   ASSERT_TRUE(offset_server::Start(options));
-  sound_double::Reset();
+  sound_stand_in::Reset();
   Result r = LoadAndRun("ZK8_N1_APU.gau", DriveApu);
   uint32_t blocks = static_cast<uint32_t>(SendMessageA(offset_server::Window(), offset_server::kControlBlocks, 0, 0));
   offset_server::Stop();
   EXPECT_GT(blocks, static_cast<uint32_t>(kCycles)) << "the module did not talk to the server";
-  EXPECT_GT(sound_double::CallCount(), 0);
+  EXPECT_GT(sound_stand_in::CallCount(), 0);
   EXPECT_GT(r.patched, 0);
   EXPECT_EQ(r.inUse, 0);
 }
@@ -318,9 +318,9 @@ TEST(Heap, ClockAllocatesNothing) {
 }
 
 TEST(Heap, VelSoundAllocatesNothing) {
-  sound_double::Reset();
+  sound_stand_in::Reset();
   Result r = LoadAndRun("Orvane.gau", DriveVelSound);
-  EXPECT_GT(sound_double::CountOf(sound_double::Op::Play, nullptr), 0);
+  EXPECT_GT(sound_stand_in::CountOf(sound_stand_in::Op::Play, nullptr), 0);
   EXPECT_GT(r.patched, 0);
   EXPECT_EQ(r.inUse, 0);
 }

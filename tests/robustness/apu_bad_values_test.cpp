@@ -64,8 +64,8 @@ class ApuBadValues : public ApuPanel {
   void Reinstall() {
     RemoveAll();
     module_ = FreshModuleUnderTest();
-    test_host::Reset(module_);
-    sound_double::Reset();
+    sim_host::Reset(module_);
+    sound_stand_in::Reset();
     Serve();
     InstallAll();
   }
@@ -73,10 +73,10 @@ class ApuBadValues : public ApuPanel {
   uint64_t Snapshot() {
     robust::Hash h;
     for (int g = 0; g < GaugeTotal; ++g)
-      for (int layer = 1; layer <= test_host::LayerCount(G(g)); ++layer)
-        h.Add(test_host::LastValue(G(g), layer));
-    h.Add(uint32_t(test_host::KeyEventCount()));
-    h.Add(uint32_t(sound_double::CallCount()));
+      for (int layer = 1; layer <= sim_host::LayerCount(G(g)); ++layer)
+        h.Add(sim_host::LastValue(G(g), layer));
+    h.Add(uint32_t(sim_host::KeyEventCount()));
+    h.Add(uint32_t(sound_stand_in::CallCount()));
     for (uint32_t offset : kWatchedOffsets) h.Add(robust::PeekWord(offset));
     return h.h;
   }
@@ -84,12 +84,12 @@ class ApuBadValues : public ApuPanel {
   // One run with variable id held at value (604 held, not advanced).
   std::vector<uint64_t> Run(uint32_t id, double value) {
     Reinstall();
-    for (const Variable& v : kVariables) test_host::SetVariable(v.id, v.normal);
-    test_host::SetVariable(id, value);
+    for (const Variable& v : kVariables) sim_host::SetVariable(v.id, v.normal);
+    sim_host::SetVariable(id, value);
     std::vector<uint64_t> trace;
     auto cycles = [&](int n) {
       for (int i = 0; i < n; ++i) {
-        if (id != 604) test_host::SetVariable(604, test_host::Variable(604) + 1);
+        if (id != 604) sim_host::SetVariable(604, sim_host::Variable(604) + 1);
         PanelCycle();
         trace.push_back(Snapshot());
       }
@@ -106,7 +106,7 @@ class ApuBadValues : public ApuPanel {
     cycles(250);
     Click(StopButton);
     cycles(100);
-    EXPECT_EQ(test_host::TrapCount(), 0);
+    EXPECT_EQ(sim_host::TrapCount(), 0);
     return trace;
   }
 };
@@ -168,7 +168,7 @@ TEST_F(ApuBadValues, TankWordsOfAnyBitPattern) {
     PanelCycle();
     EXPECT_EQ(robust::PeekWord(kTank0), c.after);
     EXPECT_EQ(robust::PeekWord(kTank0 + 4), c.capacity) << "only the level is written back";
-    EXPECT_EQ(test_host::TrapCount(), 0);
+    EXPECT_EQ(sim_host::TrapCount(), 0);
   }
 }
 

@@ -40,13 +40,13 @@ class ApuFaults : public ApuPanel {
     PowerUp(true);
     Click(BatterySwitch);
     Click(GeneratorSwitch, 5);
-    test_host::SetVariable(kBatteryStateVar, 1.0);  // as the panel wishes: no key events
+    sim_host::SetVariable(kBatteryStateVar, 1.0);  // as the panel wishes: no key events
   }
 
   void ExpectNothingReported() {
-    EXPECT_EQ(test_host::TrapCount(), 0);
-    for (int i = 0; i < test_host::KeyEventCount(); ++i)
-      EXPECT_EQ(test_host::KeyEventAt(i).id, kBatteryKeyEvent);
+    EXPECT_EQ(sim_host::TrapCount(), 0);
+    for (int i = 0; i < sim_host::KeyEventCount(); ++i)
+      EXPECT_EQ(sim_host::KeyEventAt(i).id, kBatteryKeyEvent);
   }
 };
 
@@ -154,12 +154,12 @@ TEST_P(ApuExchangeFails, DropsTheLinkUntilTheNextInstall) {
   // Open the bleed valve: a cycle's exchanges are then the fuel search, the
   // write-back, the generator feed and the bleed feed.
   Click(BleedairSwitch, 0);
-  test_host::SetVariable(kTimerBaseVar, 100.0);
+  sim_host::SetVariable(kTimerBaseVar, 100.0);
   PanelCycle();
-  test_host::SetVariable(kTimerBaseVar, 109.0);
-  uint32_t delivered = ipc_double::SendsDelivered();
+  sim_host::SetVariable(kTimerBaseVar, 109.0);
+  uint32_t delivered = windows_ops_twin::SendsDelivered();
   PanelCycle();
-  ASSERT_EQ(ipc_double::SendsDelivered() - delivered, 4u) << "the four exchanges of a cycle";
+  ASSERT_EQ(windows_ops_twin::SendsDelivered() - delivered, 4u) << "the four exchanges of a cycle";
   if (c.fuelInTank2) {
     robust::PokeWord(kTank0, 0);
     robust::PokeWord(kTank0 + 16, kFuel);
@@ -167,13 +167,13 @@ TEST_P(ApuExchangeFails, DropsTheLinkUntilTheNextInstall) {
   }
 
   uint32_t attempts = robust::SendAttempts();
-  delivered = ipc_double::SendsDelivered();
-  ipc_double::FailSends(false, c.lastError);
-  ipc_double::FailCall(ipc_double::Op::SendMessageTimeout, c.failing, true);
+  delivered = windows_ops_twin::SendsDelivered();
+  windows_ops_twin::FailSends(false, c.lastError);
+  windows_ops_twin::FailCall(windows_ops_twin::Op::SendMessageTimeout, c.failing, true);
   PanelCycle();
-  EXPECT_EQ(ipc_double::SendsDelivered() - delivered, c.failing - 1);
+  EXPECT_EQ(windows_ops_twin::SendsDelivered() - delivered, c.failing - 1);
   EXPECT_EQ(robust::SendAttempts() - attempts, c.failing - 1 + 9) << "one exchange failed, none after it";
-  EXPECT_EQ(ipc_double::LiveViews() + ipc_double::LiveHandles() + ipc_double::LiveAtoms(), 0u) << "closed";
+  EXPECT_EQ(windows_ops_twin::LiveViews() + windows_ops_twin::LiveHandles() + windows_ops_twin::LiveAtoms(), 0u) << "closed";
   EXPECT_EQ(apuState.ipcLinkOpen, 0);
   EXPECT_EQ(apuState.fuelExhausted, 1);
   uint32_t level = robust::PeekWord(kTank0);
@@ -209,7 +209,7 @@ uint32_t CurrentOpenCount() {
   return 0;
 #else
   uint32_t pid = 0, n = 0;
-  return std::sscanf(ipc_double::LastMappingName(), "FsasmLib:IPC:%X:%X", &pid, &n) == 2 ? n : 0;
+  return std::sscanf(windows_ops_twin::LastMappingName(), "FsasmLib:IPC:%X:%X", &pid, &n) == 2 ? n : 0;
 #endif
 }
 
@@ -226,8 +226,8 @@ TEST_F(ApuFaults, BlockNameTakenBeforehand) {
   HANDLE foreign = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0x8000, name);
   ASSERT_NE(foreign, nullptr);
 #else
-  std::snprintf(name, sizeof name, "FsasmLib:IPC:%X:%X", ipc_double::kDefaultProcessId, n + 1);
-  ipc_double::CreateForeignMapping(name);
+  std::snprintf(name, sizeof name, "FsasmLib:IPC:%X:%X", windows_ops_twin::kDefaultProcessId, n + 1);
+  windows_ops_twin::CreateForeignMapping(name);
 #endif
   InstallAll();
   ASSERT_EQ(StartToFullSpeed(), 375) << "the APU runs without the link";
@@ -269,12 +269,12 @@ class ApuSoundFaults : public ApuFaults, public ::testing::WithParamInterface<So
   std::vector<double> Run(const SoundFault& fault) {
     RemoveAll();
     module_ = FreshModuleUnderTest();
-    test_host::Reset(module_);
-    sound_double::Reset();
+    sim_host::Reset(module_);
+    sound_stand_in::Reset();
     const char* paths[] = {kColdCrankPath, kRunPath, kShutdownPath, kStartPath};
     for (const char* path : paths) {
-      if (fault.failLoads) sound_double::SetLoadResult(path, 0);
-      if (fault.failPlays) sound_double::SetPlayResult(path, 0);
+      if (fault.failLoads) sound_stand_in::SetLoadResult(path, 0);
+      if (fault.failPlays) sound_stand_in::SetPlayResult(path, 0);
     }
     InstallAll();
     std::vector<double> shown;
@@ -282,9 +282,9 @@ class ApuSoundFaults : public ApuFaults, public ::testing::WithParamInterface<So
       for (int i = 0; i < n; ++i) {
         PanelCycle();
         for (int g = 0; g < GaugeTotal; ++g)
-          for (int layer = 1; layer <= test_host::LayerCount(G(g)); ++layer)
-            shown.push_back(test_host::LastValue(G(g), layer));
-        shown.push_back(test_host::KeyEventCount());
+          for (int layer = 1; layer <= sim_host::LayerCount(G(g)); ++layer)
+            shown.push_back(sim_host::LastValue(G(g), layer));
+        shown.push_back(sim_host::KeyEventCount());
       }
     };
     PowerUpAll();

@@ -35,7 +35,7 @@ void BlockName(char* name, size_t size, uint32_t count) {
 #ifdef _WIN32
   std::snprintf(name, size, "FsasmLib:IPC:%lX:%X", GetCurrentProcessId(), count);
 #else
-  std::snprintf(name, size, "FsasmLib:IPC:%X:%X", ipc_double::kDefaultProcessId, count);
+  std::snprintf(name, size, "FsasmLib:IPC:%X:%X", windows_ops_twin::kDefaultProcessId, count);
 #endif
 }
 
@@ -50,8 +50,8 @@ uint32_t OpenCount() {
   return 0;
 #else
   uint32_t pid = 0, n = 0;
-  if (ipc_double::LiveViews() == 0) return 0;
-  return std::sscanf(ipc_double::LastMappingName(), "FsasmLib:IPC:%X:%X", &pid, &n) == 2 ? n : 0;
+  if (windows_ops_twin::LiveViews() == 0) return 0;
+  return std::sscanf(windows_ops_twin::LastMappingName(), "FsasmLib:IPC:%X:%X", &pid, &n) == 2 ? n : 0;
 #endif
 }
 
@@ -60,7 +60,7 @@ bool AtomExists(const char* name) {
   return GlobalFindAtomA(name) != 0;
 #else
   (void)name;
-  return ipc_double::LiveAtoms() != 0;
+  return windows_ops_twin::LiveAtoms() != 0;
 #endif
 }
 
@@ -71,7 +71,7 @@ bool MappingExists(const char* name) {
   return mapping != nullptr;
 #else
   (void)name;
-  return ipc_double::LiveHandles() != 0 || ipc_double::LiveViews() != 0;
+  return windows_ops_twin::LiveHandles() != 0 || windows_ops_twin::LiveViews() != 0;
 #endif
 }
 
@@ -87,7 +87,7 @@ uint32_t HandleCount() {
   }
   return count;
 #else
-  return ipc_double::LiveHandles();
+  return windows_ops_twin::LiveHandles();
 #endif
 }
 
@@ -136,9 +136,9 @@ TEST_F(ApuLongRun, InstallRemoveCyclesLeaveNothingBehind) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%u install/remove cycles: %.1f s, handle count %u throughout\n", cycles, seconds, handles);
 #else
-  EXPECT_EQ(ipc_double::LiveAtoms(), 0u);
+  EXPECT_EQ(windows_ops_twin::LiveAtoms(), 0u);
 #endif
-  EXPECT_EQ(test_host::TrapCount(), 0);
+  EXPECT_EQ(sim_host::TrapCount(), 0);
   InstallAll();  // for the fixture's removal
 }
 

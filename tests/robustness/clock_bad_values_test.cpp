@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "host/testing/module_under_test.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sim_host.h"
 #include "tests/robustness/bad_values.h"
 
 namespace {
@@ -20,33 +20,33 @@ constexpr int kMinuteLayer = 9;
 constexpr int kSecondLayer = 10;
 
 TEST(ClockBadValues, EveryHandStaysDefined) {
-  test_host::Module module = OpenModuleUnderTest();
+  sim_host::Module module = OpenModuleUnderTest();
   for (uint32_t id : {kTimeOfDay, kSecondsOfMinute}) {
     for (const robust::BadValue& bad : robust::kBadValues) {
       SCOPED_TRACE("variable " + std::to_string(id) + " = " + bad.name);
-      test_host::Reset(module);
-      test_host::AnyGaugeHeader* clock = test_host::FindGauge(module, "Clock");
+      sim_host::Reset(module);
+      sim_host::AnyGaugeHeader* clock = sim_host::FindGauge(module, "Clock");
       ASSERT_NE(clock, nullptr);
-      test_host::Install(clock);
-      test_host::SetVariable(kTimeOfDay, 45015.0);
-      test_host::SetVariable(kSecondsOfMinute, 15.0);
-      test_host::SetVariable(id, bad.value);
+      sim_host::Install(clock);
+      sim_host::SetVariable(kTimeOfDay, 45015.0);
+      sim_host::SetVariable(kSecondsOfMinute, 15.0);
+      sim_host::SetVariable(id, bad.value);
       for (int step = 0; step < 4; ++step) {
-        test_host::Cycle(clock);
+        sim_host::Cycle(clock);
         if (id == kTimeOfDay) {
-          EXPECT_EQ(test_host::LastValue(clock, kMinuteLayer), -90.0);
+          EXPECT_EQ(sim_host::LastValue(clock, kMinuteLayer), -90.0);
         } else {
-          double second = test_host::LastValue(clock, kSecondLayer);
+          double second = sim_host::LastValue(clock, kSecondLayer);
           EXPECT_EQ(std::isnan(second), std::isnan(bad.value));
           if (!std::isnan(bad.value)) {
             EXPECT_EQ(second, bad.value * 6 - 90);
           }
         }
-        test_host::Click(clock, 15, 141);   // upper stopwatch
-        test_host::Click(clock, 203, 141);  // lower stopwatch
+        sim_host::Click(clock, 15, 141);   // upper stopwatch
+        sim_host::Click(clock, 203, 141);  // lower stopwatch
       }
-      test_host::Remove(clock);
-      EXPECT_EQ(test_host::TrapCount(), 0);
+      sim_host::Remove(clock);
+      EXPECT_EQ(sim_host::TrapCount(), 0);
     }
   }
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/module_under_test.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 #include "tests/robustness/bad_values.h"
 
 namespace {
@@ -15,33 +15,33 @@ namespace {
 constexpr uint32_t kVariableIds[] = {400, 399, 439, 438, 478, 477, 517, 516};
 
 std::vector<uint64_t> RunWith(uint32_t id, double value) {
-  test_host::Module module = OpenModuleUnderTest();
-  test_host::Reset(module);
-  sound_double::Reset();
-  test_host::AnyGaugeHeader* gauge = test_host::FindGauge(module, "Vel-Sound");
+  sim_host::Module module = OpenModuleUnderTest();
+  sim_host::Reset(module);
+  sound_stand_in::Reset();
+  sim_host::AnyGaugeHeader* gauge = sim_host::FindGauge(module, "Vel-Sound");
   EXPECT_NE(gauge, nullptr);
   if (gauge == nullptr) return {};
-  test_host::Install(gauge);
+  sim_host::Install(gauge);
   std::vector<uint64_t> trace;
   for (int cycle = 0; cycle < 6; ++cycle) {
     // Held, then cleared and set again: arming, firing and re-arming.
-    test_host::SetVariable(id, cycle == 3 ? 0.0 : value);
-    test_host::Cycle(gauge);
+    sim_host::SetVariable(id, cycle == 3 ? 0.0 : value);
+    sim_host::Cycle(gauge);
     robust::Hash h;
-    for (int i = 0; i < test_host::KeyEventCount(); ++i) {
-      h.Add(test_host::KeyEventAt(i).id);
-      h.Add(test_host::KeyEventAt(i).value);
+    for (int i = 0; i < sim_host::KeyEventCount(); ++i) {
+      h.Add(sim_host::KeyEventAt(i).id);
+      h.Add(sim_host::KeyEventAt(i).value);
     }
-    for (int i = 0; i < sound_double::CallCount(); ++i) {
-      sound_double::Call call = sound_double::CallAt(i);
+    for (int i = 0; i < sound_stand_in::CallCount(); ++i) {
+      sound_stand_in::Call call = sound_stand_in::CallAt(i);
       h.Add(uint32_t(call.op));
       h.Add(uint32_t(call.result));
       h.Add(call.path, std::strlen(call.path));
     }
     trace.push_back(h.h);
   }
-  test_host::Remove(gauge);
-  EXPECT_EQ(test_host::TrapCount(), 0);
+  sim_host::Remove(gauge);
+  EXPECT_EQ(sim_host::TrapCount(), 0);
   return trace;
 }
 

@@ -14,7 +14,7 @@
 
 #include "host/offset_server/offset_server.h"
 #else
-#include "host/offset_server/offset_ipc_double.h"
+#include "host/offset_server/windows_ops_twin.h"
 #endif
 
 namespace robust {
@@ -101,24 +101,24 @@ inline void PeekBytes(uint32_t offset, uint32_t size, void* destination) {
 #else
 
 inline bool StartServer() {
-  ipc_double::Reset();
+  windows_ops_twin::Reset();
   return true;
 }
-inline void StopServer() { ipc_double::VanishServer(); }
+inline void StopServer() { windows_ops_twin::VanishServer(); }
 inline void NoServer() {
-  ipc_double::Reset();
-  ipc_double::SetWindows(false, false);
+  windows_ops_twin::Reset();
+  windows_ops_twin::SetWindows(false, false);
 }
 // Sends time out with a last-error value of 0 (code 11; a vanished server
 // gives 12).
-inline void StallServer() { ipc_double::FailSends(true, 0); }
+inline void StallServer() { windows_ops_twin::FailSends(true, 0); }
 inline bool CountSendAttempts(const char*) { return true; }
-inline uint32_t SendAttempts() { return ipc_double::CallCount(ipc_double::Op::SendMessageTimeout); }
+inline uint32_t SendAttempts() { return windows_ops_twin::CallCount(windows_ops_twin::Op::SendMessageTimeout); }
 inline void PokeBytes(uint32_t offset, uint32_t size, const void* source) {
-  ipc_double::Poke(offset, size, source);
+  windows_ops_twin::Poke(offset, size, source);
 }
 inline void PeekBytes(uint32_t offset, uint32_t size, void* destination) {
-  ipc_double::Peek(offset, size, destination);
+  windows_ops_twin::Peek(offset, size, destination);
 }
 
 #endif

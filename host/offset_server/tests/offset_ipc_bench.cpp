@@ -11,7 +11,7 @@
 
 #include "apu/offset_ipc/offset_ipc.h"
 #include "host/offset_server/tests/server_process.h"
-#include "bench/wall_clock.h"
+#include "benchmarks/wall_clock.h"
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 21;

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "apu/offset_ipc/offset_ipc.h"
-#include "host/offset_server/offset_ipc_double.h"
+#include "host/offset_server/windows_ops_twin.h"
 #include "apu/offset_ipc/windows_ops.h"
 
 namespace {
 
-using ipc_double::Op;
+using windows_ops_twin::Op;
 
 uint32_t WordAt(const uint8_t* p) {
   uint32_t v;
@@ -23,7 +23,7 @@ class OffsetIpc : public ::testing::Test {
  protected:
   void SetUp() override {
     IpcClose();
-    ipc_double::Reset();
+    windows_ops_twin::Reset();
   }
   void TearDown() override { IpcClose(); }
 
@@ -39,9 +39,9 @@ class OffsetIpc : public ::testing::Test {
     EXPECT_EQ(ipcLink.viewBase, nullptr);
     EXPECT_EQ(ipcLink.mappingHandle, nullptr);
     EXPECT_EQ(ipcLink.mappingAtom, 0);
-    EXPECT_EQ(ipc_double::LiveAtoms(), 0u);
-    EXPECT_EQ(ipc_double::LiveHandles(), 0u);
-    EXPECT_EQ(ipc_double::LiveViews(), 0u);
+    EXPECT_EQ(windows_ops_twin::LiveAtoms(), 0u);
+    EXPECT_EQ(windows_ops_twin::LiveHandles(), 0u);
+    EXPECT_EQ(windows_ops_twin::LiveViews(), 0u);
   }
 };
 
@@ -53,40 +53,40 @@ TEST_F(OffsetIpc, OpenNamesItsBlockAndSendsTheFirstVersionQuery) {
   EXPECT_EQ(ipcLink.openCount, count + 1);
   char name[64];
   std::snprintf(name, sizeof name, "FsasmLib:IPC:1A4:%X", count + 1);
-  EXPECT_STREQ(ipc_double::LastAtomName(), name);
-  EXPECT_STREQ(ipc_double::LastMappingName(), name);
-  EXPECT_STREQ(ipc_double::FindWindowClasses(), "UIPCMAIN;");
+  EXPECT_STREQ(windows_ops_twin::LastAtomName(), name);
+  EXPECT_STREQ(windows_ops_twin::LastMappingName(), name);
+  EXPECT_STREQ(windows_ops_twin::FindWindowClasses(), "UIPCMAIN;");
 
-  auto mapping = ipc_double::LastMapping();
+  auto mapping = windows_ops_twin::LastMapping();
   EXPECT_EQ(mapping.file, kIpcInvalidHandle);
   EXPECT_EQ(mapping.security, nullptr);
   EXPECT_EQ(mapping.protect, 0x04u);
   EXPECT_EQ(mapping.sizeHigh, 0u);
   EXPECT_EQ(mapping.sizeLow, 0x8000u);
-  auto view = ipc_double::LastView();
+  auto view = windows_ops_twin::LastView();
   EXPECT_EQ(view.access, 0x0002u);
   EXPECT_EQ(view.offsetHigh | view.offsetLow | view.bytes, 0u);
 
-  auto send = ipc_double::LastSend();
+  auto send = windows_ops_twin::LastSend();
   EXPECT_EQ(send.window, ipcLink.serverWindow);
-  EXPECT_EQ(send.message, ipc_double::kMessageId);
+  EXPECT_EQ(send.message, windows_ops_twin::kMessageId);
   EXPECT_EQ(send.wParam, ipcLink.mappingAtom);
   EXPECT_EQ(send.lParam, 0);
   EXPECT_EQ(send.flags, 1u);
   EXPECT_EQ(send.timeoutMs, 2000u);
 
   // Two reads, the 1004 write, the terminator: 58 bytes, then one wait.
-  EXPECT_EQ(ipc_double::SendsDelivered(), 1u);
-  ASSERT_EQ(ipc_double::LastBlockSize(), 58u);
-  const uint8_t* b = ipc_double::LastBlock();
+  EXPECT_EQ(windows_ops_twin::SendsDelivered(), 1u);
+  ASSERT_EQ(windows_ops_twin::LastBlockSize(), 58u);
+  const uint8_t* b = windows_ops_twin::LastBlock();
   const uint32_t words[] = {1, 0x3304, 4, uint32_t(uintptr_t(&ipcLink.serverVersion)), 0,
                             1, 0x3308, 4, uint32_t(uintptr_t(&ipcLink.simulatorVersion)), 0,
                             2, 0x330A, 2};
   for (uint32_t i = 0; i < std::size(words); ++i) EXPECT_EQ(WordAt(b + 4 * i), words[i]) << i;
   EXPECT_EQ(b[52] | b[53] << 8, 1004);
   EXPECT_EQ(WordAt(b + 54), 0u);
-  EXPECT_EQ(ipc_double::SleptMs(), 100u);
-  EXPECT_EQ(ipc_double::Space()->clientTag, 1004);
+  EXPECT_EQ(windows_ops_twin::SleptMs(), 100u);
+  EXPECT_EQ(windows_ops_twin::Space()->clientTag, 1004);
   EXPECT_EQ(ipcLink.serverVersion, 0x19980005u);
   EXPECT_EQ(ipcLink.simulatorVersion, offset_space::kDefaultSimulatorCode);
 }
@@ -98,54 +98,54 @@ TEST_F(OffsetIpc, BlockNameIsUpperHexWithoutLeadingZeros) {
       {0, "FsasmLib:IPC:0:"},
   };
   for (const auto& c : cases) {
-    ipc_double::Reset();
-    ipc_double::SetProcessId(c.pid);
+    windows_ops_twin::Reset();
+    windows_ops_twin::SetProcessId(c.pid);
     Open();
     char name[64];
     std::snprintf(name, sizeof name, "%s%X", c.prefix, ipcLink.openCount);
-    EXPECT_STREQ(ipc_double::LastMappingName(), name);
+    EXPECT_STREQ(windows_ops_twin::LastMappingName(), name);
     IpcClose();
   }
 }
 
 TEST_F(OffsetIpc, OpenCounterAdvancesAlsoAfterAFailedOpen) {
   uint32_t count = ipcLink.openCount;
-  ipc_double::FailCall(Op::GlobalAddAtom);
+  windows_ops_twin::FailCall(Op::GlobalAddAtom);
   int32_t error = 0;
   EXPECT_EQ(IpcOpen(0, &error), 0);
   EXPECT_EQ(error, IpcAtomFailed);
   EXPECT_EQ(ipcLink.openCount, count + 1);
   // Failures before a name is built leave the counter alone.
-  ipc_double::FailCall(Op::RegisterWindowMessage);
+  windows_ops_twin::FailCall(Op::RegisterWindowMessage);
   EXPECT_EQ(IpcOpen(0, &error), 0);
   EXPECT_EQ(error, IpcMessageFailed);
   EXPECT_EQ(ipcLink.openCount, count + 1);
   Open();
   char name[64];
   std::snprintf(name, sizeof name, "FsasmLib:IPC:1A4:%X", count + 2);
-  EXPECT_STREQ(ipc_double::LastMappingName(), name);
+  EXPECT_STREQ(windows_ops_twin::LastMappingName(), name);
 }
 
 TEST_F(OffsetIpc, SecondOpenKeepsTheFirstLinkUsable) {
   Open();
   uint8_t* view = ipcLink.viewBase;
   uint32_t count = ipcLink.openCount;
-  uint32_t sends = ipc_double::SendsDelivered();
+  uint32_t sends = windows_ops_twin::SendsDelivered();
   int32_t error = 0;
   EXPECT_EQ(IpcOpen(0, &error), 0);
   EXPECT_EQ(error, IpcAlreadyOpen);
   EXPECT_EQ(ipcLink.viewBase, view);
   EXPECT_EQ(ipcLink.openCount, count);
-  EXPECT_EQ(ipc_double::SendsDelivered(), sends);
+  EXPECT_EQ(windows_ops_twin::SendsDelivered(), sends);
 
-  ipc_double::PokeWord(0x0B7C, 1234);
+  windows_ops_twin::PokeWord(0x0B7C, 1234);
   uint32_t value = 0, written = 77;
   EXPECT_EQ(IpcWrite(0x206C, 4, &written, &error), 1);
   EXPECT_EQ(IpcRead(0x0B7C, 4, &value, &error), 1);
   EXPECT_EQ(IpcProcess(&error), 1);
   EXPECT_EQ(error, IpcOk);
   EXPECT_EQ(value, 1234u);
-  EXPECT_EQ(ipc_double::PeekWord(0x206C), 77u);
+  EXPECT_EQ(windows_ops_twin::PeekWord(0x206C), 77u);
 }
 
 // Version answers, windows found and requested versions.
@@ -177,17 +177,17 @@ TEST_F(OffsetIpc, VersionTest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     IpcClose();
-    ipc_double::Reset();
-    ipc_double::SetWindows(c.uipcmain, c.fs98main);
-    ipc_double::SetVersionAnswers(c.serverVersion, c.simulatorWord);
+    windows_ops_twin::Reset();
+    windows_ops_twin::SetWindows(c.uipcmain, c.fs98main);
+    windows_ops_twin::SetVersionAnswers(c.serverVersion, c.simulatorWord);
     int32_t error = -1;
     EXPECT_EQ(IpcOpen(c.requested, &error), c.code == IpcOk ? 1 : 0);
     EXPECT_EQ(error, c.code);
-    EXPECT_EQ(ipc_double::SendsDelivered(), c.passes);
-    EXPECT_EQ(ipc_double::SleptMs(), 100 * c.passes);
-    EXPECT_EQ(ipc_double::Space()->clientTagWrites, 1u);  // first pass only
+    EXPECT_EQ(windows_ops_twin::SendsDelivered(), c.passes);
+    EXPECT_EQ(windows_ops_twin::SleptMs(), 100 * c.passes);
+    EXPECT_EQ(windows_ops_twin::Space()->clientTagWrites, 1u);  // first pass only
     if (c.passes > 1) {
-      EXPECT_EQ(ipc_double::LastBlockSize(), 44u);
+      EXPECT_EQ(windows_ops_twin::LastBlockSize(), 44u);
     }
     if (c.code == IpcOk) {
       EXPECT_EQ(ipcLink.simulatorVersion, c.simulatorWord & 0xFFFF);
@@ -213,12 +213,12 @@ TEST_F(OffsetIpc, FaultInjection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.op));
     IpcClose();
-    ipc_double::Reset();
-    ipc_double::FailCall(c.op, c.countdown);
+    windows_ops_twin::Reset();
+    windows_ops_twin::FailCall(c.op, c.countdown);
     int32_t error = -1;
     EXPECT_EQ(IpcOpen(0, &error), 0);
     EXPECT_EQ(error, c.code);
-    EXPECT_EQ(ipc_double::CallCount(Op::SendMessageTimeout), 0u);
+    EXPECT_EQ(windows_ops_twin::CallCount(Op::SendMessageTimeout), 0u);
     ExpectNoResources();
     // The fault was one call only: the next open works.
     Open();
@@ -236,21 +236,21 @@ TEST_F(OffsetIpc, OpenFailsWhenTheVersionExchangeFails) {
     int32_t code;
   } cases[] = {
       {"time-out, last error 0", true, 0, 0, IpcNoAnswer},
-      {"time-out, last error set", true, ipc_double::kErrorTimeout, 0, IpcSendFailed},
+      {"time-out, last error set", true, windows_ops_twin::kErrorTimeout, 0, IpcSendFailed},
       {"server answers 2", false, 0, 2, IpcRequestRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     IpcClose();
-    ipc_double::Reset();
+    windows_ops_twin::Reset();
     Open();  // leaves both version values set
     IpcClose();
-    ipc_double::FailSends(c.failSends, c.lastError);
-    ipc_double::SetMessageResult(c.messageResult);
+    windows_ops_twin::FailSends(c.failSends, c.lastError);
+    windows_ops_twin::SetMessageResult(c.messageResult);
     int32_t error = -1;
     EXPECT_EQ(IpcOpen(0, &error), 0);
     EXPECT_EQ(error, c.code);
-    EXPECT_EQ(ipc_double::SendsDelivered(), c.failSends ? 1u : 2u);  // this open queried
+    EXPECT_EQ(windows_ops_twin::SendsDelivered(), c.failSends ? 1u : 2u);  // this open queried
     EXPECT_EQ(ipcLink.serverVersion, 0u);  // cleared before its query, nothing delivered
     EXPECT_EQ(ipcLink.simulatorVersion, 0u);
     ExpectNoResources();
@@ -258,24 +258,24 @@ TEST_F(OffsetIpc, OpenFailsWhenTheVersionExchangeFails) {
 }
 
 TEST_F(OffsetIpc, ServerNotFoundUnderEitherClass) {
-  ipc_double::SetWindows(false, false);
+  windows_ops_twin::SetWindows(false, false);
   int32_t error = -1;
   EXPECT_EQ(IpcOpen(0, &error), 0);
   EXPECT_EQ(error, IpcServerNotFound);
-  EXPECT_STREQ(ipc_double::FindWindowClasses(), "UIPCMAIN;FS98MAIN;");
-  EXPECT_EQ(ipc_double::CallCount(Op::RegisterWindowMessage), 0u);
+  EXPECT_STREQ(windows_ops_twin::FindWindowClasses(), "UIPCMAIN;FS98MAIN;");
+  EXPECT_EQ(windows_ops_twin::CallCount(Op::RegisterWindowMessage), 0u);
   ExpectNoResources();
 }
 
 TEST_F(OffsetIpc, MappingOfTheNextNameThatExistsIsRefused) {
   char name[64];
   std::snprintf(name, sizeof name, "FsasmLib:IPC:1A4:%X", ipcLink.openCount + 1);
-  ipc_double::CreateForeignMapping(name);
+  windows_ops_twin::CreateForeignMapping(name);
   int32_t error = -1;
   EXPECT_EQ(IpcOpen(0, &error), 0);
   EXPECT_EQ(error, IpcMappingFailed);
-  EXPECT_EQ(ipc_double::LiveHandles(), 1u);  // only the other owner's
-  EXPECT_EQ(ipc_double::LiveAtoms(), 0u);
+  EXPECT_EQ(windows_ops_twin::LiveHandles(), 1u);  // only the other owner's
+  EXPECT_EQ(windows_ops_twin::LiveAtoms(), 0u);
   EXPECT_EQ(ipcLink.viewBase, nullptr);
   Open();  // the next name is free
 }
@@ -318,7 +318,7 @@ TEST_F(OffsetIpc, FullBlockLeavesTheTailAlone) {
   int32_t error = -1;
   ASSERT_EQ(IpcRead(0, 32492, destination, &error), 1);
   ASSERT_EQ(IpcProcess(&error), 1);
-  EXPECT_EQ(ipc_double::LastBlockSize(), 32512u);
+  EXPECT_EQ(windows_ops_twin::LastBlockSize(), 32512u);
   for (uint32_t i = 32512; i < 32768; ++i) ASSERT_EQ(ipcLink.viewBase[i], 0xEE) << i;
 }
 
@@ -336,7 +336,7 @@ TEST_F(OffsetIpc, LimitCountsWhatIsQueued) {
 
 TEST_F(OffsetIpc, RefusedRequestKeepsWhatWasQueued) {
   Open();
-  ipc_double::PokeWord(0x0B7C, 0x11223344);
+  windows_ops_twin::PokeWord(0x0B7C, 0x11223344);
   uint32_t value = 0;
   int32_t error = -1;
   ASSERT_EQ(IpcRead(0x0B7C, 4, &value, &error), 1);
@@ -345,7 +345,7 @@ TEST_F(OffsetIpc, RefusedRequestKeepsWhatWasQueued) {
   EXPECT_EQ(IpcWrite(0, 40000, &value, &error), 0);
   EXPECT_EQ(IpcProcess(&error), 1);
   EXPECT_EQ(value, 0x11223344u);
-  EXPECT_EQ(ipc_double::LastBlockSize(), 24u);
+  EXPECT_EQ(windows_ops_twin::LastBlockSize(), 24u);
 }
 
 TEST_F(OffsetIpc, WriteSourceIsCopiedWhenQueued) {
@@ -356,7 +356,7 @@ TEST_F(OffsetIpc, WriteSourceIsCopiedWhenQueued) {
   source = -1.0;
   ASSERT_EQ(IpcProcess(&error), 1);
   double stored = 0;
-  ipc_double::Peek(0x282C, 8, &stored);
+  windows_ops_twin::Peek(0x282C, 8, &stored);
   EXPECT_EQ(stored, 42.5);
 }
 
@@ -365,8 +365,8 @@ TEST_F(OffsetIpc, WriteSourceIsCopiedWhenQueued) {
 TEST_F(OffsetIpc, BatchOfMixedRequests) {
   Open();
   const uint8_t three[3] = {0xA1, 0xA2, 0xA3};
-  ipc_double::PokeWord(0x0B7C, 0xCAFEF00D);
-  ipc_double::PokeWord(0x0B80, 0x0BADBEEF);
+  windows_ops_twin::PokeWord(0x0B7C, 0xCAFEF00D);
+  windows_ops_twin::PokeWord(0x0B80, 0x0BADBEEF);
   uint32_t first = 0, zero = 0x5555, second = 0;
   uint8_t one = 0;
   int32_t error = -1;
@@ -380,10 +380,10 @@ TEST_F(OffsetIpc, BatchOfMixedRequests) {
   EXPECT_EQ(ipcLink.queueEnd - ipcLink.viewBase, 120);
   ASSERT_EQ(IpcProcess(&error), 1);
   EXPECT_EQ(error, IpcOk);
-  EXPECT_EQ(ipc_double::LastBlockSize(), 124u);
+  EXPECT_EQ(windows_ops_twin::LastBlockSize(), 124u);
   EXPECT_EQ(one, 0xA2);
-  EXPECT_EQ(ipc_double::Space()->bytes[0x2874], 0xA1);
-  const uint8_t* b = ipc_double::LastBlock();
+  EXPECT_EQ(windows_ops_twin::Space()->bytes[0x2874], 0xA1);
+  const uint8_t* b = windows_ops_twin::LastBlock();
   EXPECT_EQ(WordAt(b + 15), 1u);
   EXPECT_EQ(WordAt(b + 35 + 8), 0u);
   EXPECT_EQ(WordAt(b + 51 + 12), 0u);  // null destination sent as 0
@@ -396,8 +396,8 @@ TEST_F(OffsetIpc, BatchOfMixedRequests) {
 TEST_F(OffsetIpc, EachExchangeDeliversOnlyItsOwnReads) {
   Open();
   const uint32_t serverVersion = ipcLink.serverVersion;
-  ipc_double::PokeWord(0x0B7C, 0x11111111);
-  ipc_double::PokeWord(0x0B80, 0x22222222);
+  windows_ops_twin::PokeWord(0x0B7C, 0x11111111);
+  windows_ops_twin::PokeWord(0x0B80, 0x22222222);
   uint32_t first = 0, second = 0;
   int32_t error = -1;
   ASSERT_EQ(IpcRead(0x0B7C, 4, &first, &error), 1);
@@ -414,7 +414,7 @@ TEST_F(OffsetIpc, EachExchangeDeliversOnlyItsOwnReads) {
 // The server may scribble over the headers: delivery goes by what was queued.
 TEST_F(OffsetIpc, DeliveryUsesOnlyWhatWasQueued) {
   Open();
-  ipc_double::SetServeHook([](uint8_t* block) {
+  windows_ops_twin::SetServeHook([](uint8_t* block) {
     const uint32_t big = 4000;
     std::memcpy(block + 8, &big, 4);
     std::memset(block + 12, 0, 4);
@@ -432,11 +432,11 @@ TEST_F(OffsetIpc, DeliveryUsesOnlyWhatWasQueued) {
 
 TEST_F(OffsetIpc, NothingQueuedSendsNothing) {
   Open();
-  uint32_t sends = ipc_double::CallCount(Op::SendMessageTimeout);
+  uint32_t sends = windows_ops_twin::CallCount(Op::SendMessageTimeout);
   int32_t error = -1;
   EXPECT_EQ(IpcProcess(&error), 0);
   EXPECT_EQ(error, IpcNothingQueued);
-  EXPECT_EQ(ipc_double::CallCount(Op::SendMessageTimeout), sends);
+  EXPECT_EQ(windows_ops_twin::CallCount(Op::SendMessageTimeout), sends);
 }
 
 TEST_F(OffsetIpc, FailedExchangeDropsTheQueueAndKeepsDestinations) {
@@ -446,32 +446,32 @@ TEST_F(OffsetIpc, FailedExchangeDropsTheQueueAndKeepsDestinations) {
     int32_t code;
     uint32_t attempts;
   } cases[] = {
-      {"server gone", [] { ipc_double::VanishServer(); }, IpcSendFailed, 9},
-      {"time-out, last error 0", [] { ipc_double::FailSends(true, 0); }, IpcNoAnswer, 9},
-      {"time-out, last error set", [] { ipc_double::FailSends(true, 1460); }, IpcSendFailed, 9},
+      {"server gone", [] { windows_ops_twin::VanishServer(); }, IpcSendFailed, 9},
+      {"time-out, last error 0", [] { windows_ops_twin::FailSends(true, 0); }, IpcNoAnswer, 9},
+      {"time-out, last error set", [] { windows_ops_twin::FailSends(true, 1460); }, IpcSendFailed, 9},
       // The code follows the last attempt's last-error value.
       {"eight time-outs, then last error 0", [] {
          static const uint32_t errors[] = {1460, 1460, 1460, 1460, 1460, 1460, 1460, 1460, 0};
-         ipc_double::FailSends(true);
-         ipc_double::SetSendErrors(errors, 9);
+         windows_ops_twin::FailSends(true);
+         windows_ops_twin::SetSendErrors(errors, 9);
        }, IpcNoAnswer, 9},
       {"last error 0, then set on the ninth", [] {
          static const uint32_t errors[] = {0, 0, 0, 0, 0, 0, 0, 0, 1400};
-         ipc_double::FailSends(true);
-         ipc_double::SetSendErrors(errors, 9);
+         windows_ops_twin::FailSends(true);
+         windows_ops_twin::SetSendErrors(errors, 9);
        }, IpcSendFailed, 9},
-      {"server answers 2", [] { ipc_double::SetMessageResult(2); }, IpcRequestRefused, 1},
-      {"server answers 0", [] { ipc_double::SetMessageResult(0xFFFFFFFF); }, IpcRequestRefused, 1},
+      {"server answers 2", [] { windows_ops_twin::SetMessageResult(2); }, IpcRequestRefused, 1},
+      {"server answers 0", [] { windows_ops_twin::SetMessageResult(0xFFFFFFFF); }, IpcRequestRefused, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     IpcClose();
-    ipc_double::Reset();
+    windows_ops_twin::Reset();
     Open();
-    ipc_double::PokeWord(0x0B7C, 0x600D);
+    windows_ops_twin::PokeWord(0x0B7C, 0x600D);
     c.arrange();
-    uint32_t sends = ipc_double::CallCount(Op::SendMessageTimeout);
-    uint32_t slept = ipc_double::SleptMs();
+    uint32_t sends = windows_ops_twin::CallCount(Op::SendMessageTimeout);
+    uint32_t slept = windows_ops_twin::SleptMs();
     uint32_t value = 0xDEAD;
     uint32_t written = 9;
     int32_t error = -1;
@@ -479,8 +479,8 @@ TEST_F(OffsetIpc, FailedExchangeDropsTheQueueAndKeepsDestinations) {
     ASSERT_EQ(IpcWrite(0x206C, 4, &written, &error), 1);
     EXPECT_EQ(IpcProcess(&error), 0);
     EXPECT_EQ(error, c.code);
-    EXPECT_EQ(ipc_double::CallCount(Op::SendMessageTimeout) - sends, c.attempts);
-    EXPECT_EQ(ipc_double::SleptMs() - slept, c.attempts == 9 ? 900u : 0u);
+    EXPECT_EQ(windows_ops_twin::CallCount(Op::SendMessageTimeout) - sends, c.attempts);
+    EXPECT_EQ(windows_ops_twin::SleptMs() - slept, c.attempts == 9 ? 900u : 0u);
     EXPECT_EQ(value, 0xDEADu);
     EXPECT_EQ(IpcProcess(&error), 0);
     EXPECT_EQ(error, IpcNothingQueued);
@@ -490,21 +490,21 @@ TEST_F(OffsetIpc, FailedExchangeDropsTheQueueAndKeepsDestinations) {
 
 TEST_F(OffsetIpc, SendThatGetsThroughLateDelivers) {
   Open();
-  ipc_double::PokeWord(0x0B7C, 31);
-  ipc_double::FailCall(Op::SendMessageTimeout, 1);
+  windows_ops_twin::PokeWord(0x0B7C, 31);
+  windows_ops_twin::FailCall(Op::SendMessageTimeout, 1);
   uint32_t value = 0;
   int32_t error = -1;
-  uint32_t sends = ipc_double::CallCount(Op::SendMessageTimeout);
+  uint32_t sends = windows_ops_twin::CallCount(Op::SendMessageTimeout);
   ASSERT_EQ(IpcRead(0x0B7C, 4, &value, &error), 1);
   EXPECT_EQ(IpcProcess(&error), 1);
-  EXPECT_EQ(ipc_double::CallCount(Op::SendMessageTimeout) - sends, 2u);
+  EXPECT_EQ(windows_ops_twin::CallCount(Op::SendMessageTimeout) - sends, 2u);
   EXPECT_EQ(value, 31u);
 }
 
 TEST_F(OffsetIpc, ServerThatAnswersZerosDeliversZeros) {
   Open();
-  ipc_double::AnswerZeros(true);
-  ipc_double::PokeWord(0x0B7C, 31);
+  windows_ops_twin::AnswerZeros(true);
+  windows_ops_twin::PokeWord(0x0B7C, 31);
   uint32_t value = 0xFFFF;
   int32_t error = -1;
   ASSERT_EQ(IpcRead(0x0B7C, 4, &value, &error), 1);
@@ -523,8 +523,8 @@ TEST_F(OffsetIpc, OperationsAfterCloseAreRefused) {
   ExpectNoResources();
   IpcClose();
   ExpectNoResources();
-  EXPECT_EQ(ipc_double::CallCount(Op::GlobalDeleteAtom), 1u);
-  EXPECT_EQ(ipc_double::CallCount(Op::CloseHandle), 1u);
+  EXPECT_EQ(windows_ops_twin::CallCount(Op::GlobalDeleteAtom), 1u);
+  EXPECT_EQ(windows_ops_twin::CallCount(Op::CloseHandle), 1u);
 
   EXPECT_EQ(IpcRead(0x0B7C, 4, &value, &error), 0);
   EXPECT_EQ(error, IpcNotOpen);

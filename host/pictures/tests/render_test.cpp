@@ -10,21 +10,21 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/testing/module_loader.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "host/simulator/module_loader.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 
 namespace {
 
 struct Loaded {
   HMODULE handle;
-  test_host::Module module;
+  sim_host::Module module;
 };
 
 Loaded Open(const char* path) {
-  test_host::LoadedModule loaded;
+  sim_host::LoadedModule loaded;
   char error[400];
-  if (!test_host::OpenModule(path, &loaded, error, sizeof error)) return {nullptr, {nullptr, nullptr}};
+  if (!sim_host::OpenModule(path, &loaded, error, sizeof error)) return {nullptr, {nullptr, nullptr}};
   return {static_cast<HMODULE>(loaded.library), loaded.module};
 }
 
@@ -35,7 +35,7 @@ struct Picture {
 };
 
 // The gauge drawn alone at its size (width 0: default) on a canvas of its own.
-bool Draw(const Loaded& m, test_host::AnyGaugeHeader* gauge, Picture* p, int width = 0) {
+bool Draw(const Loaded& m, sim_host::AnyGaugeHeader* gauge, Picture* p, int width = 0) {
   int w = 0, h = 0;
   render::GaugeSize(m.handle, gauge, width, 0, &w, &h);
   p->canvas = raster::MakeSurface(w, h, 0xFF808080u);
@@ -62,19 +62,19 @@ class ApuPictures : public ::testing::Test {
   static void SetUpTestSuite() { apu_ = Open(GAUGES_DIR "/ZK8_N1_APU.gau"); }
   void SetUp() override {
     ASSERT_NE(apu_.handle, nullptr);
-    test_host::Reset(apu_.module);
-    sound_double::Reset();
-    for (int i = 0; i < test_host::GaugeCount(apu_.module); ++i) test_host::Install(G(i));
+    sim_host::Reset(apu_.module);
+    sound_stand_in::Reset();
+    for (int i = 0; i < sim_host::GaugeCount(apu_.module); ++i) sim_host::Install(G(i));
   }
   void TearDown() override {
-    for (int i = 0; i < test_host::GaugeCount(apu_.module); ++i) test_host::Remove(G(i));
+    for (int i = 0; i < sim_host::GaugeCount(apu_.module); ++i) sim_host::Remove(G(i));
   }
-  test_host::AnyGaugeHeader* G(int i) { return test_host::GaugeAt(apu_.module, i); }
-  test_host::AnyGaugeHeader* G(const char* name) { return test_host::FindGauge(apu_.module, name); }
+  sim_host::AnyGaugeHeader* G(int i) { return sim_host::GaugeAt(apu_.module, i); }
+  sim_host::AnyGaugeHeader* G(const char* name) { return sim_host::FindGauge(apu_.module, name); }
   void Cycle() {
-    for (int i = 0; i < test_host::GaugeCount(apu_.module); ++i) test_host::Cycle(G(i));
+    for (int i = 0; i < sim_host::GaugeCount(apu_.module); ++i) sim_host::Cycle(G(i));
   }
-  double Rpm() { return test_host::LastValue(G("RI"), 2); }
+  double Rpm() { return sim_host::LastValue(G("RI"), 2); }
 
   // The whole panel: RI on the left, the controls and lamps beside it.
   void DrawPanel(const char* path) {
@@ -106,8 +106,8 @@ TEST_F(ApuPictures, IconsShowTheImageOfTheirValue) {
   EXPECT_EQ(leverDown.canvas.height, 32);
   EXPECT_TRUE(AllBlack(lampDark)) << "a dark lamp is black all over";
 
-  ASSERT_EQ(test_host::Click(G("MainSwitch"), 0, 0), 1);
-  ASSERT_EQ(test_host::Click(G("FuelSwitch"), 0, 0), 1);
+  ASSERT_EQ(sim_host::Click(G("MainSwitch"), 0, 0), 1);
+  ASSERT_EQ(sim_host::Click(G("FuelSwitch"), 0, 0), 1);
   Cycle();
   Picture leverUp, lampLit, guardLifted;
   ASSERT_TRUE(Draw(apu_, G("MainSwitch"), &leverUp));
@@ -125,7 +125,7 @@ TEST_F(ApuPictures, IconsShowTheImageOfTheirValue) {
   // A lever centred (index 2) draws the background's own picture over it.
   Picture generatorOff;
   ASSERT_TRUE(Draw(apu_, G("GeneratorSwitch"), &generatorOff));
-  EXPECT_EQ(test_host::LastValue(G("GeneratorSwitch"), 2), 2.0);
+  EXPECT_EQ(sim_host::LastValue(G("GeneratorSwitch"), 2), 2.0);
   EXPECT_FALSE(Same(generatorOff, leverDown));
   EXPECT_FALSE(Same(generatorOff, leverUp));
 
@@ -157,15 +157,15 @@ TEST_F(ApuPictures, RiNeedleFollowsItsCalibrationThroughARunUp) {
   // A start: MainSwitch, FuelSwitch, RezhimSwitch, run permitted, StartButton;
   // the run-up to 100, a hold, then the StopButton and the spool-down.
   for (const char* name : {"MainSwitch", "FuelSwitch", "RezhimSwitch"}) {
-    ASSERT_EQ(test_host::Click(G(name), 0, 0), 1);
+    ASSERT_EQ(sim_host::Click(G(name), 0, 0), 1);
   }
-  test_host::SetVariable(769, 1.0);
-  ASSERT_EQ(test_host::Click(G("StartButton"), 0, 0), 1);
+  sim_host::SetVariable(769, 1.0);
+  ASSERT_EQ(sim_host::Click(G("StartButton"), 0, 0), 1);
   std::vector<double> rpm;
   bool halfDrawn = false;
   for (int i = 0; i < 3000 && (rpm.size() < 500 || Rpm() > 0); ++i) {
     if (rpm.size() == 500) {
-      ASSERT_EQ(test_host::Click(G("StopButton"), 0, 0), 1);
+      ASSERT_EQ(sim_host::Click(G("StopButton"), 0, 0), 1);
     }
     Cycle();
     rpm.push_back(Rpm());
@@ -203,23 +203,23 @@ TEST_F(ApuPictures, RiNeedleFollowsItsCalibrationThroughARunUp) {
 double leverValue = 0;
 double GAUGE_CALL LeverValue(ElementRecord*) { return leverValue; }
 
-test_host::AnyIcon fakeLever = {
+sim_host::AnyIcon fakeLever = {
     .head = {.elementKind = Icon, .imageId = 8192}, .imageCount = 3, .valueCallback = LeverValue};
 ElementRecord* fakeLeverList[] = {&fakeLever.head, nullptr};
 StaticImageElement fakeBase = {.head = {.elementKind = StaticImage, .imageId = 8194, .childList = fakeLeverList}};
 ElementRecord* fakeBaseList[] = {&fakeBase.head, nullptr};
-test_host::AnyGaugeHeader fakeSwitch = {.headerVersion = 800, .gaugeName = "FakeSwitch",
+sim_host::AnyGaugeHeader fakeSwitch = {.headerVersion = 800, .gaugeName = "FakeSwitch",
                                         .elementList = fakeBaseList, .defaultWidth = 20};
 StaticImageElement noBitmap = {.head = {.elementKind = StaticImage, .imageId = 4321}};
 ElementRecord* noBitmapList[] = {&noBitmap.head, nullptr};
-test_host::AnyGaugeHeader fakeMissing = {.headerVersion = 800, .gaugeName = "FakeMissing",
+sim_host::AnyGaugeHeader fakeMissing = {.headerVersion = 800, .gaugeName = "FakeMissing",
                                          .elementList = noBitmapList, .defaultWidth = 40};
 
 TEST_F(ApuPictures, WildIconValuesStayWithinTheImagesAndMissingBitmapsFail) {
   // Drawn at twice the size: 20 x 64 from the 10 x 32 grid.
   auto drawLever = [&](double value, Picture* p) {
     leverValue = value;
-    test_host::Cycle(&fakeSwitch);
+    sim_host::Cycle(&fakeSwitch);
     return Draw(apu_, &fakeSwitch, p);
   };
   Picture atTwo, atNine, atMinus, atZero;
@@ -248,14 +248,14 @@ TEST_F(ApuPictures, WildIconValuesStayWithinTheImagesAndMissingBitmapsFail) {
 TEST(ClockPicture, HandsAtASetTimeAtDefaultWidth) {
   Loaded clock = Open(GAUGES_DIR "/Karvo_Clock.gau");
   ASSERT_NE(clock.handle, nullptr);
-  test_host::Reset(clock.module);
-  test_host::AnyGaugeHeader* gauge = test_host::FindGauge(clock.module, "Clock");
+  sim_host::Reset(clock.module);
+  sim_host::AnyGaugeHeader* gauge = sim_host::FindGauge(clock.module, "Clock");
   ASSERT_NE(gauge, nullptr);
-  test_host::Install(gauge);
-  test_host::SetVariable(557, 10 * 3600 + 10 * 60 + 30);  // 10:10:30
-  test_host::SetVariable(5, 30);
-  test_host::Cycle(gauge);
-  test_host::Cycle(gauge);
+  sim_host::Install(gauge);
+  sim_host::SetVariable(557, 10 * 3600 + 10 * 60 + 30);  // 10:10:30
+  sim_host::SetVariable(5, 30);
+  sim_host::Cycle(gauge);
+  sim_host::Cycle(gauge);
   Picture p, full;
   ASSERT_TRUE(Draw(clock, gauge, &p));
   EXPECT_EQ(p.canvas.width, 110);  // defaultWidth, half the 220 x 206 face
@@ -263,7 +263,7 @@ TEST(ClockPicture, HandsAtASetTimeAtDefaultWidth) {
   ASSERT_TRUE(Draw(clock, gauge, &full, 220));
   EXPECT_TRUE(render::WritePng(p.canvas, PICTURES_DIR "/Clock_101030.png"));
   EXPECT_TRUE(render::WritePng(full.canvas, PICTURES_DIR "/Clock_101030_full.png"));
-  test_host::Remove(gauge);
+  sim_host::Remove(gauge);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/wall_clock.h"
+#include "benchmarks/wall_clock.h"
 #include "host/offset_server/offset_server.h"
-#include "host/testing/module_loader.h"
+#include "host/simulator/module_loader.h"
 
 namespace {
 
@@ -24,20 +24,20 @@ double LoadAndInstall(const char* file) {
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s/%s", GAUGE_DIR, file);
   double start = Now();
-  test_host::LoadedModule loaded;
+  sim_host::LoadedModule loaded;
   char error[400];
-  if (!test_host::OpenModule(path, &loaded, error, sizeof error)) return -1;
-  const test_host::Module& m = loaded.module;
-  test_host::Reset(m);
-  test_host::StartModule(loaded);
-  int gauges = test_host::GaugeCount(m);
-  for (int i = 0; i < gauges; ++i) test_host::Install(test_host::GaugeAt(m, i));
+  if (!sim_host::OpenModule(path, &loaded, error, sizeof error)) return -1;
+  const sim_host::Module& m = loaded.module;
+  sim_host::Reset(m);
+  sim_host::StartModule(loaded);
+  int gauges = sim_host::GaugeCount(m);
+  for (int i = 0; i < gauges; ++i) sim_host::Install(sim_host::GaugeAt(m, i));
   double elapsed = Now() - start;
 
-  for (int i = 0; i < gauges; ++i) test_host::Remove(test_host::GaugeAt(m, i));
-  test_host::StopModule(loaded);
-  test_host::CloseModule(&loaded);
-  return test_host::TrapCount() == 0 ? elapsed : -1;
+  for (int i = 0; i < gauges; ++i) sim_host::Remove(sim_host::GaugeAt(m, i));
+  sim_host::StopModule(loaded);
+  sim_host::CloseModule(&loaded);
+  return sim_host::TrapCount() == 0 ? elapsed : -1;
 }
 
 bool Measure(const char* label, const char* file, int rounds) {

@@ -1,7 +1,7 @@
 // The sound library's six operations, natively, served by the double.
-#include "host/testing/sound_double_state.h"
+#include "host/simulator/sound_bookkeeping.h"
 
-using namespace sound_double;
+using namespace sound_stand_in;
 
 extern "C" {
 int32_t GAUGE_CALL SoundLoad(SoundHandle* handle, const char* path) { return DoLoad(handle, path); }

@@ -1,12 +1,12 @@
-#include "host/testing/test_host.h"
+#include "host/simulator/sim_host.h"
 
-#include "host/testing/module_call.h"
+#include "host/simulator/module_call.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-namespace test_host {
+namespace sim_host {
 namespace {
 
 constexpr int kMaxVariables = 256;
@@ -270,4 +270,4 @@ int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags) 
   return area->mouseCallback(&point, mouseFlags);
 }
 
-}  // namespace test_host
+}  // namespace sim_host

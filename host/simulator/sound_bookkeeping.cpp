@@ -1,9 +1,9 @@
-#include "host/testing/sound_double_state.h"
+#include "host/simulator/sound_bookkeeping.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace sound_double {
+namespace sound_stand_in {
 namespace {
 
 constexpr int kMaxSounds = 64;
@@ -117,4 +117,4 @@ int32_t DoFree(SoundHandle* handle) {
   return Log(Op::Free, freed, 0, 1);
 }
 
-}  // namespace sound_double
+}  // namespace sound_stand_in

@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/cycle_bench.h"
-#include "host/testing/module_under_test.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "benchmarks/cycle_bench.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 
 namespace {
 
 constexpr uint32_t kPreUpdate = 6;
 constexpr uint32_t kVariableIds[8] = {400, 399, 439, 438, 478, 477, 517, 516};
 
-test_host::AnyGaugeHeader* gauge = nullptr;
+sim_host::AnyGaugeHeader* gauge = nullptr;
 
-__attribute__((noinline)) void VelSoundPreUpdate() { test_host::SendService(gauge, kPreUpdate); }
+__attribute__((noinline)) void VelSoundPreUpdate() { sim_host::SendService(gauge, kPreUpdate); }
 
 // Both cases start from the installed gauge at rest, whichever runs first.
 bool installed = false;
@@ -25,24 +25,24 @@ bool installed = false;
 void Idle() {
   if (installed) return;
   installed = true;
-  test_host::Module module = OpenModuleUnderTest();
-  test_host::Reset(module);
-  sound_double::Reset();
-  gauge = test_host::FindGauge(module, "Vel-Sound");
+  sim_host::Module module = OpenModuleUnderTest();
+  sim_host::Reset(module);
+  sound_stand_in::Reset();
+  gauge = sim_host::FindGauge(module, "Vel-Sound");
   if (gauge == nullptr) std::exit(1);
-  test_host::Install(gauge);
-  for (uint32_t id : kVariableIds) test_host::SetVariable(id, 0.0);
+  sim_host::Install(gauge);
+  for (uint32_t id : kVariableIds) sim_host::SetVariable(id, 0.0);
   VelSoundPreUpdate();
   VelSoundPreUpdate();
 }
 
 void Held() {
   Idle();
-  int before = test_host::KeyEventCount();
-  for (uint32_t id : kVariableIds) test_host::SetVariable(id, 1.0);
+  int before = sim_host::KeyEventCount();
+  for (uint32_t id : kVariableIds) sim_host::SetVariable(id, 1.0);
   VelSoundPreUpdate();
   VelSoundPreUpdate();
-  if (test_host::KeyEventCount() == before) {
+  if (sim_host::KeyEventCount() == before) {
     std::fprintf(stderr, "eventsound_bench: no trigger fired\n");
     std::exit(1);
   }

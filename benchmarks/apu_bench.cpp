@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "apu/apu_state.h"
-#include "host/offset_server/offset_ipc_double.h"
-#include "bench/cycle_bench.h"
-#include "host/testing/module_under_test.h"
-#include "host/testing/sound_double.h"
-#include "host/testing/test_host.h"
+#include "host/offset_server/windows_ops_twin.h"
+#include "benchmarks/cycle_bench.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sound_stand_in.h"
+#include "host/simulator/sim_host.h"
 
 namespace {
 
@@ -22,19 +22,19 @@ constexpr int kGaugeTotal = 20;
 constexpr uint32_t kRunPermitVar = 769;
 constexpr uint32_t kFirstTank = 0x0B74;
 
-test_host::Module module;
+sim_host::Module module;
 
-test_host::AnyGaugeHeader* G(int index) { return test_host::GaugeAt(module, index); }
+sim_host::AnyGaugeHeader* G(int index) { return sim_host::GaugeAt(module, index); }
 
 void Click(int gauge, int y) {
-  if (test_host::Click(G(gauge), 0, y) != 1) {
+  if (sim_host::Click(G(gauge), 0, y) != 1) {
     std::fprintf(stderr, "apu_bench: click on gauge %d not taken\n", gauge);
     std::exit(1);
   }
 }
 
 __attribute__((noinline)) void ApuPanelCycle() {
-  for (int i = 0; i < kGaugeTotal; ++i) test_host::Cycle(G(i));
+  for (int i = 0; i < kGaugeTotal; ++i) sim_host::Cycle(G(i));
 }
 
 // Both cases start from the installed panel at rest, whichever runs first.
@@ -44,11 +44,11 @@ void AtRest() {
   if (installed) return;
   installed = true;
   module = OpenModuleUnderTest();
-  test_host::Reset(module);
-  sound_double::Reset();
-  ipc_double::Reset();
-  if (test_host::GaugeCount(module) != kGaugeTotal) std::exit(1);
-  for (int i = 0; i < kGaugeTotal; ++i) test_host::Install(G(i));
+  sim_host::Reset(module);
+  sound_stand_in::Reset();
+  windows_ops_twin::Reset();
+  if (sim_host::GaugeCount(module) != kGaugeTotal) std::exit(1);
+  for (int i = 0; i < kGaugeTotal; ++i) sim_host::Install(G(i));
   // A second install would find the link open and leave it unusable.
   if (apuState.ipcLinkOpen == 0) {
     std::fprintf(stderr, "apu_bench: the offset link did not open\n");
@@ -60,23 +60,23 @@ void AtRest() {
 void Running() {
   AtRest();
   // Enough fuel in the first tank for far more cycles than a run takes.
-  ipc_double::PokeWord(kFirstTank, 0x7FFFFFFF);
-  ipc_double::PokeWord(kFirstTank + 4, 1000);
+  windows_ops_twin::PokeWord(kFirstTank, 0x7FFFFFFF);
+  windows_ops_twin::PokeWord(kFirstTank + 4, 1000);
   Click(MainSwitch, 0);
   Click(FuelSwitch, 0);
   Click(RezhimSwitch, 0);
   Click(GeneratorSwitch, 0);
   Click(BleedairSwitch, 0);
-  test_host::SetVariable(kRunPermitVar, 1.0);
+  sim_host::SetVariable(kRunPermitVar, 1.0);
   Click(StartButton, 0);
   int cycles = 0;
   do {
     ApuPanelCycle();
-  } while (test_host::LastValue(G(0), 2) != 100.0 && ++cycles < 1000);
+  } while (sim_host::LastValue(G(0), 2) != 100.0 && ++cycles < 1000);
   ApuPanelCycle();
-  uint32_t before = ipc_double::SendsDelivered();
+  uint32_t before = windows_ops_twin::SendsDelivered();
   ApuPanelCycle();
-  if (test_host::LastValue(G(0), 2) != 100.0 || ipc_double::SendsDelivered() == before) {
+  if (sim_host::LastValue(G(0), 2) != 100.0 || windows_ops_twin::SendsDelivered() == before) {
     std::fprintf(stderr, "apu_bench: the APU does not run at 100 %% with offset traffic\n");
     std::exit(1);
   }

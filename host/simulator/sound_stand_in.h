@@ -10,7 +10,7 @@
 
 #include "frame/sound_library.h"
 
-namespace sound_double {
+namespace sound_stand_in {
 
 enum class Op : int32_t { Load = 1, IsPlaying = 5, Play = 7, SetVolume = 12, Stop = 13, Free = 14 };
 
@@ -45,4 +45,4 @@ int CountOf(Op op, const char* path);
 bool PlayFrom(const char* root);
 #endif
 
-}  // namespace sound_double
+}  // namespace sound_stand_in

@@ -4,30 +4,30 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/cycle_bench.h"
-#include "host/testing/module_under_test.h"
-#include "host/testing/test_host.h"
+#include "benchmarks/cycle_bench.h"
+#include "host/simulator/module_under_test.h"
+#include "host/simulator/sim_host.h"
 
 namespace {
 
 constexpr uint32_t kTimeOfDay = 557;
 constexpr uint32_t kSecondsOfMinute = 5;
 
-test_host::AnyGaugeHeader* clock = nullptr;
+sim_host::AnyGaugeHeader* clock = nullptr;
 
-__attribute__((noinline)) void ClockCycle() { test_host::Cycle(clock); }
+__attribute__((noinline)) void ClockCycle() { sim_host::Cycle(clock); }
 
 void StopwatchesRunning() {
-  test_host::Module module = OpenModuleUnderTest();
-  test_host::Reset(module);
-  clock = test_host::FindGauge(module, "Clock");
+  sim_host::Module module = OpenModuleUnderTest();
+  sim_host::Reset(module);
+  clock = sim_host::FindGauge(module, "Clock");
   if (clock == nullptr) std::exit(1);
-  test_host::Install(clock);
-  test_host::SetVariable(kTimeOfDay, 45015.0);
-  test_host::SetVariable(kSecondsOfMinute, 15.0);
+  sim_host::Install(clock);
+  sim_host::SetVariable(kTimeOfDay, 45015.0);
+  sim_host::SetVariable(kSecondsOfMinute, 15.0);
   ClockCycle();
   // Fresh module: both dials at reset; one click each starts them.
-  if (test_host::Click(clock, 15, 141) != 1 || test_host::Click(clock, 203, 141) != 1) {
+  if (sim_host::Click(clock, 15, 141) != 1 || sim_host::Click(clock, 203, 141) != 1) {
     std::fprintf(stderr, "clock_bench: button clicks not taken\n");
     std::exit(1);
   }

@@ -1,4 +1,4 @@
-#include "host/testing/load_error.h"
+#include "host/simulator/load_error.h"
 
 #include <windows.h>
 
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+
+namespace load_error {
 
 namespace {
 
@@ -220,3 +222,5 @@ void DescribeLoadError(const char* path, unsigned long error, char* text, size_t
   }
   SystemMessage(error, text, size);
 }
+
+}  // namespace load_error

@@ -1,4 +1,4 @@
-#include "host/testing/module_under_test.h"
+#include "host/simulator/module_under_test.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-#include "host/testing/module_loader.h"
+#include "host/simulator/module_loader.h"
 
 namespace {
 
-test_host::LoadedModule loaded = {};
+sim_host::LoadedModule loaded = {};
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "%s: %s (error %lu)\n", GAUGE_MODULE_PATH, what, GetLastError());
@@ -22,10 +22,10 @@ test_host::LoadedModule loaded = {};
 }  // namespace
 
 // GAUGE_MODULE_PATH: the .gau file, set by the build.
-test_host::Module OpenModuleUnderTest() {
+sim_host::Module OpenModuleUnderTest() {
   if (loaded.library == nullptr) {
     char error[400];
-    if (!test_host::OpenModule(GAUGE_MODULE_PATH, &loaded, error, sizeof error)) {
+    if (!sim_host::OpenModule(GAUGE_MODULE_PATH, &loaded, error, sizeof error)) {
       std::fprintf(stderr, "%s\n", error);
       std::exit(2);
     }
@@ -33,13 +33,13 @@ test_host::Module OpenModuleUnderTest() {
   return loaded.module;
 }
 
-test_host::Module FreshModuleUnderTest() {
+sim_host::Module FreshModuleUnderTest() {
   // The sound library stays loaded across module reloads: the sound
   // double's client holds on to its handle.
   static HMODULE soundLibrary = LoadLibraryA("FSSound.dll");
   if (soundLibrary == nullptr) Fail("cannot load FSSound.dll");
   if (loaded.library != nullptr) {
-    test_host::CloseModule(&loaded);
+    sim_host::CloseModule(&loaded);
     const char* name = GAUGE_MODULE_PATH;
     for (const char* p = name; *p != '\0'; ++p)
       if (*p == '/' || *p == '\\') name = p + 1;
@@ -49,14 +49,14 @@ test_host::Module FreshModuleUnderTest() {
 }
 #else
 // The module's own records, linked in.
-test_host::Module OpenModuleUnderTest() {
+sim_host::Module OpenModuleUnderTest() {
   return {&ImportTable, reinterpret_cast<uint32_t*>(&Linkage)};
 }
 
 // Weak, so that programs that never ask for a fresh module need not define it.
 extern void RestoreModuleState() __attribute__((weak));
 
-test_host::Module FreshModuleUnderTest() {
+sim_host::Module FreshModuleUnderTest() {
   if (RestoreModuleState == nullptr) {
     std::fprintf(stderr, "FreshModuleUnderTest: this test program defines no RestoreModuleState\n");
     std::exit(2);

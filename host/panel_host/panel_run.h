@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
-namespace bench {
+namespace panel_host {
 
-void PrintBenchUsage(FILE* out);
+void PrintPanelUsage(FILE* out);
 
 // argv[0] is the program; the options follow (see the usage text).
-int RunBench(int argc, char** argv);
+int RunPanel(int argc, char** argv);
 
-}  // namespace bench
+}  // namespace panel_host

@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-#include "host/testing/test_host.h"
+#include "host/simulator/sim_host.h"
 
-namespace test_host {
+namespace sim_host {
 
 struct LoadedModule {
   void* library;  // the HMODULE
@@ -21,7 +21,7 @@ struct LoadedModule {
 // False with the reason in error, in words (load_error.h: "cannot load
 // PATH: not found"); nothing stays loaded.
 bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize);
-// Writes the test host's service table into ImportTable, calls moduleInit
+// Writes the host stand-in's service table into ImportTable, calls moduleInit
 // (InitModule: marked as a call into the module).
 void StartModule(const LoadedModule& loaded);
 // Calls moduleDeinit (DeinitModule).
@@ -29,4 +29,4 @@ void StopModule(const LoadedModule& loaded);
 // Unloads the library.
 void CloseModule(LoadedModule* loaded);
 
-}  // namespace test_host
+}  // namespace sim_host

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+namespace load_error {
+
 // error: GetLastError() right after the failed load. The words go to text
 // without the path, e.g. "needs FSSound.dll, which cannot be found".
 void DescribeLoadError(const char* path, unsigned long error, char* text, size_t size);
+
+}  // namespace load_error

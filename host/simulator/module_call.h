@@ -1,5 +1,5 @@
 // The call into a module now in progress: set by whoever calls a module
-// (the test host, the bench) around each call, read by the module guard
+// (the host stand-in, the bench) around each call, read by the module guard
 // when module code faults, so that the fault can be named.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Everything a session needs is read and checked first (panel file,
 // scenario, modules, gauges); only then are the modules initialised and the
 // steps run, so a bad line never leaves half a run behind.
-#include "host/panel_host/bench.h"
+#include "host/panel_host/panel_run.h"
 
 #include <windows.h>
 
@@ -15,10 +15,10 @@
 #include "host/panel_host/live.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
-#include "host/testing/module_guard.h"
-#include "host/testing/sound_double.h"
+#include "host/simulator/module_guard.h"
+#include "host/simulator/sound_stand_in.h"
 
-namespace bench {
+namespace panel_host {
 
 namespace {
 
@@ -104,12 +104,12 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "panel_host: bad option %s\n\n", arg);
-      PrintBenchUsage(stderr);
+      PrintPanelUsage(stderr);
       return false;
     }
   }
   if (options->panelPath == nullptr || options->gaugeFolderCount == 0) {
-    PrintBenchUsage(stderr);
+    PrintPanelUsage(stderr);
     return false;
   }
   if (options->seedPath != nullptr && !options->server) {
@@ -189,7 +189,7 @@ void StartPlayback(const Options& options) {
     else if (slash > root && slash[-1] == ':') slash[1] = '\0';  // "Z:\"
     else *slash = '\0';
   }
-  if (sound_double::PlayFrom(root)) std::printf("sounds played from %s\n", root);
+  if (sound_stand_in::PlayFrom(root)) std::printf("sounds played from %s\n", root);
 }
 
 // What one bench run owns, apart from the stack for its size.
@@ -327,7 +327,7 @@ int RunWith(Run* run, int argc, char** argv) {
   }
 
   std::printf("\n%d cycles, %d key events, %d sound calls, %d offset writes, %d trapped calls\n", session.cycle,
-              test_host::KeyEventCount(), sound_double::CallCount(), run->trace.writeCount, test_host::TrapCount());
+              sim_host::KeyEventCount(), sound_stand_in::CallCount(), run->trace.writeCount, sim_host::TrapCount());
   PrintFile("trace", run->tracePath);
   if (options.server) PrintFile("server log", run->serverLog);
   for (int i = 0; i < session.outputCount; ++i) PrintFile("wrote", session.outputs[i]);
@@ -336,20 +336,20 @@ int RunWith(Run* run, int argc, char** argv) {
                 kMaxOutputs);
   if (session.expectHeld + session.expectFailed > 0)
     std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
-  if (status == 0 && (session.expectFailed > 0 || test_host::TrapCount() > 0)) status = 1;
+  if (status == 0 && (session.expectFailed > 0 || sim_host::TrapCount() > 0)) status = 1;
   return status;
 }
 
 }  // namespace
 
-void PrintBenchUsage(FILE* out) {
+void PrintPanelUsage(FILE* out) {
   std::fputs(kBenchUsage, out);
   char steps[4096];
   scenario_file::Usage(steps, sizeof steps, "  ");
   std::fputs(steps, out);
 }
 
-int RunBench(int argc, char** argv) {
+int RunPanel(int argc, char** argv) {
   Run* run = new (std::nothrow) Run{};
   if (run == nullptr) {
     std::fprintf(stderr, "panel_host: out of memory\n");
@@ -363,4 +363,4 @@ int RunBench(int argc, char** argv) {
   return status;
 }
 
-}  // namespace bench
+}  // namespace panel_host

@@ -17,7 +17,7 @@
 
 #include "host/offset_server/offset_space.h"
 
-namespace ipc_double {
+namespace windows_ops_twin {
 
 enum class Op : int32_t {
   FindWindowEx,
@@ -122,4 +122,4 @@ struct ViewArguments {
 };
 ViewArguments LastView();
 
-}  // namespace ipc_double
+}  // namespace windows_ops_twin

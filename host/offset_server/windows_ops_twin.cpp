@@ -1,12 +1,12 @@
 // The test double of the offset client's Windows calls (see the header).
-#include "host/offset_server/offset_ipc_double.h"
+#include "host/offset_server/windows_ops_twin.h"
 
 #include <cstring>
 
 #include "apu/offset_ipc/offset_ipc.h"
 #include "apu/offset_ipc/windows_ops.h"
 
-namespace ipc_double {
+namespace windows_ops_twin {
 namespace {
 
 constexpr uint32_t kSlots = 4;
@@ -393,19 +393,19 @@ SendArguments LastSend() { return world.lastSend; }
 MappingArguments LastMapping() { return world.lastMapping; }
 ViewArguments LastView() { return world.lastView; }
 
-}  // namespace ipc_double
+}  // namespace windows_ops_twin
 
 constinit IpcWindowsOps ipcWindowsOps = {
-    .findWindowEx = ipc_double::FindWindowEx,
-    .registerWindowMessage = ipc_double::RegisterWindowMessage,
-    .getCurrentProcessId = ipc_double::GetCurrentProcessId,
-    .globalAddAtom = ipc_double::GlobalAddAtom,
-    .globalDeleteAtom = ipc_double::GlobalDeleteAtom,
-    .createFileMapping = ipc_double::CreateFileMapping,
-    .getLastError = ipc_double::GetLastError,
-    .mapViewOfFile = ipc_double::MapViewOfFile,
-    .unmapViewOfFile = ipc_double::UnmapViewOfFile,
-    .closeHandle = ipc_double::CloseHandle,
-    .sendMessageTimeout = ipc_double::SendMessageTimeout,
-    .sleep = ipc_double::Sleep,
+    .findWindowEx = windows_ops_twin::FindWindowEx,
+    .registerWindowMessage = windows_ops_twin::RegisterWindowMessage,
+    .getCurrentProcessId = windows_ops_twin::GetCurrentProcessId,
+    .globalAddAtom = windows_ops_twin::GlobalAddAtom,
+    .globalDeleteAtom = windows_ops_twin::GlobalDeleteAtom,
+    .createFileMapping = windows_ops_twin::CreateFileMapping,
+    .getLastError = windows_ops_twin::GetLastError,
+    .mapViewOfFile = windows_ops_twin::MapViewOfFile,
+    .unmapViewOfFile = windows_ops_twin::UnmapViewOfFile,
+    .closeHandle = windows_ops_twin::CloseHandle,
+    .sendMessageTimeout = windows_ops_twin::SendMessageTimeout,
+    .sleep = windows_ops_twin::Sleep,
 };

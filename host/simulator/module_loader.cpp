@@ -1,13 +1,13 @@
-#include "host/testing/module_loader.h"
+#include "host/simulator/module_loader.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "host/testing/load_error.h"
+#include "host/simulator/load_error.h"
 
-namespace test_host {
+namespace sim_host {
 
 bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize) {
   *loaded = {};
@@ -15,7 +15,7 @@ bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t erro
   if (library == nullptr) {
     DWORD code = GetLastError();
     char why[512];
-    DescribeLoadError(path, code, why, sizeof why);
+    load_error::DescribeLoadError(path, code, why, sizeof why);
     std::snprintf(error, errorSize, "cannot load %s: %s", path, why);
     return false;
   }
@@ -44,4 +44,4 @@ void CloseModule(LoadedModule* loaded) {
   *loaded = {};
 }
 
-}  // namespace test_host
+}  // namespace sim_host

@@ -1,11 +1,11 @@
-#include "host/testing/module_guard.h"
+#include "host/simulator/module_guard.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "host/testing/module_call.h"
+#include "host/simulator/module_call.h"
 
 namespace module_guard {
 namespace {

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "frame/gauge_records.h"
-#include "frame/panel_host.h"
+#include "frame/host_services.h"
 
-namespace test_host {
+namespace sim_host {
 
 // The host reads records by word position; the 800 layout names every word
 // that a 700 record has too.
@@ -76,7 +76,7 @@ int TrapCount();
 uint32_t TrapPositionAt(int index);
 
 // --- driving gauges -----------------------------------------------------
-// Every call into the module below is marked in host/testing/module_call.h
+// Every call into the module below is marked in host/simulator/module_call.h
 // while it runs.
 
 // The Linkage's moduleInit and moduleDeinit (words 1 and 2), if not null.
@@ -108,4 +108,4 @@ const MouseArea* AreaAt(AnyGaugeHeader* gauge, int32_t x, int32_t y);
 // Returns its result, or -1 if no area holds the point.
 int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags = 0x20000000);
 
-}  // namespace test_host
+}  // namespace sim_host

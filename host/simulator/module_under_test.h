@@ -3,15 +3,15 @@
 // by ordinal, as the host takes them.
 #pragma once
 
-#include "host/testing/test_host.h"
+#include "host/simulator/sim_host.h"
 
-test_host::Module OpenModuleUnderTest();
+sim_host::Module OpenModuleUnderTest();
 
 // The module as a fresh load leaves it, for tests that must not see what
 // earlier tests did to its process-wide state: under Wine the .gau is
 // unloaded and loaded again, so its data comes anew from the file; natively
 // the test program's RestoreModuleState sets the linked-in state back.
-test_host::Module FreshModuleUnderTest();
+sim_host::Module FreshModuleUnderTest();
 
 // Native only, defined by each test program that calls FreshModuleUnderTest:
 // every variable of the module back to its value at load.

@@ -1,4 +1,4 @@
-#include "host/testing/module_call.h"
+#include "host/simulator/module_call.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "bench/cycle_bench.h"
+#include "benchmarks/cycle_bench.h"
 
 #include <benchmark/benchmark.h>
 
