@@ -23,7 +23,6 @@ function(add_gauge_module name)
     set_target_properties(${name} PROPERTIES
       PREFIX "" SUFFIX ".gau"
       RUNTIME_OUTPUT_DIRECTORY ${GAUGE_OUTPUT_DIR})
-    target_link_options(${name} PRIVATE ${GAUGE_LINK_OPTIONS})
     if(M_SOUND_LIBRARY)
       target_link_libraries(${name} PRIVATE fssound_import)
     endif()

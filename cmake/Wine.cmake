@@ -1,8 +1,10 @@
 # Cross build: modules and Windows stand-ins, tests run under Wine in a
 # private prefix of this build tree, set up once by the wine_prefix fixture.
 set(GAUGE_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
-# No runtime DLL beyond the system's: libgcc and libstdc++ are linked in.
-set(GAUGE_LINK_OPTIONS -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
+# No runtime DLL beyond the system's: libgcc and libstdc++ are linked into
+# every program and DLL. No link time in the PE header, so that a module
+# built twice is the same file.
+add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 configure_file(${PROJECT_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY)
@@ -15,6 +17,27 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 # Marks tests that run a Windows program so they wait for the prefix.
 function(wine_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+endfunction()
+
+# add_windows_program(<name> SOURCES <files...> [LIBS <libraries...>]
+#                     [DEPENDS <targets...>] [DEFINES <definitions...>] [TEST])
+#
+# A Windows program in bin/ that includes from the tree's root; DEPENDS names
+# what it loads at run time (modules, FSSound.dll, other programs). TEST also
+# registers it with CTest, run under Wine once the prefix is made.
+function(add_windows_program name)
+  cmake_parse_arguments(P "TEST" "" "SOURCES;LIBS;DEPENDS;DEFINES" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_compile_definitions(${name} PRIVATE ${P_DEFINES})
+  if(P_DEPENDS)
+    add_dependencies(${name} ${P_DEPENDS})
+  endif()
+  if(P_TEST)
+    add_test(NAME ${name} COMMAND ${name})
+    wine_test(${name})
+  endif()
 endfunction()
 
 # Import library for the sound library, by ordinal only.

@@ -4,7 +4,8 @@
 # SCRATCH and checks that README.txt is plain ASCII with CRLF line ends, that
 # the panel art is the committed one, that the preview is the demo's picture
 # of the whole panel window (a PNG of the plate's size), and that every .gau
-# is stripped and still exports its two records.
+# is stripped, carries no time in its PE header and still exports its two
+# records.
 if(NOT EXISTS "${ZIP}")
   message(FATAL_ERROR "no archive at ${ZIP}: build the dist target")
 endif()
@@ -90,7 +91,7 @@ endif()
 # Stripped: no debug sections, no symbol table; the exports stay.
 foreach(module IN LISTS MODULES)
   set(gau "${SCRATCH}/Gauges/${module}.gau")
-  execute_process(COMMAND ${OBJDUMP} -f -h -p "${gau}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${OBJDUMP} -f -h -p "${gau}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} cannot read Gauges/${module}.gau")
   endif()
@@ -99,6 +100,10 @@ foreach(module IN LISTS MODULES)
   endif()
   if(NOT dump MATCHES "\\[ *0\\] ImportTable" OR NOT dump MATCHES "\\[ *1\\] Linkage")
     message(FATAL_ERROR "Gauges/${module}.gau lost its exports ImportTable and Linkage")
+  endif()
+  # No time in the header, or the same commit would pack other bytes each time.
+  if(NOT dump MATCHES "Time/Date[ \t]+Thu Jan  1 00:00:00 1970")
+    message(FATAL_ERROR "Gauges/${module}.gau carries a link or strip time in its PE header")
   endif()
 endforeach()
 list(LENGTH files count)

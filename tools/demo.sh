@@ -4,8 +4,8 @@
 # offset server on a thread of panel_host.exe and tanks holding fuel: the APU
 # from dark panel through lamp test, start, 100 %, generator on, stop and
 # spool-down; a clock stopwatch cycle; an event sound trigger. Pictures, the
-# trace and the plot land in build/demo/; the users' archive in
-# build/cross/dist/. See README.md.
+# trace and the plot land in build/demo/; the archives in build/cross/dist/.
+# See tools/README.md.
 #
 # DEMO_TREE=build/me-cross DEMO_OUT=build/me-demo tools/demo.sh uses a tree
 # and an output folder of one's own (beside others in one checkout).

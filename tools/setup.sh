@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake make g++ g++-multilib googletest
           g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386
-          xvfb xdotool imagemagick zip libstb-dev fonts-dejavu-core
+          xvfb xdotool imagemagick zip unzip libstb-dev fonts-dejavu-core
           clang libclang-rt-14-dev
           libbenchmark-dev:i386 valgrind)
 
