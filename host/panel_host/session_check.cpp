@@ -152,9 +152,9 @@ bool CheckCycles(const Session* s) {
     total += step.cycles.count;
     if (total <= s->options.limits.cycles) continue;
     char limit[160];
-    TextBuilder(limit, sizeof limit).Format("%lld, more than the run's limit of %lld cycles", total,
+    TextBuilder(limit, sizeof limit).Format("%lld by this line, more than the run's limit of %lld cycles", total,
                                             s->options.limits.cycles);
-    return Refuse(s, step, "the steps' cycles come to %s by this line (--max-cycles N raises it)", limit);
+    return Refuse(s, step, "the steps' cycles come to %s (--max-cycles N raises it)", limit);
   }
   return true;
 }
