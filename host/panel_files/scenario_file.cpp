@@ -315,6 +315,18 @@ constexpr bool EveryKindHasARow() {
 }
 static_assert(EveryKindHasARow(), "one row (or a run of rows) per StepKind, in its order");
 
+// What each kind needs, looked up by kind rather than searched for in the
+// table at every step (the rows of one kind need the same).
+struct NeedsByKind {
+  unsigned needs[int(StepKind::Window) + 1];
+};
+constexpr NeedsByKind NeedsOfEveryKind() {
+  NeedsByKind table = {};
+  for (const Row& row : kSteps) table.needs[int(row.kind)] = row.needs;
+  return table;
+}
+constexpr NeedsByKind kNeedsOfKind = NeedsOfEveryKind();
+
 // Splits at runs of spaces and tabs; returns the count, or -1 past the limit.
 int SplitWords(char* text, char** words) {
   int count = 0;
@@ -499,11 +511,7 @@ bool FromArguments(int count, char** arguments, Scenario* scenario, Error* error
   return true;
 }
 
-unsigned NeedsOf(StepKind kind) {
-  for (const Row& row : kSteps)
-    if (row.kind == kind) return row.needs;
-  return 0;
-}
+unsigned NeedsOf(StepKind kind) { return kNeedsOfKind.needs[int(kind)]; }
 
 bool WriteStepTable(TextBuilder* out, TableFormat format, const char* prefix) {
   constexpr int kUsageColumn = 36, kWidth = 79;

@@ -264,14 +264,20 @@ void Parent(const char* path, char* parent, size_t size) {
 // alias takes the panel of another aircraft, relative to the folder that
 // holds the aircraft folders.
 bool ReadPanelFolder(const char* given, Run* run) {
+  // A path cut to fit would name another file: refused whole.
+  auto fits = [](char* path, const char* format, const char* a, const char* b) {
+    if (TextBuilder(path, MAX_PATH).Format(format, a, b)) return true;
+    std::fprintf(stderr, "panel_host: the panel's path is longer than %d characters: %s\n", MAX_PATH - 1, a);
+    return false;
+  };
   DWORD attributes = GetFileAttributesA(given);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    std::snprintf(run->panelFolder, sizeof run->panelFolder, "%s", given);
-    std::snprintf(run->panelPath, sizeof run->panelPath, "%s\\panel.cfg", given);
+    if (!fits(run->panelFolder, "%s%s", given, "") || !fits(run->panelPath, "%s\\%s", given, "panel.cfg"))
+      return false;
   } else {
-    std::snprintf(run->panelPath, sizeof run->panelPath, "%s", given);
+    if (!fits(run->panelPath, "%s%s", given, "")) return false;
     Parent(given, run->panelFolder, sizeof run->panelFolder);
-    if (run->panelFolder[0] == '\0') std::snprintf(run->panelFolder, sizeof run->panelFolder, ".");
+    if (run->panelFolder[0] == '\0') fits(run->panelFolder, "%s%s", ".", "");
   }
   constexpr int kMaxAliases = 4;
   for (int hop = 0;; ++hop) {
@@ -285,9 +291,9 @@ bool ReadPanelFolder(const char* given, Run* run) {
     Parent(run->panelFolder, aircraft, sizeof aircraft);
     Parent(aircraft, aircraftFolders, sizeof aircraftFolders);
     std::printf("%s: alias of %s\n", run->panelPath, run->panel.alias);
-    std::snprintf(run->panelFolder, sizeof run->panelFolder, "%s\\%s", aircraftFolders[0] != '\0' ? aircraftFolders : ".",
-                  run->panel.alias);
-    std::snprintf(run->panelPath, sizeof run->panelPath, "%s\\panel.cfg", run->panelFolder);
+    if (!fits(run->panelFolder, "%s\\%s", aircraftFolders[0] != '\0' ? aircraftFolders : ".", run->panel.alias) ||
+        !fits(run->panelPath, "%s\\%s", run->panelFolder, "panel.cfg"))
+      return false;
   }
 }
 
