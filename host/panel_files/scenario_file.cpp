@@ -470,11 +470,18 @@ bool AppendWrapped(TextBuilder* out, const char* text, int column, int indent, i
   return out->Append('\n');
 }
 
-const char* NeedsInWords(unsigned needs) {
-  if (needs & kNeedsServer) return "the offset server (`--server`)";
-  if (needs & kNeedsGauge) return "a gauge on the panel";
-  if (needs & kNeedsInstalled) return "installed gauges";
-  return "";
+// The needs column: what the step must have before it runs.
+void NeedsInWords(unsigned needs, char* text, size_t size) {
+  TextBuilder out(text, size);
+  const char* separator = "";
+  auto add = [&](unsigned need, const char* words) {
+    if ((needs & need) == 0) return;
+    out.Format("%s%s", separator, words);
+    separator = "; ";
+  };
+  add(kNeedsGauge, "a gauge on the panel");
+  add(kNeedsInstalled, "installed gauges (installs them first)");
+  add(kNeedsServer, "the offset server (`--server`)");
 }
 
 }  // namespace
@@ -517,8 +524,11 @@ bool WriteStepTable(TextBuilder* out, TableFormat format, const char* prefix) {
   constexpr int kUsageColumn = 36, kWidth = 79;
   if (format == TableFormat::Markdown) {
     out->Append("| step | effect | needs |\n|---|---|---|\n");
-    for (const Row& row : kSteps)
-      out->Format("| `%s %s` | %s | %s |\n", row.name, row.arguments, row.effect, NeedsInWords(row.needs));
+    for (const Row& row : kSteps) {
+      char needs[160];
+      NeedsInWords(row.needs, needs, sizeof needs);
+      out->Format("| `%s %s` | %s | %s |\n", row.name, row.arguments, row.effect, needs);
+    }
     return out->Fitted();
   }
   for (const Row& row : kSteps) {

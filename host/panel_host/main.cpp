@@ -24,8 +24,8 @@ const char kUsage[] =
     "gauge's records, installs every gauge (services 2 and 3), runs the steps\n"
     "in order, then removes the gauges (12), calls moduleDeinit and unloads.\n"
     "Key events, sound calls and trapped service calls are printed after the\n"
-    "step that caused them. Steps that need installed gauges (cycles, click,\n"
-    "print, service, ...) install them first; the ones before act before.\n"
+    "step that caused them. Steps that need installed gauges (their needs:\n"
+    "--help-steps=markdown) install them first; the ones before act before.\n"
     "\n"
     "A step is a scenario line written --NAME ARG... (ID=VALUE and PATH=R\n"
     "may stand for two words); the steps:\n";
