@@ -195,15 +195,25 @@ bool WithinSizes(Session* s, const Step& step) {
   constexpr int kEvery = 64;
   if (s->cycle % kEvery != 0) return true;
   const Limits& limits = s->options.limits;
-  long long trace = s->trace != nullptr && s->trace->file != nullptr ? std::ftell(s->trace->file) : 0;
-  long long log = s->options.serverLog != nullptr ? FileBytes(s->options.serverLog) : 0;
-  const char* what = trace > limits.traceBytes ? "the trace" : log > limits.logBytes ? "the server's log" : nullptr;
-  if (what == nullptr) return true;
-  bool isTrace = trace > limits.traceBytes;
-  std::fprintf(stderr, "%s:%d: %s has grown past %lld MB, the run's limit (--max-%s-mb N raises it): stopped after cycle %d\n",
-               s->options.scenarioPath, step.line, what, (isTrace ? limits.traceBytes : limits.logBytes) >> 20,
-               isTrace ? "trace" : "log", s->cycle);
-  return false;
+  struct Grown {
+    const char* what;
+    const char* option;
+    long long bytes, limit;
+  };
+  const Grown files[] = {
+      // 64-bit: a trace may be raised past 2 GB.
+      {"the trace", "--max-trace-mb", s->trace != nullptr && s->trace->file != nullptr ? _ftelli64(s->trace->file) : 0,
+       limits.traceBytes},
+      {"the server's log", "--max-log-mb", s->options.serverLog != nullptr ? FileBytes(s->options.serverLog) : 0,
+       limits.logBytes},
+  };
+  for (const Grown& file : files) {
+    if (file.bytes <= file.limit) continue;
+    std::fprintf(stderr, "%s:%d: %s has grown past %lld MB, the run's limit (%s N raises it): stopped after cycle %d\n",
+                 s->options.scenarioPath, step.line, file.what, file.limit >> 20, file.option, s->cycle);
+    return false;
+  }
+  return true;
 }
 
 bool Cycles(Session* s, const Step& step) {

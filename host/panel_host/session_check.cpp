@@ -3,6 +3,7 @@
 // it will write and the cycles it will run, each fault with its line.
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -18,9 +19,13 @@ using scenario_file::Step;
 using scenario_file::StepKind;
 using text_builder::TextBuilder;
 
-bool Refuse(const Session* s, const Step& step, const char* format, const char* detail, long long number = 0) {
+// The step's line and what is wrong with it; false.
+__attribute__((format(printf, 3, 4))) bool Refuse(const Session* s, const Step& step, const char* format, ...) {
   char message[400];
-  TextBuilder(message, sizeof message).Format(format, detail, number);
+  va_list arguments;
+  va_start(arguments, format);
+  TextBuilder(message, sizeof message).FormatV(format, arguments);
+  va_end(arguments);
   std::fprintf(stderr, "%s:%d: %s\n", s->options.scenarioPath, step.line, message);
   return false;
 }
@@ -47,9 +52,9 @@ bool CheckNeeds(Session* s) {
     s->stepGauge[i] = -1;
     if ((needs & scenario_file::kNeedsGauge) && !FindGauge(s, step, i)) return false;
     if ((needs & scenario_file::kNeedsServer) && !s->options.server)
-      return Refuse(s, step, "this step needs the offset server (--server)%s", "");
+      return Refuse(s, step, "this step needs the offset server (--server)");
     bool rule = step.kind == StepKind::OnEventToggle || step.kind == StepKind::OnEventSet;
-    if (rule && ++rules > kMaxRules) return Refuse(s, step, "more than %s%lld on-event rules", "", kMaxRules);
+    if (rule && ++rules > kMaxRules) return Refuse(s, step, "more than %d on-event rules", kMaxRules);
     if (step.kind != StepKind::Trace) continue;
     for (int j = 0; j < i; ++j)
       if (scenario.steps[j].kind == StepKind::Trace && std::strcmp(scenario.steps[j].trace.name, step.trace.name) == 0)
@@ -71,12 +76,9 @@ bool AddColumns(Session* s) {
   for (int i = 0, columns = 0; i < scenario.stepCount; ++i) {
     const Step& step = scenario.steps[i];
     if (step.kind != StepKind::Trace) continue;
-    if (++columns > room) {
-      char limit[160];
-      TextBuilder(limit, sizeof limit).Format("at most %d columns, %d of them the panel's lamps", kMaxColumns,
-                                              kMaxColumns - room);
-      return Refuse(s, step, "more trace columns than the trace has room for (%s)", limit);
-    }
+    if (++columns > room)
+      return Refuse(s, step, "more trace columns than the trace has room for (at most %d columns, %d of them the "
+                    "panel's lamps)", kMaxColumns, kMaxColumns - room);
     AddColumn(s->trace, step.trace.name, GaugeOf(s, i), true);
   }
   int dropped = 0;
@@ -151,10 +153,10 @@ bool CheckCycles(const Session* s) {
     if (step.kind != StepKind::Cycles) continue;
     total += step.cycles.count;
     if (total <= s->options.limits.cycles) continue;
-    char limit[160];
-    TextBuilder(limit, sizeof limit).Format("%lld by this line, more than the run's limit of %lld cycles", total,
-                                            s->options.limits.cycles);
-    return Refuse(s, step, "the steps' cycles come to %s (--max-cycles N raises it)", limit);
+    return Refuse(s, step,
+                  "the steps' cycles come to %lld by this line, more than the run's limit of %lld cycles "
+                  "(--max-cycles N raises it)",
+                  total, s->options.limits.cycles);
   }
   return true;
 }
