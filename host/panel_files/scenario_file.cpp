@@ -396,7 +396,9 @@ bool ParseStep(char* content, int number, Step* step, Error* error) {
 
   char* w[kMaxWords];
   Line l = {w, 0, step, number, error};
-  if (std::strcmp(name, "say") == 0) {  // its text as it stands
+  bool text = false;
+  for (const Row& row : kSteps) text |= Named(row, name) && row.words < 0;
+  if (text) {  // the rest of the line as it stands
     w[0] = text_lines::Trim(rest);
     l.n = 1;
   } else {
