@@ -8,12 +8,324 @@
 namespace scenario_file {
 namespace {
 
-using text_lines::ParseDouble;
+using text_builder::TextBuilder;
 using text_lines::Fail;
+using text_lines::ParseDouble;
 using text_lines::ParseInt;
 
-constexpr int kMaxWords = 8;
+constexpr int kMaxWords = 16;  // more than any step takes: plot FILE MIN MAX and 8 columns
 constexpr long long kSpaceSize = 0x10000;
+
+// The words of one line after the step's name, and where they go.
+struct Line {
+  char** w;
+  int n;
+  Step* step;
+  int number;
+  Error* error;
+};
+
+bool Bad(const Line& l, const char* what, const char* word = nullptr) { return Fail(l.error, l.number, what, word); }
+
+// --- the arguments, one reader each ----------------------------------------
+
+bool ReadId(const char* text, uint32_t* out) {
+  long long value = 0;
+  if (!ParseInt(text, 0, 0xFFFFFFFFll, &value, 0)) return false;
+  *out = uint32_t(value);
+  return true;
+}
+
+bool ReadName(const Line& l, char* destination, const char* text) {
+  if (!text_lines::CopyName(destination, kTextSize, text)) return Bad(l, "name longer than 127 characters");
+  return true;
+}
+
+// A file the bench writes into the output folder: a plain name, no path.
+bool ReadFileName(const Line& l, char* destination, const char* text) {
+  if (!text_lines::IsPlainFileName(text)) return Bad(l, "not a plain file name (letters, digits, - _ .)", text);
+  return ReadName(l, destination, text);
+}
+
+bool ReadGauge(const Line& l, const char* text) { return ReadName(l, l.step->gauge, text); }
+
+bool ReadVariable(const Line& l, const char* text, uint32_t* id) {
+  return ReadId(text, id) || Bad(l, "bad variable id", text);
+}
+
+bool ReadValue(const Line& l, const char* text, double* value) {
+  return ParseDouble(text, value) || Bad(l, "bad value", text);
+}
+
+// "bad x (a whole number from -16384 to 16384): 20000"
+bool ReadCoordinate(const Line& l, const char* text, const char* what, int32_t* out) {
+  long long number = 0;
+  if (ParseInt(text, -kMaxClick, kMaxClick, &number)) {
+    *out = int32_t(number);
+    return true;
+  }
+  char message[96];
+  TextBuilder(message, sizeof message).Format("bad %s (a whole number from %d to %d)", what, -kMaxClick, kMaxClick);
+  return Bad(l, message, text);
+}
+
+bool ReadOffset(const char* text, uint32_t size, uint32_t* out) {
+  long long value = 0;
+  if (!ParseInt(text, 0, kSpaceSize - size, &value, 0)) return false;
+  *out = uint32_t(value);
+  return true;
+}
+
+// The bytes of a seed value: a whole number that fits size bytes, or with
+// a '.' a float (size 4) or double (size 8).
+bool ReadSeedValue(const char* text, Seed* seed) {
+  uint32_t size = seed->size;
+  if (std::strchr(text, '.') != nullptr) {
+    double value = 0;
+    if (!ParseDouble(text, &value) || (size != 4 && size != 8)) return false;
+    seed->value = value;
+    if (size == 4) {
+      float f = static_cast<float>(value);
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      seed->bits = bits;
+    } else {
+      std::memcpy(&seed->bits, &value, 8);
+    }
+    return true;
+  }
+  long long value = 0;
+  long long high = size == 8 ? 0x7FFFFFFFFFFFFFFFll : (1ll << (8 * size)) - 1;
+  long long low = size == 8 ? -0x7FFFFFFFFFFFFFFFll : -(1ll << (8 * size - 1));
+  if (!ParseInt(text, low, high, &value, 0)) return false;
+  seed->value = double(value);
+  seed->bits = uint64_t(value);
+  if (size < 8) seed->bits &= (uint64_t{1} << (8 * size)) - 1;
+  return true;
+}
+
+struct TypeName {
+  const char* name;
+  OffsetType type;
+  uint32_t size;
+};
+constexpr TypeName kTypes[] = {{"u8", OffsetType::U8, 1},       {"u16", OffsetType::U16, 2},
+                               {"u32", OffsetType::U32, 4},     {"float", OffsetType::Float, 4},
+                               {"double", OffsetType::Double, 8}};
+
+// --- one reader per step -----------------------------------------------------
+
+bool ReadSay(const Line& l) { return ReadName(l, l.step->say.text, l.w[0]); }
+
+bool ReadAssign(const Line& l) {
+  return ReadVariable(l, l.w[0], &l.step->set.id) && ReadValue(l, l.w[1], &l.step->set.value);
+}
+
+bool ReadClick(const Line& l) {
+  return ReadGauge(l, l.w[0]) && ReadCoordinate(l, l.w[1], "x", &l.step->click.x) &&
+         ReadCoordinate(l, l.w[2], "y", &l.step->click.y);
+}
+
+bool ReadCycles(const Line& l) {
+  long long number = 0;
+  if (!ParseInt(l.w[0], 1, kMaxCycles, &number)) {
+    char message[64];
+    TextBuilder(message, sizeof message).Format("cycles needs a count from 1 to %d", kMaxCycles);
+    return Bad(l, message, l.w[0]);
+  }
+  l.step->cycles.count = int32_t(number);
+  return true;
+}
+
+bool ReadClockRun(const Line& l) {
+  l.step->clock.run = true;
+  return true;
+}
+
+bool ReadClockHold(const Line& l) {
+  l.step->clock.run = false;
+  return true;
+}
+
+bool ReadSeed(const Line& l) {
+  Seed& seed = l.step->seed;
+  long long number = 0;
+  if (!ParseInt(l.w[1], 1, 8, &number) || (number != 1 && number != 2 && number != 4 && number != 8))
+    return Bad(l, "size is not 1, 2, 4 or 8", l.w[1]);
+  seed.size = uint32_t(number);
+  if (!ReadOffset(l.w[0], seed.size, &seed.offset)) return Bad(l, "offset outside the offset space", l.w[0]);
+  if (!ReadSeedValue(l.w[2], &seed)) return Bad(l, "value does not fit the size", l.w[2]);
+  return true;
+}
+
+bool ReadDump(const Line& l) { return ReadFileName(l, l.step->dump.name, l.w[0]); }
+bool ReadSnapshot(const Line& l) { return ReadFileName(l, l.step->snapshot.name, l.w[0]); }
+bool ReadSoundEnded(const Line& l) { return ReadName(l, l.step->sound.path, l.w[0]); }
+
+bool ReadSoundResult(const Line& l) {
+  long long number = 0;
+  if (!ParseInt(l.w[1], -0x7FFFFFFFll, 0x7FFFFFFFll, &number, 0)) return Bad(l, "bad result", l.w[1]);
+  l.step->sound.result = int32_t(number);
+  return ReadName(l, l.step->sound.path, l.w[0]);
+}
+
+bool ReadOnEvent(const Line& l) {
+  OnEvent& rule = l.step->onEvent;
+  if (!ReadId(l.w[0], &rule.event)) return Bad(l, "bad key event", l.w[0]);
+  if (!ReadVariable(l, l.w[2], &rule.variable)) return false;
+  return l.n < 4 || ReadValue(l, l.w[3], &rule.value);
+}
+
+bool ReadExpectValue(const Line& l) {
+  return ReadGauge(l, l.w[1]) && ReadValue(l, l.w[2], &l.step->expectValue.value);
+}
+
+bool ReadExpectOffset(const Line& l) {
+  ExpectOffset& e = l.step->expectOffset;
+  const TypeName* type = nullptr;
+  for (const TypeName& t : kTypes)
+    if (std::strcmp(l.w[2], t.name) == 0) type = &t;
+  if (type == nullptr) return Bad(l, "type is not u8, u16, u32, float or double", l.w[2]);
+  e.type = type->type;
+  e.size = type->size;
+  if (!ReadOffset(l.w[1], e.size, &e.offset)) return Bad(l, "offset outside the offset space", l.w[1]);
+  return ReadValue(l, l.w[3], &e.value);
+}
+
+bool ReadExpectVariable(const Line& l) {
+  return ReadVariable(l, l.w[1], &l.step->expectVariable.id) && ReadValue(l, l.w[2], &l.step->expectVariable.value);
+}
+
+bool ReadExpectWrites(const Line& l) {
+  long long count = 0;
+  if (!ParseInt(l.w[1], 0, 0x7FFFFFFF, &count)) return Bad(l, "bad count", l.w[1]);
+  l.step->expectWrites.count = int32_t(count);
+  return true;
+}
+
+bool ReadPrint(const Line& l) { return ReadGauge(l, l.w[0]); }
+
+bool ReadService(const Line& l) {
+  if (!ReadId(l.w[1], &l.step->service.code)) return Bad(l, "bad service code", l.w[1]);
+  return ReadGauge(l, l.w[0]);
+}
+
+bool ReadTrace(const Line& l) {
+  if (!text_lines::CopyName(l.step->trace.name, kTextSize, l.w[0]) || std::strchr(l.w[0], ',') != nullptr)
+    return Bad(l, "bad column name (no commas, at most 127 characters)", l.w[0]);
+  return ReadGauge(l, l.w[1]);
+}
+
+bool ReadPlot(const Line& l) {
+  Plot& plot = l.step->plot;
+  if (!ReadFileName(l, plot.file, l.w[0]) || !ReadValue(l, l.w[1], &plot.low) || !ReadValue(l, l.w[2], &plot.high))
+    return false;
+  for (int i = 3; i < l.n; ++i)
+    if (!ReadName(l, plot.columns[plot.columnCount++], l.w[i])) return false;
+  return true;
+}
+
+bool ReadWindow(const Line& l) { return ReadName(l, l.step->window.name, l.w[0]); }
+
+// --- the step table ------------------------------------------------------------
+
+// One row per step. Rows of one name are told apart by a keyword among
+// their arguments (expect value ..., on-event EVENT toggle ...).
+struct Row {
+  StepKind kind;
+  const char* name;
+  const char* arguments;  // as in the usage; the keyword, if any, among them
+  int keywordAt;          // the keyword's place among the arguments; -1: none
+  const char* keyword;
+  int words;      // arguments after the name; -1: the rest of the line as text
+  int mostWords;  // more than words: a list of at most this many
+  unsigned needs;
+  bool assigns;  // on a command line, the first word may be "A=B" for two
+  bool (*read)(const Line& line);
+  const char* effect;  // for people: Markdown with `code` spans
+};
+
+constexpr unsigned kOnPanel = kNeedsGauge | kNeedsInstalled;
+
+constexpr Row kSteps[] = {
+    {StepKind::Say, "say", "TEXT", -1, nullptr, -1, 0, 0, false, ReadSay, "print TEXT"},
+    {StepKind::Set, "set", "ID VALUE", -1, nullptr, 2, 0, 0, true, ReadAssign, "simulator variable ID = VALUE"},
+    {StepKind::Advance, "advance", "ID DELTA", -1, nullptr, 2, 0, 0, true, ReadAssign, "add DELTA to variable ID"},
+    {StepKind::Click, "click", "GAUGE X Y", -1, nullptr, 3, 0, kOnPanel, false, ReadClick,
+     "a left click at gauge pixel (X, Y), to the `ChildArea` that holds it; one that meets no mouse area fails the "
+     "scenario (exit status 1), with the gauge's areas in the message"},
+    {StepKind::ClickMiss, "click-miss", "GAUGE X Y", -1, nullptr, 3, 0, kOnPanel, false, ReadClick,
+     "a click that must meet no mouse area (where a miss is the point); one that meets an area fails"},
+    {StepKind::Cycles, "cycles", "N", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadCycles,
+     "N panel cycles (1 to 1000000), one trace row each: each gauge gets service 6, then every value callback, its "
+     "`sourceVariable` refreshed first"},
+    {StepKind::Clock, "clock", "run", 0, "run", 1, 0, 0, false, ReadClockRun,
+     "from now on the simulator's clocks run, from whatever they hold: 557 (time of day) and 5 (its seconds) by 1/18 "
+     "s a cycle, 557 wrapping at 86400 and 5 at 60, and 604 (the panel's clock) by 1 every 18 cycles"},
+    {StepKind::Clock, "clock", "hold", 0, "hold", 1, 0, 0, false, ReadClockHold,
+     "from now on the clocks keep what they hold (the default): they change only when a step sets them"},
+    {StepKind::Seed, "seed", "OFFSET SIZE VALUE", -1, nullptr, 3, 0, kNeedsServer, false, ReadSeed,
+     "store VALUE (size 1, 2, 4 or 8; with a `.`, a float or double) in the offset server"},
+    {StepKind::Dump, "dump", "FILE", -1, nullptr, 1, 0, kNeedsServer, false, ReadDump,
+     "the server's nonzero aligned words to `OUT\\FILE` (`0xOFFSET 4 value` lines)"},
+    {StepKind::Snapshot, "snapshot", "NAME", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadSnapshot,
+     "the panel as drawn now to `OUT\\NAME.png`; with several windows or VC textures one picture each, "
+     "`OUT\\NAME_Window00.png`, ..."},
+    {StepKind::SoundEnded, "sound-ended", "PATH", -1, nullptr, 1, 0, 0, false, ReadSoundEnded,
+     "the sound of PATH stops playing"},
+    {StepKind::LoadResult, "load-result", "PATH R", -1, nullptr, 2, 0, 0, true, ReadSoundResult,
+     "what later loads of the sound of PATH return"},
+    {StepKind::PlayResult, "play-result", "PATH R", -1, nullptr, 2, 0, 0, true, ReadSoundResult,
+     "what later plays of the sound of PATH return"},
+    {StepKind::OnEventToggle, "on-event", "EVENT toggle ID", 1, "toggle", 3, 0, 0, false, ReadOnEvent,
+     "from now on the simulator answers key event EVENT by toggling variable ID between 0 and 1 (`on-event 66241 "
+     "toggle 364`: the battery follows the APU panel's battery events)"},
+    {StepKind::OnEventSet, "on-event", "EVENT set ID VALUE", 1, "set", 4, 0, 0, false, ReadOnEvent,
+     "from now on the simulator answers key event EVENT by setting variable ID to VALUE"},
+    {StepKind::ExpectValue, "expect", "value GAUGE VALUE", 0, "value", 3, 0, kOnPanel, false, ReadExpectValue,
+     "GAUGE's top layer returned VALUE in the last cycle"},
+    {StepKind::ExpectOffset, "expect", "offset OFFSET TYPE VALUE", 0, "offset", 4, 0, kNeedsServer, false,
+     ReadExpectOffset, "the server holds VALUE at OFFSET (TYPE `u8`, `u16`, `u32`, `float`, `double`)"},
+    {StepKind::ExpectVariable, "expect", "variable ID VALUE", 0, "variable", 3, 0, 0, false, ReadExpectVariable,
+     "variable ID holds VALUE"},
+    {StepKind::ExpectWrites, "expect", "writes N", 0, "writes", 2, 0, 0, false, ReadExpectWrites,
+     "N offset writes so far in the session"},
+    {StepKind::Print, "print", "GAUGE", -1, nullptr, 1, 0, kOnPanel, false, ReadPrint,
+     "the values that GAUGE's layers returned in the last cycle (`layer=value`)"},
+    {StepKind::Service, "service", "GAUGE CODE", -1, nullptr, 2, 0, kOnPanel, false, ReadService,
+     "send GAUGE's callback the service CODE"},
+    {StepKind::Trace, "trace", "COLUMN GAUGE", -1, nullptr, 2, 0, kNeedsGauge, false, ReadTrace,
+     "a trace column: GAUGE's top layer in every row (wherever the line stands)"},
+    {StepKind::Plot, "plot", "FILE MIN MAX COLUMN...", -1, nullptr, 4, 3 + kMaxPlotColumns, 0, false, ReadPlot,
+     "at the end, `OUT\\FILE.png`: up to 8 trace columns against panel cycles and seconds, from MIN to MAX (MIN = "
+     "MAX: their own range)"},
+    {StepKind::Window, "window", "NAME", -1, nullptr, 1, 0, 0, false, ReadWindow,
+     "the panel window that `--window` shows (a `[WindowNN]` that is shown; default `Window00`)"},
+};
+
+// Every kind has a row, and the rows of a kind stand together in the
+// enum's order, so that a new step without its row does not build.
+constexpr bool EveryKindHasARow() {
+  int kind = 0;
+  for (const Row& row : kSteps) {
+    if (int(row.kind) == kind + 1) ++kind;
+    else if (int(row.kind) != kind) return false;
+  }
+  return kind == int(StepKind::Window);
+}
+static_assert(EveryKindHasARow(), "one row (or a run of rows) per StepKind, in its order");
+
+// What each kind needs, looked up by kind rather than searched for in the
+// table at every step (the rows of one kind need the same).
+struct NeedsByKind {
+  unsigned needs[int(StepKind::Window) + 1];
+};
+constexpr NeedsByKind NeedsOfEveryKind() {
+  NeedsByKind table = {};
+  for (const Row& row : kSteps) table.needs[int(row.kind)] = row.needs;
+  return table;
+}
+constexpr NeedsByKind kNeedsOfKind = NeedsOfEveryKind();
 
 // Splits at runs of spaces and tabs; returns the count, or -1 past the limit.
 int SplitWords(char* text, char** words) {
@@ -28,273 +340,150 @@ int SplitWords(char* text, char** words) {
   return count;
 }
 
-// The step table: every step of a scenario or a command line is one row.
-// "expect" and "on-event" read their second word themselves (ParseExpect,
-// ParseOnEvent); their rows give the usage and the needs.
-struct Syntax {
-  const char* name;
-  StepKind kind;
-  int words;  // after the step name; -1: the rest of the line as text
-  const char* usage;
-  unsigned needs;
-  bool assigns;  // on a command line, the first two words may be "A=B"
-};
+bool Named(const Row& row, const char* name) { return std::strcmp(row.name, name) == 0; }
 
-const Syntax kSteps[] = {
-    {"say", StepKind::Say, -1, "say TEXT", 0, false},
-    {"set", StepKind::Set, 2, "set ID VALUE", 0, true},
-    {"advance", StepKind::Advance, 2, "advance ID DELTA", 0, true},
-    {"click", StepKind::Click, 3, "click GAUGE X Y", kNeedsGauge | kNeedsInstalled, false},
-    {"click-miss", StepKind::ClickMiss, 3, "click-miss GAUGE X Y", kNeedsGauge | kNeedsInstalled, false},
-    {"cycles", StepKind::Cycles, 1, "cycles N", kNeedsInstalled, false},
-    {"seed", StepKind::Seed, 3, "seed OFFSET SIZE VALUE", kNeedsServer, false},
-    {"dump", StepKind::Dump, 1, "dump FILE", kNeedsServer, false},
-    {"snapshot", StepKind::Snapshot, 1, "snapshot NAME", kNeedsInstalled, false},
-    {"sound-ended", StepKind::SoundEnded, 1, "sound-ended PATH", 0, false},
-    {"load-result", StepKind::LoadResult, 2, "load-result PATH R", 0, true},
-    {"play-result", StepKind::PlayResult, 2, "play-result PATH R", 0, true},
-    {"on-event", StepKind::OnEventToggle, 3, "on-event EVENT toggle ID", 0, false},
-    {"on-event", StepKind::OnEventSet, 4, "on-event EVENT set ID VALUE", 0, false},
-    {"expect", StepKind::ExpectValue, 3, "expect value GAUGE VALUE", kNeedsGauge | kNeedsInstalled, false},
-    {"expect", StepKind::ExpectOffset, 4, "expect offset OFFSET TYPE VALUE", kNeedsServer, false},
-    {"expect", StepKind::ExpectVariable, 3, "expect variable ID VALUE", 0, false},
-    {"expect", StepKind::ExpectWrites, 2, "expect writes N", 0, false},
-    {"print", StepKind::Print, 1, "print GAUGE", kNeedsGauge | kNeedsInstalled, false},
-    {"service", StepKind::Service, 2, "service GAUGE CODE", kNeedsGauge | kNeedsInstalled, false},
-    {"trace", StepKind::Trace, 2, "trace COLUMN GAUGE", kNeedsGauge, false},
-    {"plot", StepKind::Plot, -2, "plot FILE MIN MAX COLUMN...", 0, false},
-    {"window", StepKind::Window, 1, "window NAME", 0, false},
-};
+// "expect value GAUGE VALUE | expect offset ..." or "value, offset, ...":
+// every row of the name, for a message.
+void RowsOf(const char* name, bool keywords, char* text, size_t size) {
+  TextBuilder out(text, size);
+  bool first = true;
+  for (const Row& row : kSteps) {
+    if (!Named(row, name)) continue;
+    if (keywords) out.Format("%s%s", first ? "" : ", ", row.keyword);
+    else out.Format("%s%s %s", first ? "" : " | ", row.name, row.arguments);
+    first = false;
+  }
+}
 
-const Syntax* FindSyntax(const char* name) {
-  for (const Syntax& s : kSteps)
-    if (std::strcmp(name, s.name) == 0) return &s;
+// The row a line names, by its name and, where several share it, the keyword.
+const Row* FindRow(const char* name, const Line& l) {
+  const Row* named = nullptr;
+  for (const Row& row : kSteps) {
+    if (!Named(row, name)) continue;
+    named = &row;
+    if (row.keyword == nullptr) return &row;
+    if (row.keywordAt < l.n && std::strcmp(l.w[row.keywordAt], row.keyword) == 0) return &row;
+  }
+  if (named == nullptr) {
+    Bad(l, "unknown step", name);
+    return nullptr;
+  }
+  char choices[256];
+  if (named->keywordAt >= l.n) {
+    RowsOf(name, false, choices, sizeof choices);
+    Bad(l, "missing arguments", choices);
+  } else {
+    char message[160];
+    RowsOf(name, true, choices, sizeof choices);
+    TextBuilder(message, sizeof message).Format("%s takes one of %s", name, choices);
+    Bad(l, message, l.w[named->keywordAt]);
+  }
   return nullptr;
 }
 
-// "WHAT from LOW to HIGH: detail", and a closing bracket when WHAT opens one.
-bool FailOutside(Error* error, int line, const char* what, long long low, long long high, const char* detail) {
-  char message[96];
-  std::snprintf(message, sizeof message, "%s from %lld to %lld%s", what, low, high,
-                std::strchr(what, '(') != nullptr ? ")" : "");
-  return Fail(error, line, message, detail);
+bool CountFits(const Row& row, int n) {
+  if (row.mostWords > row.words) return n >= row.words && n <= row.mostWords;
+  return n == row.words;
 }
 
-bool ParseId(const char* text, uint32_t* out) {
-  long long value = 0;
-  if (!ParseInt(text, 0, 0xFFFFFFFFll, &value, 0)) return false;
-  *out = uint32_t(value);
-  return true;
-}
-
-bool ParseName(const char* text, Step* step, int line, Error* error) {
-  if (!text_lines::CopyName(step->text, sizeof step->text, text))
-    return Fail(error, line, "name longer than 127 characters");
-  return true;
-}
-
-// The bytes of a seed value: a whole number that fits size bytes, or with
-// a '.' a float (size 4) or double (size 8).
-bool ParseSeedValue(const char* text, uint32_t size, Step* step) {
-  if (std::strchr(text, '.') != nullptr) {
-    double value = 0;
-    if (!ParseDouble(text, &value)) return false;
-    step->value = value;
-    if (size == 4) {
-      float f = static_cast<float>(value);
-      uint32_t bits;
-      std::memcpy(&bits, &f, 4);
-      step->bits = bits;
-    } else if (size == 8) {
-      std::memcpy(&step->bits, &value, 8);
-    } else {
-      return false;
-    }
-    return true;
-  }
-  long long value = 0;
-  long long high = size == 8 ? 0x7FFFFFFFFFFFFFFFll : (1ll << (8 * size)) - 1;
-  long long low = size == 8 ? -0x7FFFFFFFFFFFFFFFll : -(1ll << (8 * size - 1));
-  if (!ParseInt(text, low, high, &value, 0)) return false;
-  step->value = double(value);
-  step->bits = uint64_t(value);
-  if (size < 8) step->bits &= (uint64_t{1} << (8 * size)) - 1;
-  return true;
-}
-
-bool ParseOffsetType(const char* text, OffsetType* type) {
-  const char* names[] = {"u8", "u16", "u32", "float", "double"};
-  const OffsetType types[] = {OffsetType::U8, OffsetType::U16, OffsetType::U32, OffsetType::Float,
-                              OffsetType::Double};
-  for (int i = 0; i < 5; ++i)
-    if (std::strcmp(text, names[i]) == 0) {
-      *type = types[i];
-      return true;
-    }
-  return false;
-}
-
-uint32_t SizeOf(OffsetType type) {
-  switch (type) {
-    case OffsetType::U8: return 1;
-    case OffsetType::U16: return 2;
-    case OffsetType::U32: case OffsetType::Float: return 4;
-    case OffsetType::Double: return 8;
-  }
-  return 4;
-}
-
-bool ParseOffset(const char* text, uint32_t size, uint32_t* out) {
-  long long value = 0;
-  if (!ParseInt(text, 0, kSpaceSize - size, &value, 0)) return false;
-  *out = uint32_t(value);
-  return true;
-}
-
-bool ParseOnEvent(char** w, int n, Step* step, int line, Error* error) {
-  const char* usage = "on-event EVENT toggle ID | on-event EVENT set ID VALUE";
-  if (n < 3) return Fail(error, line, "missing arguments", usage);
-  if (!ParseId(w[0], &step->id)) return Fail(error, line, "bad key event", w[0]);
-  if (std::strcmp(w[1], "toggle") == 0) {
-    if (n != 3) return Fail(error, line, "wrong number of arguments", usage);
-    step->kind = StepKind::OnEventToggle;
-  } else if (std::strcmp(w[1], "set") == 0) {
-    if (n != 4) return Fail(error, line, "wrong number of arguments", usage);
-    step->kind = StepKind::OnEventSet;
-    if (!ParseDouble(w[3], &step->value)) return Fail(error, line, "bad value", w[3]);
-  } else {
-    return Fail(error, line, "expected toggle or set", w[1]);
-  }
-  if (!ParseId(w[2], &step->target)) return Fail(error, line, "bad variable id", w[2]);
-  return true;
-}
-
-bool ParseExpect(char** w, int n, Step* step, int line, Error* error) {
-  if (n == 0) return Fail(error, line, "expect what? (value, offset, variable, writes)");
-  const char* what = w[0];
-  if (std::strcmp(what, "value") == 0) {
-    if (n != 3) return Fail(error, line, "wrong number of arguments", "expect value GAUGE VALUE");
-    step->kind = StepKind::ExpectValue;
-    if (!ParseName(w[1], step, line, error)) return false;
-    if (!ParseDouble(w[2], &step->value)) return Fail(error, line, "bad value", w[2]);
-  } else if (std::strcmp(what, "offset") == 0) {
-    if (n != 4) return Fail(error, line, "wrong number of arguments", "expect offset OFFSET TYPE VALUE");
-    step->kind = StepKind::ExpectOffset;
-    if (!ParseOffsetType(w[2], &step->type)) return Fail(error, line, "type is not u8, u16, u32, float or double", w[2]);
-    step->size = SizeOf(step->type);
-    if (!ParseOffset(w[1], step->size, &step->id)) return Fail(error, line, "offset outside the offset space", w[1]);
-    if (!ParseDouble(w[3], &step->value)) return Fail(error, line, "bad value", w[3]);
-  } else if (std::strcmp(what, "variable") == 0) {
-    if (n != 3) return Fail(error, line, "wrong number of arguments", "expect variable ID VALUE");
-    step->kind = StepKind::ExpectVariable;
-    if (!ParseId(w[1], &step->id)) return Fail(error, line, "bad variable id", w[1]);
-    if (!ParseDouble(w[2], &step->value)) return Fail(error, line, "bad value", w[2]);
-  } else if (std::strcmp(what, "writes") == 0) {
-    long long count = 0;
-    if (n != 2) return Fail(error, line, "wrong number of arguments", "expect writes N");
-    step->kind = StepKind::ExpectWrites;
-    if (!ParseInt(w[1], 0, 0x7FFFFFFF, &count)) return Fail(error, line, "bad count", w[1]);
-    step->count = int32_t(count);
-  } else {
-    return Fail(error, line, "expect what? (value, offset, variable, writes)", what);
-  }
-  return true;
-}
-
-bool ParseStep(char* content, int line, Step* step, Error* error) {
+bool ParseStep(char* content, int number, Step* step, Error* error) {
   *step = {};
-  step->line = line;
+  step->line = number;
   char* rest = content;
   while (*rest != '\0' && *rest != ' ' && *rest != '\t') ++rest;
   if (*rest != '\0') *rest++ = '\0';
   const char* name = content;
 
-  if (std::strcmp(name, "say") == 0) {
-    step->kind = StepKind::Say;
-    return ParseName(text_lines::Trim(rest), step, line, error);
-  }
   char* w[kMaxWords];
-  int n = SplitWords(rest, w);
-  if (n < 0) return Fail(error, line, "too many arguments");
-  if (std::strcmp(name, "on-event") == 0) return ParseOnEvent(w, n, step, line, error);
-  if (std::strcmp(name, "expect") == 0) return ParseExpect(w, n, step, line, error);
-
-  const Syntax* syntax = FindSyntax(name);
-  if (syntax == nullptr) return Fail(error, line, "unknown step", name);
-  if (syntax->words == -2 ? n < 4 : n != syntax->words)
-    return Fail(error, line, "wrong number of arguments", syntax->usage);
-  step->kind = syntax->kind;
-
-  long long number = 0;
-  switch (step->kind) {
-    case StepKind::Set:
-    case StepKind::Advance:
-      if (!ParseId(w[0], &step->id)) return Fail(error, line, "bad variable id", w[0]);
-      if (!ParseDouble(w[1], &step->value)) return Fail(error, line, "bad value", w[1]);
-      return true;
-    case StepKind::Click:
-    case StepKind::ClickMiss:
-      if (!ParseName(w[0], step, line, error)) return false;
-      if (!ParseInt(w[1], -kMaxClick, kMaxClick, &number))
-        return FailOutside(error, line, "bad x (a whole number", -kMaxClick, kMaxClick, w[1]);
-      step->x = int32_t(number);
-      if (!ParseInt(w[2], -kMaxClick, kMaxClick, &number))
-        return FailOutside(error, line, "bad y (a whole number", -kMaxClick, kMaxClick, w[2]);
-      step->y = int32_t(number);
-      return true;
-    case StepKind::Cycles:
-      if (!ParseInt(w[0], 1, kMaxCycles, &number))
-        return FailOutside(error, line, "cycles needs a count", 1, kMaxCycles, w[0]);
-      step->count = int32_t(number);
-      return true;
-    case StepKind::Seed:
-      if (!ParseInt(w[1], 1, 8, &number) || (number != 1 && number != 2 && number != 4 && number != 8))
-        return Fail(error, line, "size is not 1, 2, 4 or 8", w[1]);
-      step->size = uint32_t(number);
-      if (!ParseOffset(w[0], step->size, &step->id)) return Fail(error, line, "offset outside the offset space", w[0]);
-      if (!ParseSeedValue(w[2], step->size, step)) return Fail(error, line, "value does not fit the size", w[2]);
-      return true;
-    case StepKind::Dump:
-    case StepKind::Snapshot:
-      if (!text_lines::IsPlainFileName(w[0]))
-        return Fail(error, line, "not a plain file name (letters, digits, - _ .)", w[0]);
-      return ParseName(w[0], step, line, error);
-    case StepKind::SoundEnded:
-      return ParseName(w[0], step, line, error);
-    case StepKind::LoadResult:
-    case StepKind::PlayResult:
-      if (!ParseInt(w[1], -0x7FFFFFFFll, 0x7FFFFFFFll, &number, 0)) return Fail(error, line, "bad result", w[1]);
-      step->count = int32_t(number);
-      return ParseName(w[0], step, line, error);
-    case StepKind::Print:
-    case StepKind::Window:
-      return ParseName(w[0], step, line, error);
-    case StepKind::Service:
-      if (!ParseId(w[1], &step->id)) return Fail(error, line, "bad service code", w[1]);
-      return ParseName(w[0], step, line, error);
-    case StepKind::Trace:
-      if (!text_lines::CopyName(step->label, sizeof step->label, w[0]) || std::strchr(w[0], ',') != nullptr)
-        return Fail(error, line, "bad column name (no commas, at most 127 characters)", w[0]);
-      return ParseName(w[1], step, line, error);
-    case StepKind::Plot: {
-      if (!text_lines::IsPlainFileName(w[0]))
-        return Fail(error, line, "not a plain file name (letters, digits, - _ .)", w[0]);
-      if (!text_lines::CopyName(step->label, sizeof step->label, w[0]))
-        return Fail(error, line, "name longer than 127 characters");
-      if (!ParseDouble(w[1], &step->value)) return Fail(error, line, "bad value", w[1]);
-      if (!ParseDouble(w[2], &step->high)) return Fail(error, line, "bad value", w[2]);
-      int at = 0;
-      for (int i = 3; i < n; ++i) {
-        int room = int(sizeof step->text) - at;
-        int written = std::snprintf(step->text + at, size_t(room), "%s%s", i > 3 ? " " : "", w[i]);
-        if (written < 0 || written >= room) return Fail(error, line, "name longer than 127 characters");
-        at += written;
-      }
-      return true;
-    }
-    default:
-      return true;
+  Line l = {w, 0, step, number, error};
+  bool text = false;
+  for (const Row& row : kSteps) text |= Named(row, name) && row.words < 0;
+  if (text) {  // the rest of the line as it stands
+    w[0] = text_lines::Trim(rest);
+    l.n = 1;
+  } else {
+    l.n = SplitWords(rest, w);
+    if (l.n < 0) return Bad(l, "too many arguments");
   }
+  const Row* row = FindRow(name, l);
+  if (row == nullptr) return false;
+  if (row->words >= 0 && !CountFits(*row, l.n)) {
+    char usage[160];
+    if (row->mostWords > row->words && l.n > row->mostWords)
+      TextBuilder(usage, sizeof usage).Format("%s %s (at most %d columns)", row->name, row->arguments, kMaxPlotColumns);
+    else
+      TextBuilder(usage, sizeof usage).Format("%s %s", row->name, row->arguments);
+    return Bad(l, "wrong number of arguments", usage);
+  }
+  step->kind = row->kind;
+  return row->read(l);
+}
+
+// A command line's step as the scenario line it stands for.
+bool LineOfArguments(int count, char** arguments, int* at, char* buffer, size_t size, int number, Error* error) {
+  const char* name = arguments[*at];
+  if (std::strncmp(name, "--", 2) != 0) return Fail(error, number, "a step starts with --", name);
+  bool assigns = false;
+  for (const Row& row : kSteps) assigns |= Named(row, name + 2) && row.assigns;
+  TextBuilder line(buffer, size);
+  line.Append(name + 2);
+  int words = 0;
+  for (++*at; *at < count && std::strncmp(arguments[*at], "--", 2) != 0; ++*at, ++words) {
+    const char* word = arguments[*at];
+    const char* equals = std::strrchr(word, '=');
+    if (assigns && words == 0 && equals != nullptr) line.Format(" %.*s %s", int(equals - word), word, equals + 1);
+    else line.Format(" %s", word);
+  }
+  if (!line.Fitted()) {
+    char message[64];
+    TextBuilder(message, sizeof message).Format("step longer than %u characters", unsigned(size - 1));
+    char start[40];
+    TextBuilder(start, sizeof start).Format("%.24s...", name);
+    return Fail(error, number, message, start);
+  }
+  return true;
+}
+
+// --- the table for people ------------------------------------------------------
+
+// Text without its Markdown code marks, wrapped at width, each line after
+// the first indented by indent.
+bool AppendWrapped(TextBuilder* out, const char* text, int column, int indent, int width) {
+  char plain[512];
+  int n = 0;
+  for (const char* p = text; *p != '\0' && n + 1 < int(sizeof plain); ++p)
+    if (*p != '`') plain[n++] = *p;
+  plain[n] = '\0';
+  for (const char* p = plain; *p != '\0';) {
+    const char* end = p;
+    while (*end != '\0' && *end != ' ') ++end;
+    int length = int(end - p);
+    if (column + 1 + length > width && column > indent) {
+      out->Format("\n%*s", indent, "");
+      column = indent;
+    } else if (column > indent || p != plain) {
+      out->Append(' ');
+      column += 1;
+    }
+    out->Format("%.*s", length, p);
+    column += length;
+    p = *end == ' ' ? end + 1 : end;
+  }
+  return out->Append('\n');
+}
+
+// The needs column: what the step must have before it runs.
+void NeedsInWords(unsigned needs, char* text, size_t size) {
+  TextBuilder out(text, size);
+  const char* separator = "";
+  auto add = [&](unsigned need, const char* words) {
+    if ((needs & need) == 0) return;
+    out.Format("%s%s", separator, words);
+    separator = "; ";
+  };
+  add(kNeedsGauge, "a gauge on the panel");
+  add(kNeedsInstalled, "installed gauges (installs them first)");
+  add(kNeedsServer, "the offset server (`--server`)");
 }
 
 }  // namespace
@@ -322,22 +511,8 @@ bool FromArguments(int count, char** arguments, Scenario* scenario, Error* error
   *error = {};
   for (int i = 0; i < count;) {
     int line = scenario->stepCount + 1;
-    const char* name = arguments[i];
-    if (std::strncmp(name, "--", 2) != 0) return Fail(error, line, "a step starts with --", name);
-    const Syntax* syntax = FindSyntax(name + 2);
     char buffer[512];
-    int at = std::snprintf(buffer, sizeof buffer, "%s", name + 2);
-    int words = 0;
-    for (++i; i < count && std::strncmp(arguments[i], "--", 2) != 0; ++i, ++words) {
-      const char* word = arguments[i];
-      const char* equals = std::strrchr(word, '=');
-      int room = int(sizeof buffer) - at;
-      int written = syntax != nullptr && syntax->assigns && words == 0 && equals != nullptr
-                        ? std::snprintf(buffer + at, size_t(room), " %.*s %s", int(equals - word), word, equals + 1)
-                        : std::snprintf(buffer + at, size_t(room), " %s", word);
-      if (written < 0 || written >= room) return Fail(error, line, "line longer than 511 characters");
-      at += written;
-    }
+    if (!LineOfArguments(count, arguments, &i, buffer, sizeof buffer, line, error)) return false;
     if (scenario->stepCount == kMaxSteps) return Fail(error, line, "too many steps (at most 512)");
     if (!ParseStep(buffer, line, &scenario->steps[scenario->stepCount], error)) return false;
     scenario->stepCount += 1;
@@ -345,21 +520,33 @@ bool FromArguments(int count, char** arguments, Scenario* scenario, Error* error
   return true;
 }
 
-unsigned NeedsOf(StepKind kind) {
-  for (const Syntax& s : kSteps)
-    if (s.kind == kind) return s.needs;
-  return 0;
-}
+unsigned NeedsOf(StepKind kind) { return kNeedsOfKind.needs[int(kind)]; }
 
-void Usage(char* buffer, int size, const char* prefix) {
-  int at = 0;
-  buffer[0] = '\0';
-  for (const Syntax& s : kSteps) {
-    int written = std::snprintf(buffer + at, size_t(size - at), "%s%s%s\n", prefix, s.usage,
-                                (s.needs & kNeedsServer) != 0 ? "   (needs the offset server)" : "");
-    if (written < 0 || written >= size - at) return;
-    at += written;
+bool WriteStepTable(TextBuilder* out, TableFormat format, const char* prefix) {
+  constexpr int kUsageColumn = 36, kWidth = 79;
+  if (format == TableFormat::Markdown) {
+    out->Append("| step | effect | needs |\n|---|---|---|\n");
+    for (const Row& row : kSteps) {
+      char needs[160];
+      NeedsInWords(row.needs, needs, sizeof needs);
+      out->Format("| `%s %s` | %s | %s |\n", row.name, row.arguments, row.effect, needs);
+    }
+    return out->Fitted();
   }
+  for (const Row& row : kSteps) {
+    char usage[96];
+    TextBuilder(usage, sizeof usage).Format("%s%s %s", prefix, row.name, row.arguments);
+    int column = int(std::strlen(usage));
+    out->Append(usage);
+    if (column + 2 > kUsageColumn) {
+      out->Format("\n%*s", kUsageColumn, "");
+    } else {
+      out->Format("%*s", kUsageColumn - column, "");
+    }
+    AppendWrapped(out, row.effect, kUsageColumn, kUsageColumn, kWidth);
+    if (row.needs & kNeedsServer) out->Format("%*s(needs the offset server: --server)\n", kUsageColumn, "");
+  }
+  return out->Fitted();
 }
 
 void SplitGaugeName(const char* text, char* module, int moduleSize, char* gauge, int gaugeSize) {

@@ -14,23 +14,19 @@ namespace panel_host {
 
 namespace {
 
-constexpr uint32_t kTimeOfDay = 557;      // seconds since midnight
-constexpr uint32_t kClockSeconds = 5;     // seconds of the current minute
-constexpr double kCycleSeconds = 1.0 / 18;  // the panel rate
+using world::kTimeOfDay;
+constexpr uint32_t kClockSeconds = world::kSecondOfMinute;
 constexpr int kMaxVariables = 64;
 constexpr int kMaxEvents = 64;  // the strip shows the newest
 constexpr uint32_t kOverlayColour = 0xFFFF40FFu;
 constexpr uint32_t kOverlayBacking = 0xFF141418u;
-constexpr uint32_t kOutsidePanel = 0xFF101112u;
 
 struct Live {
   Session* session;
   int picture;  // the window shown
   uint32_t ids[kMaxVariables];  // in the order first read
   int idCount;
-  bool pinnedTime, pinnedSeconds;  // set by the scenario or the user: the clock leaves it
-  double clockStart;
-  int64_t clockCycles;
+  bool pinnedTime, pinnedSeconds;  // set by the scenario: the clock goes on from there
   FILE* record;  // live.txt
   char recordPath[MAX_PATH];
   int recordedSteps;
@@ -70,13 +66,12 @@ void Record(Live* live, const char* format, ...) {
   live->recordedSteps += 1;
 }
 
-// The cycles since the last action, then where the running clock stands, so
-// that the replay reaches the action in the same state.
+// The cycles since the last action: the replay's clocks run as the
+// window's did (the "clock run" at the hand-over), so they reach the
+// action in the same state.
 void RecordBeforeAction(Live* live) {
   if (live->pendingCycles > 0) Record(live, "cycles %d", live->pendingCycles);
   live->pendingCycles = 0;
-  if (!live->pinnedTime) Record(live, "set %u %.17g", kTimeOfDay, sim_host::Variable(kTimeOfDay));
-  if (!live->pinnedSeconds) Record(live, "set %u %.17g", kClockSeconds, sim_host::Variable(kClockSeconds));
 }
 
 void OpenRecord(Live* live, const char* scenarioPath) {
@@ -149,16 +144,8 @@ void TakeEvents(Live* live) {
 
 // --- the window's hooks -------------------------------------------------------
 
-void RunClock(Live* live) {
-  double now = std::fmod(live->clockStart + double(live->clockCycles) * kCycleSeconds, 86400.0);
-  if (!live->pinnedTime) sim_host::SetVariable(kTimeOfDay, now);
-  if (!live->pinnedSeconds) sim_host::SetVariable(kClockSeconds, std::fmod(now, 60.0));
-  live->clockCycles += 1;
-}
-
 void LiveCycle(void* context) {
   auto* live = static_cast<Live*>(context);
-  RunClock(live);
   Cycle(live->session);
   live->pendingCycles += 1;
   TakeEvents(live);
@@ -216,8 +203,6 @@ void SetVariable(void* context, uint32_t id, double value) {
   RecordBeforeAction(live);
   Record(live, "set %u %.17g", id, value);
   sim_host::SetVariable(id, value);
-  if (id == kTimeOfDay) live->pinnedTime = true;
-  if (id == kClockSeconds) live->pinnedSeconds = true;
   std::printf("live: set %u %.17g\n", id, value);
   std::fflush(stdout);
 }
@@ -273,9 +258,14 @@ void Overlay(void* context, raster::Surface* canvas) {
 bool Snapshot(void* context, char* text, int size) {
   auto* live = static_cast<Live*>(context);
   Session* s = live->session;
-  char name[32], path[MAX_PATH];
+  char name[32], file[40];
   std::snprintf(name, sizeof name, "live_%d", ++live->snapshots);
-  std::snprintf(path, sizeof path, "%s\\%s.png", s->options.outDir, name);
+  std::snprintf(file, sizeof file, "%s.png", name);
+  const char* path = ClaimOutput(s, file);
+  if (path == nullptr) {
+    std::snprintf(text, size_t(size), "cannot write %s", file);
+    return false;
+  }
   const Picture& picture = s->layout->pictures[live->picture];
   raster::Surface canvas = raster::MakeSurface(picture.width, picture.height, kOutsidePanel);
   bool ok = canvas.pixels != nullptr;
@@ -300,15 +290,16 @@ bool Snapshot(void* context, char* text, int size) {
 constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, EventCount, EventAt, Overlay, Snapshot,
                                       RunState};
 
-// What the scenario sets itself, the clock leaves alone.
+// What the scenario set itself, the clock goes on from rather than the
+// machine's time.
 void PinFromScenario(Live* live) {
   const scenario_file::Scenario& scenario = *live->session->scenario;
   for (int i = 0; i < scenario.stepCount; ++i) {
     const scenario_file::Step& step = scenario.steps[i];
     uint32_t id = 0;
-    if (step.kind == scenario_file::StepKind::Set || step.kind == scenario_file::StepKind::Advance) id = step.id;
+    if (step.kind == scenario_file::StepKind::Set || step.kind == scenario_file::StepKind::Advance) id = step.set.id;
     else if (step.kind == scenario_file::StepKind::OnEventSet || step.kind == scenario_file::StepKind::OnEventToggle)
-      id = step.target;
+      id = step.onEvent.variable;
     else
       continue;
     if (id == kTimeOfDay) live->pinnedTime = true;
@@ -336,9 +327,6 @@ render::WindowResult RunLive(Session* session, int picture, const char* scenario
   Live live = {};
   live.session = session;
   live.picture = picture;
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  live.clockStart = now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
   live.seenKeyEvents = sim_host::KeyEventCount();
   live.seenSoundCalls = sound_stand_in::CallCount();
   PinFromScenario(&live);
@@ -346,6 +334,17 @@ render::WindowResult RunLive(Session* session, int picture, const char* scenario
   session->readHook = NoteRead;
   session->readHookContext = &live;
   OpenRecord(&live, scenarioPath);
+  // The clocks run from the machine's time of day, unless the scenario set
+  // them: then from there.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  double time = now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
+  if (!live.pinnedTime) sim_host::SetVariable(kTimeOfDay, time);
+  if (!live.pinnedSeconds) sim_host::SetVariable(kClockSeconds, std::fmod(time, 60.0));
+  if (!live.pinnedTime) Record(&live, "set %u %.17g", kTimeOfDay, time);
+  if (!live.pinnedSeconds) Record(&live, "set %u %.17g", kClockSeconds, std::fmod(time, 60.0));
+  if (!session->clocks.running) Record(&live, "clock run");
+  world::Run(&session->clocks, true);
 
   const Picture& shown = session->layout->pictures[picture];
   render::WindowPanel window = {shown.width, shown.height, &live, LiveCycle, LiveDraw, LiveClick, &kHooks};

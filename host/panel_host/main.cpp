@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/text_builder.h"
 #include "host/panel_host/panel_run.h"
 #include "host/panel_host/demo.h"
 #include "host/panel_host/module_run.h"
@@ -17,13 +18,14 @@ const char kUsage[] =
     "       panel_host.exe --demo GAUGES_DIR SCENARIOS_DIR\n"
     "       panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] ...\n"
     "                      (a panel of several modules: --panel alone for its usage)\n"
+    "       panel_host.exe --help-steps[=markdown]   (the steps, as text or a Markdown table)\n"
     "\n"
     "Loads MODULE.gau, fills its ImportTable, calls moduleInit, prints every\n"
     "gauge's records, installs every gauge (services 2 and 3), runs the steps\n"
     "in order, then removes the gauges (12), calls moduleDeinit and unloads.\n"
     "Key events, sound calls and trapped service calls are printed after the\n"
-    "step that caused them. Steps that need installed gauges (cycles, click,\n"
-    "print, service, ...) install them first; the ones before act before.\n"
+    "step that caused them. Steps that need installed gauges (their needs:\n"
+    "--help-steps=markdown) install them first; the ones before act before.\n"
     "\n"
     "A step is a scenario line written --NAME ARG... (ID=VALUE and PATH=R\n"
     "may stand for two words); the steps:\n";
@@ -42,16 +44,41 @@ const char kExample[] =
     "that does not load; 3 for a fault in module code (the line names the\n"
     "module, the gauge, the routine and the cycle).\n";
 
+// The step table as the program prints it: one step a line for a usage
+// text, or a Markdown table (docs/steps.md is this, committed).
+void PrintSteps(FILE* out, scenario_file::TableFormat format, const char* prefix) {
+  static char steps[16384];
+  text_builder::TextBuilder table(steps, sizeof steps);
+  scenario_file::WriteStepTable(&table, format, prefix);
+  std::fputs(steps, out);
+}
+
 void PrintUsage(FILE* out) {
   std::fputs(kUsage, out);
-  char steps[4096];
-  scenario_file::Usage(steps, sizeof steps, "  --");
-  std::fputs(steps, out);
+  PrintSteps(out, scenario_file::TableFormat::Usage, "  --");
   std::fputs(kExample, out);
 }
 
 int Help(int, char**) {
   PrintUsage(stdout);
+  return 0;
+}
+
+int HelpSteps(int argc, char** argv) {
+  if (argc != 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "--help-steps=markdown") == 0) {
+    std::fputs("# Scenario steps\n\n"
+               "One step a line of a scenario file (`#` starts a comment line), or on the command line of\n"
+               "`panel_host.exe MODULE.gau` written `--NAME ARG...`. Printed by `panel_host.exe\n"
+               "--help-steps=markdown` from the step table (`host/panel_files/scenario_file.cpp`).\n\n",
+               stdout);
+    PrintSteps(stdout, scenario_file::TableFormat::Markdown, "");
+  } else {
+    PrintSteps(stdout, scenario_file::TableFormat::Usage, "");
+  }
   return 0;
 }
 
@@ -84,6 +111,8 @@ const Command kCommands[] = {
     {"--help", Help},
     {"-h", Help},
     {"--demo", Demo},
+    {"--help-steps", HelpSteps},
+    {"--help-steps=markdown", HelpSteps},
     {nullptr, nullptr},
 };
 

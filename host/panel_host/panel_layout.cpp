@@ -280,7 +280,7 @@ int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, 
   int line = 0;
   for (int i = 0; i < scenario.stepCount; ++i)
     if (scenario.steps[i].kind == scenario_file::StepKind::Window) {
-      wanted = scenario.steps[i].text;
+      wanted = scenario.steps[i].window.name;
       line = scenario.steps[i].line;
     }
   for (int w = 0; w < panel.windowCount; ++w)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/common/text_builder.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/text_lines.h"
 #include "host/panel_host/input_text.h"
@@ -35,13 +36,17 @@ struct Options {
   bool window = false;
   bool sound = false;
   const char* root = nullptr;  // default: the folder that holds the gauges folder
+  Limits limits;
 };
+
+using text_builder::TextBuilder;
 
 const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
     "                      [--scenario FILE] [--out DIR]\n"
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
     "                      [--sound [--root DIR]] [--progress S]\n"
+    "                      [--max-cycles N] [--max-trace-mb N] [--max-log-mb N]\n"
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
     "loads every module it names from the first DIR that has it\n"
@@ -61,12 +66,38 @@ const char kBenchUsage[] =
     "              simulator's main folder; default: the folder above DIR)\n"
     "  --progress S  a progress line on stderr every S seconds of a long\n"
     "              cycles step (default 5; 0: after every cycle)\n"
+    "  --max-cycles N    the cycles of all steps together (default 1000000)\n"
+    "  --max-trace-mb N  the size trace.csv may grow to (default 1024)\n"
+    "  --max-log-mb N    the size the server's offsets.log may grow to (default 1024)\n"
+    "Every file the run writes is a plain name in OUT that no other output of\n"
+    "the run has (case and trailing dots aside) and no device name (CON, NUL,\n"
+    "COM1, ...); the summary lists the files written.\n"
     "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
     "or a trapped service was called; 2 for bad input (each error names its\n"
     "file and line), a module that does not load, a step that could not be\n"
     "carried out or a window that cannot open; 3 for a fault in module code.\n"
     "\n"
     "Scenario steps, one a line:\n";
+
+// The options that raise a run's limits.
+struct Limit {
+  const char* option;
+  long long Limits::*field;
+  long long unit;
+  long long most;
+};
+
+constexpr Limit kLimits[] = {
+    {"--max-cycles", &Limits::cycles, 1, 1ll << 40},
+    {"--max-trace-mb", &Limits::traceBytes, 1ll << 20, 1ll << 20},
+    {"--max-log-mb", &Limits::logBytes, 1ll << 20, 1ll << 20},
+};
+
+const Limit* LimitNamed(const char* option) {
+  for (const Limit& limit : kLimits)
+    if (std::strcmp(option, limit.option) == 0) return &limit;
+  return nullptr;
+}
 
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
@@ -95,6 +126,15 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         return false;
       }
       options->progressMs = int(number * 1000);
+    }
+    else if (const Limit* limit = LimitNamed(arg); limit != nullptr) {
+      const char* text = nullptr;
+      long long number = 0;
+      if (!value(&text) || !text_lines::ParseInt(text, 1, limit->most, &number)) {
+        std::fprintf(stderr, "panel_host: %s needs a whole number from 1 to %lld\n", arg, limit->most);
+        return false;
+      }
+      options->limits.*(limit->field) = number * limit->unit;
     }
     else if (std::strcmp(arg, "--server") == 0) options->server = true;
     else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
@@ -144,10 +184,11 @@ bool StartServer(const Options& options, const char* logPath, OffsetWatch* watch
   return true;
 }
 
-// The output folder and any missing folder above it.
-void MakeFolders(const char* path) {
+// The output folder and any missing folder above it; false for a path that
+// does not fit (its claims have refused it already).
+bool MakeFolders(const char* path) {
   char partial[MAX_PATH];
-  std::snprintf(partial, sizeof partial, "%s", path);
+  if (!TextBuilder(partial, sizeof partial).Append(path)) return false;
   for (char* p = partial + 1; *p != '\0'; ++p) {
     if (*p != '\\' && *p != '/') continue;
     if (p[-1] == ':') continue;  // a drive: "Z:\"
@@ -157,6 +198,7 @@ void MakeFolders(const char* path) {
     *p = kept;
   }
   CreateDirectoryA(partial, nullptr);
+  return true;
 }
 
 // A desktop of our own: FindWindow on this thread then sees only our server.
@@ -203,8 +245,8 @@ struct Run {
   Trace trace;
   OffsetWatch offsets;
   Session session;
-  char tracePath[MAX_PATH];
-  char serverLog[MAX_PATH];
+  const char* tracePath;  // claimed in the output folder
+  const char* serverLog;
   char panelText[1 << 18];
   char scenarioText[1 << 18];
 };
@@ -222,14 +264,20 @@ void Parent(const char* path, char* parent, size_t size) {
 // alias takes the panel of another aircraft, relative to the folder that
 // holds the aircraft folders.
 bool ReadPanelFolder(const char* given, Run* run) {
+  // A path cut to fit would name another file: refused whole.
+  auto fits = [](char* path, const char* format, const char* a, const char* b) {
+    if (TextBuilder(path, MAX_PATH).Format(format, a, b)) return true;
+    std::fprintf(stderr, "panel_host: the panel's path is longer than %d characters: %s\n", MAX_PATH - 1, a);
+    return false;
+  };
   DWORD attributes = GetFileAttributesA(given);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    std::snprintf(run->panelFolder, sizeof run->panelFolder, "%s", given);
-    std::snprintf(run->panelPath, sizeof run->panelPath, "%s\\panel.cfg", given);
+    if (!fits(run->panelFolder, "%s%s", given, "") || !fits(run->panelPath, "%s\\%s", given, "panel.cfg"))
+      return false;
   } else {
-    std::snprintf(run->panelPath, sizeof run->panelPath, "%s", given);
+    if (!fits(run->panelPath, "%s%s", given, "")) return false;
     Parent(given, run->panelFolder, sizeof run->panelFolder);
-    if (run->panelFolder[0] == '\0') std::snprintf(run->panelFolder, sizeof run->panelFolder, ".");
+    if (run->panelFolder[0] == '\0') fits(run->panelFolder, "%s%s", ".", "");
   }
   constexpr int kMaxAliases = 4;
   for (int hop = 0;; ++hop) {
@@ -243,9 +291,9 @@ bool ReadPanelFolder(const char* given, Run* run) {
     Parent(run->panelFolder, aircraft, sizeof aircraft);
     Parent(aircraft, aircraftFolders, sizeof aircraftFolders);
     std::printf("%s: alias of %s\n", run->panelPath, run->panel.alias);
-    std::snprintf(run->panelFolder, sizeof run->panelFolder, "%s\\%s", aircraftFolders[0] != '\0' ? aircraftFolders : ".",
-                  run->panel.alias);
-    std::snprintf(run->panelPath, sizeof run->panelPath, "%s\\panel.cfg", run->panelFolder);
+    if (!fits(run->panelFolder, "%s\\%s", aircraftFolders[0] != '\0' ? aircraftFolders : ".", run->panel.alias) ||
+        !fits(run->panelPath, "%s\\%s", run->panelFolder, "panel.cfg"))
+      return false;
   }
 }
 
@@ -262,58 +310,95 @@ void PrintFile(const char* what, const char* path) {
   std::printf("%s %s (%s)\n", what, path, size);
 }
 
-int RunWith(Run* run, int argc, char** argv) {
-  Options& options = run->options;
-  if (!ParseOptions(argc, argv, &options)) return 2;
-  if (options.window) {
-    render::WindowResult can = render::WindowCanOpen();
-    if (!can.ok) {
-      std::fprintf(stderr, "panel_host: --window: %s\n", can.reason);
-      return 2;
-    }
-  }
-  if (!ReadPanelFolder(options.panelPath, run)) return 2;
-  if (options.scenarioPath != nullptr &&
-      !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
-    return 2;
-
+// The session on the run's panel, trace and server, its own files claimed
+// in the output folder: false (with a message) when one cannot be.
+bool MakeSession(Run* run) {
+  const Options& options = run->options;
   Session& session = run->session;
-  std::snprintf(run->tracePath, sizeof run->tracePath, "%s\\trace.csv", options.outDir);
-  std::snprintf(run->serverLog, sizeof run->serverLog, "%s\\offsets.log", options.outDir);
   session.options = {options.scenarioPath != nullptr ? options.scenarioPath : "(no scenario)",
                      options.outDir,
                      options.server,
                      false,
                      false,
                      options.progressMs,
-                     options.server ? run->serverLog : nullptr};
+                     nullptr,
+                     options.limits};
   session.layout = &run->layout;
   session.scenario = &run->scenario;
   session.trace = &run->trace;
   session.offsets = options.server ? &run->offsets : nullptr;
+  run->tracePath = ClaimOutput(&session, "trace.csv");
+  if (run->tracePath == nullptr) return false;
+  if (options.server) {
+    session.options.serverLog = run->serverLog = ClaimOutput(&session, "offsets.log");
+    if (run->serverLog == nullptr) return false;
+  }
+  return !options.window || ClaimOutput(&session, "live.txt") != nullptr;
+}
+
+// Everything read and checked, nothing started: the panel, the scenario,
+// the modules and gauges, the session's steps, the window to show.
+bool Prepare(Run* run, int argc, char** argv, int* picture) {
+  Options& options = run->options;
+  if (!ParseOptions(argc, argv, &options)) return false;
+  if (options.window) {
+    render::WindowResult can = render::WindowCanOpen();
+    if (!can.ok) {
+      std::fprintf(stderr, "panel_host: --window: %s\n", can.reason);
+      return false;
+    }
+  }
+  if (!ReadPanelFolder(options.panelPath, run)) return false;
+  if (options.scenarioPath != nullptr &&
+      !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
+    return false;
+  if (!MakeSession(run)) return false;
   Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr};
-  if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&session)) return 2;
-  int picture = ChosenWindow(run->layout, run->scenario, session.options.scenarioPath);
-  if (picture < 0) return 2;
-  MakeFolders(options.outDir);
-  if (!OpenTrace(&run->trace, run->tracePath)) return 2;
+  if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&run->session)) return false;
+  *picture = ChosenWindow(run->layout, run->scenario, run->session.options.scenarioPath);
+  return *picture >= 0;
+}
+
+// The output folder, the trace, the guard that writes it after a fault,
+// the desktop, the server and the sound: false (with a message) when one
+// cannot be had.
+bool Start(Run* run) {
+  const Options& options = run->options;
+  if (!MakeFolders(options.outDir) || !OpenTrace(&run->trace, run->tracePath)) return false;
   guarded = run;
   module_guard::Install(FlushAfterFault);
-  if (options.desktop && !UsePrivateDesktop()) return 2;
+  if (options.desktop && !UsePrivateDesktop()) return false;
   if (options.server) {
     StartWatch(&run->offsets);
     if (!StartServer(options, run->serverLog, &run->offsets)) {
       StopWatch(&run->offsets);
-      return 2;
+      return false;
     }
   }
-
   if (options.sound) StartPlayback(options);
+  return true;
+}
 
+// Counts, the files written and the expectations.
+void PrintSummary(const Run* run) {
+  const Session& session = run->session;
+  std::printf("\n%d cycles, %d key events, %d sound calls, %d offset writes, %d trapped calls\n", session.cycle,
+              sim_host::KeyEventCount(), sound_stand_in::CallCount(), run->trace.writeCount, sim_host::TrapCount());
+  PrintFile("trace", run->tracePath);
+  if (run->options.server) PrintFile("server log", run->serverLog);
+  for (int i = 0; i < session.writtenCount; ++i) PrintFile("wrote", session.outputs.outputs[session.written[i]].path);
+  if (session.expectHeld + session.expectFailed > 0)
+    std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
+}
+
+int RunWith(Run* run, int argc, char** argv) {
+  int picture = 0;
+  if (!Prepare(run, argc, argv, &picture) || !Start(run)) return 2;
+  Session& session = run->session;
   StartSession(&session);
   int status = RunSteps(&session);
-  if (status == 0 && options.window) {
-    render::WindowResult shown = RunLive(&session, picture, options.scenarioPath);
+  if (status == 0 && run->options.window) {
+    render::WindowResult shown = RunLive(&session, picture, run->options.scenarioPath);
     if (!shown.ok) {
       std::fprintf(stderr, "panel_host: --window: %s\n", shown.reason);
       status = 2;
@@ -321,21 +406,11 @@ int RunWith(Run* run, int argc, char** argv) {
   }
   EndSession(&session);
   CloseTrace(&run->trace);
-  if (options.server) {
+  if (run->options.server) {
     offset_server::Stop();
     StopWatch(&run->offsets);
   }
-
-  std::printf("\n%d cycles, %d key events, %d sound calls, %d offset writes, %d trapped calls\n", session.cycle,
-              sim_host::KeyEventCount(), sound_stand_in::CallCount(), run->trace.writeCount, sim_host::TrapCount());
-  PrintFile("trace", run->tracePath);
-  if (options.server) PrintFile("server log", run->serverLog);
-  for (int i = 0; i < session.outputCount; ++i) PrintFile("wrote", session.outputs[i]);
-  if (session.outputsUnlisted > 0)
-    std::printf("and %d more files in %s (at most %d are listed)\n", session.outputsUnlisted, options.outDir,
-                kMaxOutputs);
-  if (session.expectHeld + session.expectFailed > 0)
-    std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
+  PrintSummary(run);
   if (status == 0 && (session.expectFailed > 0 || sim_host::TrapCount() > 0)) status = 1;
   return status;
 }
@@ -344,8 +419,9 @@ int RunWith(Run* run, int argc, char** argv) {
 
 void PrintPanelUsage(FILE* out) {
   std::fputs(kBenchUsage, out);
-  char steps[4096];
-  scenario_file::Usage(steps, sizeof steps, "  ");
+  static char steps[16384];
+  text_builder::TextBuilder table(steps, sizeof steps);
+  scenario_file::WriteStepTable(&table, scenario_file::TableFormat::Usage, "  ");
   std::fputs(steps, out);
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
+#include "host/common/text_builder.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_call.h"
 #include "host/simulator/sound_stand_in.h"
@@ -19,20 +20,12 @@ namespace {
 
 using scenario_file::Step;
 using scenario_file::StepKind;
+using text_builder::TextBuilder;
 
-constexpr uint32_t kOutsidePanel = 0xFF101112u;
-
-sim_host::AnyGaugeHeader* GaugeOf(const Session* s, int index) {
-  return s->layout->placed[s->stepGauge[index]].gauge;
-}
-
-void OutputPath(const Session* s, char* path, size_t size, const char* name, const char* extension) {
-  std::snprintf(path, size, "%s\\%s%s", s->options.outDir, name, extension);
-}
-
-void Remember(Session* s, const char* path) {
-  if (s->outputCount < kMaxOutputs) std::snprintf(s->outputs[s->outputCount++], sizeof s->outputs[0], "%s", path);
-  else s->outputsUnlisted += 1;
+// A claimed output's path, now written: the summary lists it.
+const char* Wrote(Session* s, int output) {
+  s->written[s->writtenCount++] = output;
+  return output_names::Written(&s->outputs, output);
 }
 
 void ReadServer(Session* s) {
@@ -93,20 +86,20 @@ bool Near(double actual, double expected) {
   return std::fabs(actual - expected) <= 1e-6 * (std::fabs(expected) > 1.0 ? std::fabs(expected) : 1.0);
 }
 
-void Expectation(Session* s, const Step& step, bool held, double actual) {
+void Expectation(Session* s, const Step& step, bool held, double expected, double actual) {
   if (held) {
     s->expectHeld += 1;
     return;
   }
   s->expectFailed += 1;
-  std::printf("%s:%d: expected %.9g, found %.9g\n", s->options.scenarioPath, step.line, step.value, actual);
+  std::printf("%s:%d: expected %.9g, found %.9g\n", s->options.scenarioPath, step.line, expected, actual);
 }
 
-double OffsetValue(const Step& step) {
+double OffsetValue(const scenario_file::ExpectOffset& e) {
   uint8_t bytes[8] = {};
-  offset_server::Peek(step.id, step.size, bytes);
+  offset_server::Peek(e.offset, e.size, bytes);
   uint32_t word = 0;
-  switch (step.type) {
+  switch (e.type) {
     case scenario_file::OffsetType::U8: return bytes[0];
     case scenario_file::OffsetType::U16: return bytes[0] | bytes[1] << 8;
     case scenario_file::OffsetType::U32:
@@ -126,63 +119,50 @@ double OffsetValue(const Step& step) {
   return 0;
 }
 
-using Handler = bool (*)(Session* s, const Step& step, int index);
-
-bool Say(Session*, const Step& step, int) {
-  std::printf("# %s\n", step.text);
-  return true;
-}
-
-bool Set(Session*, const Step& step, int) {
-  sim_host::SetVariable(step.id, step.value);
-  return true;
-}
-
-bool Advance(Session*, const Step& step, int) {
-  sim_host::SetVariable(step.id, sim_host::Variable(step.id) + step.value);
-  return true;
-}
-
 // 'the mouse areas of "Clock": (188, 126) 31 x 31, (0, 126) 31 x 31', or
 // that the gauge has none: where a click would land.
 void DescribeAreas(sim_host::AnyGaugeHeader* gauge, char* text, size_t size) {
-  int at = std::snprintf(text, size, "the mouse areas of \"%s\":", gauge->gaugeName);
+  TextBuilder out(text, size);
+  out.Format("the mouse areas of \"%s\":", gauge->gaugeName);
   int count = 0;
   const MouseArea* area = gauge->mouseAreas;
   for (int i = 0; area != nullptr && area[i].areaKind != ListEnd && i < 64; ++i) {
     const MouseArea& a = area[i];
     if (a.areaKind != ChildArea || a.mouseCallback == nullptr) continue;
-    int n = std::snprintf(text + at, size - size_t(at), "%s (%d, %d) %d x %d", count > 0 ? "," : "", a.areaX, a.areaY,
-                          a.areaWidth, a.areaHeight);
-    if (n < 0 || size_t(at + n) >= size) break;
-    at += n;
+    if (!out.Format("%s (%d, %d) %d x %d", count > 0 ? "," : "", a.areaX, a.areaY, a.areaWidth, a.areaHeight)) break;
     ++count;
   }
-  if (count == 0) std::snprintf(text, size, "\"%s\" has no mouse area", gauge->gaugeName);
+  if (count == 0) TextBuilder(text, size).Format("\"%s\" has no mouse area", gauge->gaugeName);
 }
 
 // A click, or a click-miss, which must meet no area; a click that meets no
 // area, or a click-miss that meets one, fails the scenario as an expect does.
-bool Click(Session* s, const Step& step, int index) {
+void Click(Session* s, const Step& step, int index) {
   sim_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
+  const scenario_file::Point& at = step.click;
   bool wantMiss = step.kind == StepKind::ClickMiss;
   const char* name = wantMiss ? "click-miss" : "click";
-  bool missed = sim_host::AreaAt(gauge, step.x, step.y) == nullptr;
-  int32_t answer = sim_host::Click(gauge, step.x, step.y);
+  bool missed = sim_host::AreaAt(gauge, at.x, at.y) == nullptr;
+  int32_t answer = sim_host::Click(gauge, at.x, at.y);
   if (s->options.echo) {
-    if (missed) std::printf("%s \"%s\" (%d, %d): no mouse area there\n", name, gauge->gaugeName, step.x, step.y);
-    else std::printf("%s \"%s\" (%d, %d) -> %d\n", name, gauge->gaugeName, step.x, step.y, answer);
+    if (missed) std::printf("%s \"%s\" (%d, %d): no mouse area there\n", name, gauge->gaugeName, at.x, at.y);
+    else std::printf("%s \"%s\" (%d, %d) -> %d\n", name, gauge->gaugeName, at.x, at.y, answer);
   }
   if (missed == wantMiss) {
     if (wantMiss) s->expectHeld += 1;
-    return true;
+    return;
   }
   s->expectFailed += 1;
   char areas[512];
   DescribeAreas(gauge, areas, sizeof areas);
-  std::printf("%s:%d: %s \"%s\" (%d, %d) %s; %s\n", s->options.scenarioPath, step.line, name, gauge->gaugeName,
-              step.x, step.y, missed ? "meets no mouse area" : "meets a mouse area", areas);
-  return true;
+  std::printf("%s:%d: %s \"%s\" (%d, %d) %s; %s\n", s->options.scenarioPath, step.line, name, gauge->gaugeName, at.x,
+              at.y, missed ? "meets no mouse area" : "meets a mouse area", areas);
+}
+
+long long FileBytes(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 // A line on stderr every so often while a long step runs, so that a run of
@@ -192,76 +172,88 @@ void Progress(Session* s, const Step& step, int done) {
   unsigned long long now = GetTickCount64();
   if (now - s->progressAt < static_cast<unsigned long long>(s->options.progressMs)) return;
   s->progressAt = now;
-  char logs[400] = "";
+  char logs[400];
+  TextBuilder out(logs, sizeof logs);
   if (s->trace != nullptr && s->trace->file != nullptr) {
     std::fflush(s->trace->file);
     char size[32];
     DescribeFileSize(s->trace->path, size, sizeof size);
-    std::snprintf(logs, sizeof logs, "; trace %s", size);
+    out.Format("; trace %s", size);
   }
   if (s->options.serverLog != nullptr) {
     char size[32];
     DescribeFileSize(s->options.serverLog, size, sizeof size);
-    size_t at = std::strlen(logs);
-    std::snprintf(logs + at, sizeof logs - at, ", server log %s", size);
+    out.Format(", server log %s", size);
   }
   std::fprintf(stderr, "panel_host: %s:%d: cycle %d of %d (%d in all)%s\n", s->options.scenarioPath, step.line, done,
-               step.count, s->cycle, logs);
+               step.cycles.count, s->cycle, logs);
 }
 
-bool Cycles(Session* s, const Step& step, int) {
-  for (int i = 0; i < step.count; ++i) {
-    Cycle(s);
-    Progress(s, step, i + 1);
+// The trace and the server's log within the run's limits, looked at every
+// so many cycles: past one, the run stops with the limit in words.
+bool WithinSizes(Session* s, const Step& step) {
+  constexpr int kEvery = 64;
+  if (s->cycle % kEvery != 0) return true;
+  const Limits& limits = s->options.limits;
+  struct Grown {
+    const char* what;
+    const char* option;
+    long long bytes, limit;
+  };
+  const Grown files[] = {
+      // 64-bit: a trace may be raised past 2 GB.
+      {"the trace", "--max-trace-mb", s->trace != nullptr && s->trace->file != nullptr ? _ftelli64(s->trace->file) : 0,
+       limits.traceBytes},
+      {"the server's log", "--max-log-mb", s->options.serverLog != nullptr ? FileBytes(s->options.serverLog) : 0,
+       limits.logBytes},
+  };
+  for (const Grown& file : files) {
+    if (file.bytes <= file.limit) continue;
+    std::fprintf(stderr, "%s:%d: %s has grown past %lld MB, the run's limit (%s N raises it): stopped after cycle %d\n",
+                 s->options.scenarioPath, step.line, file.what, file.limit >> 20, file.option, s->cycle);
+    return false;
   }
   return true;
 }
 
-bool Seed(Session*, const Step& step, int) {
-  offset_server::Poke(step.id, step.size, &step.bits);
+bool Cycles(Session* s, const Step& step) {
+  for (int i = 0; i < step.cycles.count; ++i) {
+    Cycle(s);
+    Progress(s, step, i + 1);
+    if (!WithinSizes(s, step)) return false;
+  }
   return true;
 }
 
-bool Dump(Session* s, const Step& step, int) {
-  char path[260];
-  OutputPath(s, path, sizeof path, step.text, "");
+bool Dump(Session* s, int index) {
+  const char* path = s->outputs.outputs[s->stepOutput[index]].path;
   if (!offset_server::Dump(path)) {
     std::fprintf(stderr, "panel_host: cannot write %s\n", path);
     return false;
   }
-  std::printf("dump %s\n", path);
-  Remember(s, path);
+  std::printf("dump %s\n", Wrote(s, s->stepOutput[index]));
   return true;
 }
 
 // Why a picture of width x height could not be made (made: the canvas was)
 // or written to path (error: errno after the write).
 void WhyNoPicture(int width, int height, bool made, const char* path, int error, char* text, size_t size) {
+  TextBuilder why(text, size);
   if (width > raster::kMaxSide || height > raster::kMaxSide)
-    std::snprintf(text, size, "the picture would be %d x %d pixels, more than %d a side", width, height,
-                  raster::kMaxSide);
+    why.Format("the picture would be %d x %d pixels, more than %d a side", width, height, raster::kMaxSide);
   else if (!made)
-    std::snprintf(text, size, "no memory for a picture of %d x %d pixels", width, height);
+    why.Format("no memory for a picture of %d x %d pixels", width, height);
   else
-    std::snprintf(text, size, "cannot write %s: %s", path, error != 0 ? std::strerror(error) : "the PNG encoder failed");
+    why.Format("cannot write %s: %s", path, error != 0 ? std::strerror(error) : "the PNG encoder failed");
 }
 
 // One picture of the whole panel, or with several windows (or VC textures)
-// one per window, named after it: NAME_Window01.png, NAME_VC01.png.
-bool Snapshot(Session* s, const Step& step, int) {
+// one per window, each a file claimed before the run (SnapshotName).
+bool Snapshot(Session* s, const Step& step, int index) {
   const Layout& layout = *s->layout;
-  int pictures = layout.panel->windowCount;
-  for (int w = 0; w < pictures; ++w) {
-    char name[160];
-    if (pictures == 1) {
-      std::snprintf(name, sizeof name, "%s", step.text);
-    } else {
-      char picture[64];
-      PictureName(layout, w, picture, sizeof picture);
-      std::snprintf(name, sizeof name, "%s_%s", step.text, picture);
-    }
-    char path[260];
-    OutputPath(s, path, sizeof path, name, ".png");
+  for (int w = 0; w < layout.panel->windowCount; ++w) {
+    int output = s->stepOutput[index] + w;
+    const char* path = s->outputs.outputs[output].path;
     const Picture& pic = layout.pictures[w];
     raster::Surface canvas = raster::MakeSurface(pic.width, pic.height, kOutsidePanel);
     bool made = canvas.pixels != nullptr;
@@ -280,215 +272,123 @@ bool Snapshot(Session* s, const Step& step, int) {
       std::fprintf(stderr, "%s:%d: snapshot failed: %s\n", s->options.scenarioPath, step.line, why);
       return false;
     }
-    std::printf("snapshot %s\n", path);
-    Remember(s, path);
+    std::printf("snapshot %s\n", Wrote(s, output));
   }
   return true;
 }
 
-bool SoundEnded(Session*, const Step& step, int) {
-  sound_stand_in::SetPlaying(step.text, false);
-  return true;
+void AddRule(Session* s, const Step& step) {
+  const scenario_file::OnEvent& rule = step.onEvent;
+  s->rules[s->ruleCount++] = {rule.event, rule.variable, step.kind == StepKind::OnEventToggle, rule.value};
 }
 
-bool LoadResult(Session*, const Step& step, int) {
-  sound_stand_in::SetLoadResult(step.text, step.count);
-  return true;
-}
-
-bool PlayResult(Session*, const Step& step, int) {
-  sound_stand_in::SetPlayResult(step.text, step.count);
-  return true;
-}
-
-bool OnEvent(Session* s, const Step& step, int) {
-  s->rules[s->ruleCount++] = {step.id, step.target, step.kind == StepKind::OnEventToggle, step.value};
-  return true;
-}
-
-bool ExpectValue(Session* s, const Step& step, int index) {
-  double actual = TopValue(GaugeOf(s, index));
-  Expectation(s, step, Near(actual, step.value), actual);
-  return true;
-}
-
-bool ExpectOffset(Session* s, const Step& step, int) {
-  double actual = OffsetValue(step);
-  Expectation(s, step, Near(actual, step.value), actual);
-  return true;
-}
-
-bool ExpectVariable(Session* s, const Step& step, int) {
-  double actual = sim_host::Variable(step.id);
-  Expectation(s, step, Near(actual, step.value), actual);
-  return true;
-}
-
-bool ExpectWrites(Session* s, const Step& step, int) {
-  int writes = WriteCount(s);
-  Expectation(s, step, writes == step.count, writes);
-  return true;
-}
-
-bool Print(Session* s, const Step&, int index) {
-  PrintValues(GaugeOf(s, index));
-  return true;
-}
-
-bool Service(Session* s, const Step& step, int index) {
-  sim_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
-  sim_host::SendService(gauge, step.id);
-  std::printf("service %u to \"%s\"\n", step.id, gauge->gaugeName);
-  return true;
-}
-
-// Declarations, taken in by CheckSession and EndSession.
-bool Nothing(Session*, const Step&, int) { return true; }
-
-// In StepKind's order.
-constexpr Handler kHandlers[] = {
-    Say, Set, Advance, Click, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
-    OnEvent, OnEvent, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-    Print, Service, Nothing, Nothing, Nothing,
-};
-static_assert(sizeof kHandlers / sizeof kHandlers[0] == size_t(StepKind::Window) + 1);
-
-// The columns of a plot line, split at its spaces.
-int PlotColumns(const Step& step, char (*columns)[scenario_file::kTextSize], int most) {
-  int count = 0;
-  for (const char* p = step.text; *p != '\0' && count < most;) {
-    const char* end = std::strchr(p, ' ');
-    int length = end != nullptr ? int(end - p) : int(std::strlen(p));
-    std::snprintf(columns[count++], scenario_file::kTextSize, "%.*s", length, p);
-    p += length;
-    while (*p == ' ') ++p;
+// One step, by its kind: a kind without its case here does not build
+// (-Werror=switch). False when the step could not be carried out.
+bool RunStep(Session* s, const Step& step, int index) {
+  switch (step.kind) {
+    case StepKind::Say:
+      std::printf("# %s\n", step.say.text);
+      return true;
+    case StepKind::Set:
+      sim_host::SetVariable(step.set.id, step.set.value);
+      return true;
+    case StepKind::Advance:
+      sim_host::SetVariable(step.set.id, sim_host::Variable(step.set.id) + step.set.value);
+      return true;
+    case StepKind::Click:
+    case StepKind::ClickMiss:
+      Click(s, step, index);
+      return true;
+    case StepKind::Cycles:
+      return Cycles(s, step);
+    case StepKind::Clock:
+      world::Run(&s->clocks, step.clock.run);
+      return true;
+    case StepKind::Seed:
+      offset_server::Poke(step.seed.offset, step.seed.size, &step.seed.bits);
+      return true;
+    case StepKind::Dump:
+      return Dump(s, index);
+    case StepKind::Snapshot:
+      return Snapshot(s, step, index);
+    case StepKind::SoundEnded:
+      sound_stand_in::SetPlaying(step.sound.path, false);
+      return true;
+    case StepKind::LoadResult:
+      sound_stand_in::SetLoadResult(step.sound.path, step.sound.result);
+      return true;
+    case StepKind::PlayResult:
+      sound_stand_in::SetPlayResult(step.sound.path, step.sound.result);
+      return true;
+    case StepKind::OnEventToggle:
+    case StepKind::OnEventSet:
+      AddRule(s, step);
+      return true;
+    case StepKind::ExpectValue: {
+      double actual = TopValue(GaugeOf(s, index));
+      Expectation(s, step, Near(actual, step.expectValue.value), step.expectValue.value, actual);
+      return true;
+    }
+    case StepKind::ExpectOffset: {
+      double actual = OffsetValue(step.expectOffset);
+      Expectation(s, step, Near(actual, step.expectOffset.value), step.expectOffset.value, actual);
+      return true;
+    }
+    case StepKind::ExpectVariable: {
+      double actual = sim_host::Variable(step.expectVariable.id);
+      Expectation(s, step, Near(actual, step.expectVariable.value), step.expectVariable.value, actual);
+      return true;
+    }
+    case StepKind::ExpectWrites: {
+      int writes = WriteCount(s);
+      Expectation(s, step, writes == step.expectWrites.count, step.expectWrites.count, writes);
+      return true;
+    }
+    case StepKind::Print:
+      PrintValues(GaugeOf(s, index));
+      return true;
+    case StepKind::Service:
+      sim_host::SendService(GaugeOf(s, index), step.service.code);
+      std::printf("service %u to \"%s\"\n", step.service.code, GaugeOf(s, index)->gaugeName);
+      return true;
+    case StepKind::Trace:   // taken in by CheckSession
+    case StepKind::Plot:    // drawn by EndSession
+    case StepKind::Window:  // taken in by the run
+      return true;
   }
-  return count;
+  return false;
 }
-
-constexpr int kMaxPlotColumns = 8;
 
 void WritePlots(Session* s) {
   for (int i = 0; i < s->scenario->stepCount; ++i) {
     const Step& step = s->scenario->steps[i];
     if (step.kind != StepKind::Plot || s->trace == nullptr) continue;
-    char columns[kMaxPlotColumns][scenario_file::kTextSize];
-    int count = PlotColumns(step, columns, kMaxPlotColumns);
-    plot::Series series[kMaxPlotColumns];
+    const scenario_file::Plot& plot = step.plot;
+    plot::Series series[scenario_file::kMaxPlotColumns];
     int drawn = 0;
-    for (int c = 0; c < count; ++c) {
-      series[c].name = columns[c];
-      series[c].values = SamplesOf(*s->trace, columns[c], &series[c].count);
+    for (int c = 0; c < plot.columnCount; ++c) {
+      series[c].name = plot.columns[c];
+      series[c].values = SamplesOf(*s->trace, plot.columns[c], &series[c].count);
       if (series[c].count > 0) ++drawn;
     }
     if (drawn == 0) continue;  // no cycle ran
-    char path[260];
-    OutputPath(s, path, sizeof path, step.label, ".png");
+    const char* path = s->outputs.outputs[s->stepOutput[i]].path;
     if (s->trace->sampleCount < s->cycle)
       std::fprintf(stderr, "%s:%d: the plot %s shows the first %d of %d cycles (at most %d are kept)\n",
                    s->options.scenarioPath, step.line, path, s->trace->sampleCount, s->cycle, kMaxSamples);
-    char title[2 * scenario_file::kTextSize];
-    std::snprintf(title, sizeof title, "%s against panel cycles", step.text);
-    if (render::WriteSeries(path, title, count == 1 ? columns[0] : nullptr, series, count, step.value, step.high))
-      Remember(s, path);
+    char title[(scenario_file::kMaxPlotColumns + 1) * scenario_file::kTextSize];
+    TextBuilder heading(title, sizeof title);
+    for (int c = 0; c < plot.columnCount; ++c) heading.Format("%s%s", c > 0 ? " " : "", plot.columns[c]);
+    heading.Append(" against panel cycles");
+    if (render::WriteSeries(path, title, plot.columnCount == 1 ? plot.columns[0] : nullptr, series, plot.columnCount,
+                            plot.low, plot.high))
+      Wrote(s, s->stepOutput[i]);
     else
       std::fprintf(stderr, "panel_host: cannot write %s\n", path);
   }
 }
 
-// Drawn without it, the gauge would show the window's background: say so
-// once, before anything runs.
-void WarnOfBadBitmaps(const Layout& layout) {
-  for (int i = 0; i < layout.panel->placementCount; ++i) {
-    const Placed& placed = layout.placed[i];
-    if (!placed.first) continue;
-    uint32_t id = 0;
-    bool missing = false;
-    if (!render::FindBadBitmap(static_cast<HMODULE>(layout.modules[placed.module].library), placed.gauge, &id,
-                               &missing))
-      continue;
-    const panel_file::Placement& p = layout.panel->placements[i];
-    char where[300];
-    if (p.line > 0) std::snprintf(where, sizeof where, "%s:%d", layout.panelPath, p.line);
-    else std::snprintf(where, sizeof where, "%s", layout.panelPath);
-    std::fprintf(stderr, "%s: warning: gauge \"%s\" names bitmap %u, which %s: the gauge is not drawn\n",
-                 where, placed.gauge->gaugeName, id, missing ? "its module lacks" : "cannot be read");
-  }
-}
-
 }  // namespace
-
-bool CheckSession(Session* s) {
-  const scenario_file::Scenario& scenario = *s->scenario;
-  const char* file = s->options.scenarioPath;
-  int rules = 0;
-  for (int i = 0; i < scenario.stepCount; ++i) {
-    const Step& step = scenario.steps[i];
-    unsigned needs = scenario_file::NeedsOf(step.kind);
-    s->stepGauge[i] = -1;
-    if (needs & scenario_file::kNeedsGauge) {
-      s->stepGauge[i] = FindPlacement(*s->layout, step.text);
-      if (s->stepGauge[i] == -2) {
-        std::fprintf(stderr, "%s:%d: \"%s\" is on the panel more than once: say Module!Gauge\n", file, step.line,
-                     step.text);
-        return false;
-      }
-      if (s->stepGauge[i] == -3) {
-        std::fprintf(stderr, "%s:%d: \"%s\" is only an outline on the panel: its module or gauge is missing\n", file,
-                     step.line, step.text);
-        return false;
-      }
-      if (s->stepGauge[i] < 0) {
-        std::fprintf(stderr, "%s:%d: no gauge \"%s\" on the panel\n", file, step.line, step.text);
-        return false;
-      }
-    }
-    if ((needs & scenario_file::kNeedsServer) && !s->options.server) {
-      std::fprintf(stderr, "%s:%d: this step needs the offset server (--server)\n", file, step.line);
-      return false;
-    }
-    bool rule = step.kind == StepKind::OnEventToggle || step.kind == StepKind::OnEventSet;
-    if (rule && ++rules > kMaxRules) {
-      std::fprintf(stderr, "%s:%d: more than %d on-event rules\n", file, step.line, kMaxRules);
-      return false;
-    }
-    if (step.kind == StepKind::Trace) {
-      for (int j = 0; j < i; ++j)
-        if (scenario.steps[j].kind == StepKind::Trace && std::strcmp(scenario.steps[j].label, step.label) == 0) {
-          std::fprintf(stderr, "%s:%d: the trace column \"%s\" is named twice\n", file, step.line, step.label);
-          return false;
-        }
-    }
-    if (step.kind == StepKind::Trace && s->trace != nullptr &&
-        !AddColumn(s->trace, step.label, GaugeOf(s, i), true)) {
-      std::fprintf(stderr, "%s:%d: more than %d trace columns\n", file, step.line, kMaxColumns);
-      return false;
-    }
-  }
-  // The lamps, by their records, after the scenario's own columns.
-  const Layout& layout = *s->layout;
-  for (int i = 0; s->trace != nullptr && i < layout.panel->placementCount; ++i)
-    if (layout.placed[i].first && IsLamp(layout.placed[i].gauge))
-      AddColumn(s->trace, layout.panel->placements[i].gauge, layout.placed[i].gauge, false);
-  WarnOfBadBitmaps(layout);
-  // Every plotted column is a trace line's.
-  for (int i = 0; i < scenario.stepCount; ++i) {
-    const Step& step = scenario.steps[i];
-    if (step.kind != StepKind::Plot) continue;
-    char columns[kMaxPlotColumns][scenario_file::kTextSize];
-    int count = PlotColumns(step, columns, kMaxPlotColumns);
-    for (int c = 0; c < count; ++c) {
-      bool traced = false;
-      for (int j = 0; j < scenario.stepCount; ++j)
-        traced |= scenario.steps[j].kind == StepKind::Trace && std::strcmp(scenario.steps[j].label, columns[c]) == 0;
-      if (!traced) {
-        std::fprintf(stderr, "%s:%d: no trace line names the column \"%s\"\n", file, step.line, columns[c]);
-        return false;
-      }
-    }
-  }
-  return true;
-}
 
 void StartSession(Session* s) {
   Layout& layout = *s->layout;
@@ -507,7 +407,7 @@ int RunSteps(Session* s) {
   for (int i = 0; i < s->scenario->stepCount; ++i) {
     const Step& step = s->scenario->steps[i];
     if (!s->installed && (scenario_file::NeedsOf(step.kind) & scenario_file::kNeedsInstalled)) Install(s);
-    if (!kHandlers[int(step.kind)](s, step, i)) return 2;
+    if (!RunStep(s, step, i)) return 2;
     Echo(s);
   }
   if (!s->installed) Install(s);
@@ -518,6 +418,14 @@ void Cycle(Session* s) {
   const Layout& layout = *s->layout;
   s->cycle += 1;
   module_call::SetCycle(uint32_t(s->cycle));
+  if (s->clocks.running) {
+    using world::kPanelClock, world::kSecondOfMinute, world::kTimeOfDay;
+    world::Reading now = world::Tick(&s->clocks, {sim_host::Variable(kTimeOfDay), sim_host::Variable(kSecondOfMinute),
+                                                  sim_host::Variable(kPanelClock)});
+    sim_host::SetVariable(kTimeOfDay, now.timeOfDay);
+    sim_host::SetVariable(kSecondOfMinute, now.secondOfMinute);
+    sim_host::SetVariable(kPanelClock, now.panelClock);
+  }
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
@@ -527,7 +435,7 @@ void Cycle(Session* s) {
   ReadServer(s);
   if (s->trace != nullptr) {
     char label[16];
-    std::snprintf(label, sizeof label, "%d", s->cycle);
+    TextBuilder(label, sizeof label).Format("%d", s->cycle);
     WriteRow(s->trace, label, true);
   }
   Echo(s);
@@ -559,16 +467,28 @@ void WriteTraceSoFar(Session* s) {
                s->cycle, s->trace->path, size);
 }
 
-void DescribeFileSize(const char* path, char* text, size_t size) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
-    std::snprintf(text, size, "missing");
-    return;
+const char* ClaimOutput(Session* s, const char* name) {
+  if (s->outputs.folder == nullptr) s->outputs.folder = s->options.outDir;
+  char why[400];
+  int output = output_names::Claim(&s->outputs, name, 0, why, sizeof why);
+  if (output < 0) {
+    std::fprintf(stderr, "panel_host: --out %s: %s\n", s->outputs.folder, why);
+    return nullptr;
   }
-  unsigned long long bytes = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  if (bytes < 1024) std::snprintf(text, size, "%llu bytes", bytes);
-  else if (bytes < 1024 * 1024) std::snprintf(text, size, "%.1f KB", bytes / 1024.0);
-  else std::snprintf(text, size, "%.1f MB", bytes / (1024.0 * 1024.0));
+  return s->outputs.outputs[output].path;
+}
+
+sim_host::AnyGaugeHeader* GaugeOf(const Session* s, int index) {
+  return s->layout->placed[s->stepGauge[index]].gauge;
+}
+
+void DescribeFileSize(const char* path, char* text, size_t size) {
+  TextBuilder out(text, size);
+  long long bytes = FileBytes(path);
+  if (bytes < 0) out.Append("missing");
+  else if (bytes < 1024) out.Format("%lld bytes", bytes);
+  else if (bytes < 1024 * 1024) out.Format("%.1f KB", double(bytes) / 1024.0);
+  else out.Format("%.1f MB", double(bytes) / (1024.0 * 1024.0));
 }
 
 }  // namespace panel_host

@@ -5,13 +5,24 @@
 
 #include "host/panel_files/scenario_file.h"
 #include "host/panel_host/offset_watch.h"
+#include "host/panel_host/output_names.h"
 #include "host/panel_host/panel_layout.h"
 #include "host/panel_host/trace.h"
+#include "host/panel_host/world.h"
 
 namespace panel_host {
 
 inline constexpr int kMaxRules = 16;
-inline constexpr int kMaxOutputs = 128;  // a snapshot writes one picture per window
+using panel_constants::kOutsidePanel;
+
+// What one run may spend, whatever its steps: the cycles of all its steps
+// (known before it starts) and the size its trace and the server's log may
+// grow to (watched as it runs). Each message names the option that raises it.
+struct Limits {
+  long long cycles = 1000000;
+  long long traceBytes = 1024ll << 20;
+  long long logBytes = 1024ll << 20;
+};
 
 struct SessionOptions {
   const char* scenarioPath;  // in messages: "FILE:LINE: ..."
@@ -21,6 +32,7 @@ struct SessionOptions {
   bool lateInstall;          // install before the first step that needs installed gauges
   int progressMs;            // a progress line on stderr this often in long steps; -1: none
   const char* serverLog;     // the offset server's log, whose size progress shows; null: none
+  Limits limits;
 };
 
 // The simulator's answer to a key event, as an on-event line set it up.
@@ -37,33 +49,40 @@ struct Session {
   const scenario_file::Scenario* scenario;
   Trace* trace;          // null: no trace
   OffsetWatch* offsets;  // null: no server
-  int stepGauge[scenario_file::kMaxSteps];  // the placement a step names
+  int stepGauge[scenario_file::kMaxSteps];   // the placement a step names
+  int stepOutput[scenario_file::kMaxSteps];  // its first output (a snapshot: one per picture)
   Rule rules[kMaxRules];
   int ruleCount;
   bool installed;
   int cycle;
   unsigned long long progressAt;  // the tick of the last progress line
   int expectHeld, expectFailed;  // expect and click-miss lines, and clicks that met no area
-  int outputsUnlisted;           // files written past the room of outputs: the summary counts them
-  char outputs[kMaxOutputs][260];
-  int outputCount;
+  output_names::Outputs outputs;  // every file the run writes, claimed before it starts
+  int written[output_names::kMaxOutputs];  // the scenario's outputs, in the order written
+  int writtenCount;
+  world::Clocks clocks;
   // Each variable a module looks up, also to the live window (null: none).
   void (*readHook)(void* context, uint32_t id, double value);
   void* readHookContext;
 };
 
 // Before anything runs: every gauge a step names is on the panel, every
-// step has what it needs, every plotted column is traced. Adds the trace's
+// step has what it needs, every plotted column is traced, every file a step
+// writes is claimed, the cycles fit the run's limit. Adds the trace's
 // columns. False with the scenario's line and the fault. A gauge that names
 // a bitmap it cannot draw is a warning, once.
 bool CheckSession(Session* session);
 // One service table for every module, the watcher, each module's init and,
 // unless late, every placed gauge installed (a row "install").
 void StartSession(Session* session);
-// The steps in order; 0, or 2 when a step could not be carried out.
+// The steps in order; 0, or 2 when a step could not be carried out or the
+// run went past a limit.
 int RunSteps(Session* session);
-// One panel cycle: every gauge in panel order, then a trace row.
+// One panel cycle: the clocks, every gauge in panel order, then a trace row.
 void Cycle(Session* session);
+// The run's own file NAME (the trace, the server's log, live.txt) claimed
+// in the output folder; its path, or null (with a message).
+const char* ClaimOutput(Session* session, const char* name);
 // The plots, every gauge removed, each module's deinit (a row "remove").
 void EndSession(Session* session);
 // The number of offset writes so far.
@@ -71,6 +90,9 @@ int WriteCount(Session* session);
 // After a fault in module code: a last row "fault" of what the cycle in
 // progress did, and the trace closed, so that everything so far is on disk.
 void WriteTraceSoFar(Session* session);
+
+// The gauge that step index acts on, as CheckSession found it.
+sim_host::AnyGaugeHeader* GaugeOf(const Session* session, int index);
 
 // A file's size in words ("33.1 MB"); "missing" when there is none.
 void DescribeFileSize(const char* path, char* text, size_t size);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/text_builder.h"
 #include "host/simulator/sound_stand_in.h"
 
 namespace panel_host {
@@ -27,10 +28,8 @@ void Number(FILE* f, double value) {
 }
 
 void AppendWrite(Trace* trace, const char* text) {
-  int room = int(sizeof trace->writes) - trace->writesLength;
-  int n = std::snprintf(trace->writes + trace->writesLength, size_t(room), "%s%s",
-                        trace->writesLength > 0 ? " " : "", text);
-  if (n > 0 && n < room) trace->writesLength += n;
+  text_builder::TextBuilder row(trace->writes + trace->writesLength, sizeof trace->writes - size_t(trace->writesLength));
+  if (row.Format("%s%s", trace->writesLength > 0 ? " " : "", text)) trace->writesLength += int(row.Length());
   else trace->writesLost += 1;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/panel_constants.h"
 #include "host/pictures/text.h"
 
 namespace live_strip {
@@ -157,7 +158,9 @@ Action Click(Strip* strip, int x, int y) {
 void Draw(Strip* strip, raster::Surface* window) {
   const int x = strip->left;
   Fill(window, x, 0, kWidth, strip->height, kBackground);
-  text::Draw(window, x + 8, 6, strip->paused ? "PAUSED" : "RUNNING, 18 cycles a second", kAccent, 15.0);
+  char state[40];
+  std::snprintf(state, sizeof state, "RUNNING, %d cycles a second", panel_constants::kCyclesPerSecond);
+  text::Draw(window, x + 8, 6, strip->paused ? "PAUSED" : state, kAccent, 15.0);
   text::Draw(window, x + 8, 26, "space run/pause   N one cycle   O mouse areas", kDim, kTextHeight);
   text::Draw(window, x + 8, 42, "S snapshot   V set a variable", kDim, kTextHeight);
   if (strip->editing) {

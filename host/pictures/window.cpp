@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/panel_constants.h"
 #include "host/pictures/render.h"
 
 namespace render {
@@ -13,7 +14,7 @@ namespace render {
 namespace {
 
 constexpr UINT_PTR kCycleTimer = 1;
-constexpr int kCyclesPerSecond = 18;  // the simulator's panel rate
+using panel_constants::kCyclesPerSecond;
 // The timer ticks more often than cycles fall due: cycles follow the clock,
 // not the timer, whose messages come late or merge when drawing is slow.
 constexpr UINT kTickMilliseconds = 10;
@@ -21,7 +22,7 @@ constexpr UINT kTickMilliseconds = 10;
 // rather than running a burst of cycles.
 constexpr int64_t kMostCyclesAtOnce = 4;
 const char kWindowClass[] = "PanelHostWindow";
-constexpr uint32_t kOutsidePanel = 0xFF101112u;  // below a panel lower than the strip, as in snapshots
+using panel_constants::kOutsidePanel;  // below a panel lower than the strip, as in snapshots
 
 struct WindowState {
   const WindowPanel* panel;

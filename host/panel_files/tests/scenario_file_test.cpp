@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "host/panel_files/scenario_file.h"
@@ -40,27 +41,29 @@ TEST(ScenarioFile, ReadsEveryStep) {
       "expect offset 0x2870 double 28.0\n"
       "expect variable 364 1\n"
       "expect writes 0\n"
-      "click-miss Clock 100 -3\n";
+      "click-miss Clock 100 -3\n"
+      "clock run\n"
+      "clock hold\n";
   scenario_file::Error error;
   ASSERT_TRUE(scenario_file::Parse(text, &scenario, &error)) << error.line << ": " << error.message;
-  ASSERT_EQ(scenario.stepCount, 21);
+  ASSERT_EQ(scenario.stepCount, 23);
   const auto* s = scenario.steps;
 
   EXPECT_EQ(s[0].kind, StepKind::Say);
-  EXPECT_STREQ(s[0].text, "dark panel, then power");
+  EXPECT_STREQ(s[0].say.text, "dark panel, then power");
   EXPECT_EQ(s[0].line, 2);
   EXPECT_EQ(s[1].kind, StepKind::Set);
-  EXPECT_EQ(s[1].id, 769u);
-  EXPECT_EQ(s[1].value, 1.0);
+  EXPECT_EQ(s[1].set.id, 769u);
+  EXPECT_EQ(s[1].set.value, 1.0);
   EXPECT_EQ(s[2].kind, StepKind::Advance);
-  EXPECT_EQ(s[2].id, 0x25Cu);
-  EXPECT_EQ(s[2].value, -2.5);
+  EXPECT_EQ(s[2].set.id, 0x25Cu);
+  EXPECT_EQ(s[2].set.value, -2.5);
   EXPECT_EQ(s[3].kind, StepKind::Click);
-  EXPECT_STREQ(s[3].text, "ZK8_N1_APU!GeneratorSwitch");
-  EXPECT_EQ(s[3].x, 0);
-  EXPECT_EQ(s[3].y, 5);
+  EXPECT_STREQ(s[3].gauge, "ZK8_N1_APU!GeneratorSwitch");
+  EXPECT_EQ(s[3].click.x, 0);
+  EXPECT_EQ(s[3].click.y, 5);
   EXPECT_EQ(s[4].kind, StepKind::Cycles);
-  EXPECT_EQ(s[4].count, 375);
+  EXPECT_EQ(s[4].cycles.count, 375);
   EXPECT_EQ(s[4].line, 7);
 
   struct Seed {
@@ -77,41 +80,47 @@ TEST(ScenarioFile, ReadsEveryStep) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(s[5 + i].kind, StepKind::Seed);
-    EXPECT_EQ(s[5 + i].id, seeds[i].offset);
-    EXPECT_EQ(s[5 + i].size, seeds[i].size);
-    EXPECT_EQ(s[5 + i].bits, seeds[i].bits);
+    EXPECT_EQ(s[5 + i].seed.offset, seeds[i].offset);
+    EXPECT_EQ(s[5 + i].seed.size, seeds[i].size);
+    EXPECT_EQ(s[5 + i].seed.bits, seeds[i].bits);
   }
   EXPECT_EQ(s[9].kind, StepKind::Dump);
-  EXPECT_STREQ(s[9].text, "offsets.txt");
+  EXPECT_STREQ(s[9].dump.name, "offsets.txt");
   EXPECT_EQ(s[10].kind, StepKind::Snapshot);
-  EXPECT_STREQ(s[10].text, "at_100");
+  EXPECT_STREQ(s[10].snapshot.name, "at_100");
   EXPECT_EQ(s[11].kind, StepKind::SoundEnded);
-  EXPECT_STREQ(s[11].text, "SOUND\\ZK8_N1\\VSU_Strt.wav");
+  EXPECT_STREQ(s[11].sound.path, "SOUND\\ZK8_N1\\VSU_Strt.wav");
   EXPECT_EQ(s[12].kind, StepKind::LoadResult);
-  EXPECT_EQ(s[12].count, 0);
+  EXPECT_EQ(s[12].sound.result, 0);
   EXPECT_EQ(s[13].kind, StepKind::PlayResult);
-  EXPECT_EQ(s[13].count, 2);
+  EXPECT_EQ(s[13].sound.result, 2);
   EXPECT_EQ(s[14].kind, StepKind::OnEventToggle);
-  EXPECT_EQ(s[14].id, 66241u);
-  EXPECT_EQ(s[14].target, 364u);
+  EXPECT_EQ(s[14].onEvent.event, 66241u);
+  EXPECT_EQ(s[14].onEvent.variable, 364u);
   EXPECT_EQ(s[15].kind, StepKind::OnEventSet);
-  EXPECT_EQ(s[15].target, 400u);
-  EXPECT_EQ(s[15].value, 0.0);
+  EXPECT_EQ(s[15].onEvent.variable, 400u);
+  EXPECT_EQ(s[15].onEvent.value, 0.0);
   EXPECT_EQ(s[16].kind, StepKind::ExpectValue);
-  EXPECT_STREQ(s[16].text, "RI");
-  EXPECT_EQ(s[16].value, 100.0);
+  EXPECT_STREQ(s[16].gauge, "RI");
+  EXPECT_EQ(s[16].expectValue.value, 100.0);
   EXPECT_EQ(s[17].kind, StepKind::ExpectOffset);
-  EXPECT_EQ(s[17].id, 0x2870u);
-  EXPECT_EQ(s[17].type, OffsetType::Double);
-  EXPECT_EQ(s[17].size, 8u);
-  EXPECT_EQ(s[17].value, 28.0);
+  EXPECT_EQ(s[17].expectOffset.offset, 0x2870u);
+  EXPECT_EQ(s[17].expectOffset.type, OffsetType::Double);
+  EXPECT_EQ(s[17].expectOffset.size, 8u);
+  EXPECT_EQ(s[17].expectOffset.value, 28.0);
   EXPECT_EQ(s[18].kind, StepKind::ExpectVariable);
+  EXPECT_EQ(s[18].expectVariable.id, 364u);
+  EXPECT_EQ(s[18].expectVariable.value, 1.0);
   EXPECT_EQ(s[19].kind, StepKind::ExpectWrites);
-  EXPECT_EQ(s[19].count, 0);
+  EXPECT_EQ(s[19].expectWrites.count, 0);
   EXPECT_EQ(s[20].kind, StepKind::ClickMiss);
-  EXPECT_STREQ(s[20].text, "Clock");
-  EXPECT_EQ(s[20].x, 100);
-  EXPECT_EQ(s[20].y, -3);
+  EXPECT_STREQ(s[20].gauge, "Clock");
+  EXPECT_EQ(s[20].click.x, 100);
+  EXPECT_EQ(s[20].click.y, -3);
+  EXPECT_EQ(s[21].kind, StepKind::Clock);
+  EXPECT_TRUE(s[21].clock.run);
+  EXPECT_EQ(s[22].kind, StepKind::Clock);
+  EXPECT_FALSE(s[22].clock.run);
 }
 
 TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
@@ -155,13 +164,16 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"load-result Sound\\qdx1.wav", "wrong number of arguments"},
       {"play-result Sound\\qdx1.wav yes", "bad result"},
       {"on-event 66241", "missing arguments"},
-      {"on-event 66241 flip 364", "expected toggle or set"},
+      {"on-event 66241 flip 364", "on-event takes one of toggle, set: flip"},
       {"on-event 66241 toggle 364 1", "wrong number of arguments"},
       {"on-event 66241 set 364", "wrong number of arguments"},
       {"on-event key toggle 364", "bad key event"},
       {"on-event 66241 toggle var", "bad variable id"},
-      {"expect", "expect what?"},
-      {"expect colour RI 1", "expect what?"},
+      {"expect", "missing arguments: expect value GAUGE VALUE | expect offset OFFSET TYPE VALUE | expect variable"},
+      {"expect colour RI 1", "expect takes one of value, offset, variable, writes: colour"},
+      {"clock", "missing arguments: clock run | clock hold"},
+      {"clock stop", "clock takes one of run, hold: stop"},
+      {"clock run 5", "wrong number of arguments: clock run"},
       {"expect value RI", "wrong number of arguments"},
       {"expect value RI full", "bad value"},
       {"expect offset 0x282C int 10", "type is not"},
@@ -169,7 +181,8 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"expect offset 0x282C double", "wrong number of arguments"},
       {"expect variable 364", "wrong number of arguments"},
       {"expect writes -1", "bad count"},
-      {"say a\nset 1 2 3 4 5 6 7 8 9", "too many arguments"},
+      {"say a\nset 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", "too many arguments"},
+      {"plot rpm 0 110 a b c d e f g h i", "wrong number of arguments: plot FILE MIN MAX COLUMN... (at most 8 columns)"},
       {"print", "wrong number of arguments: print GAUGE"},
       {"service RI twelve", "bad service code"},
       {"trace rpm,x RI", "bad column name"},
@@ -200,18 +213,21 @@ TEST(ScenarioFile, ReadsTraceAndPlotLines) {
   ASSERT_EQ(scenario.stepCount, 5);
   const auto* s = scenario.steps;
   EXPECT_EQ(s[0].kind, StepKind::Trace);
-  EXPECT_STREQ(s[0].label, "apuRpm");
-  EXPECT_STREQ(s[0].text, "ZK8_N1_APU!RI");
+  EXPECT_STREQ(s[0].trace.name, "apuRpm");
+  EXPECT_STREQ(s[0].gauge, "ZK8_N1_APU!RI");
   EXPECT_EQ(s[1].kind, StepKind::Plot);
-  EXPECT_STREQ(s[1].label, "apu_rpm");
-  EXPECT_EQ(s[1].value, 0.0);
-  EXPECT_EQ(s[1].high, 110.0);
-  EXPECT_STREQ(s[1].text, "apuRpm n2");
+  EXPECT_STREQ(s[1].plot.file, "apu_rpm");
+  EXPECT_EQ(s[1].plot.low, 0.0);
+  EXPECT_EQ(s[1].plot.high, 110.0);
+  ASSERT_EQ(s[1].plot.columnCount, 2);
+  EXPECT_STREQ(s[1].plot.columns[0], "apuRpm");
+  EXPECT_STREQ(s[1].plot.columns[1], "n2");
   EXPECT_EQ(s[2].kind, StepKind::Print);
   EXPECT_EQ(s[3].kind, StepKind::Service);
-  EXPECT_EQ(s[3].id, 12u);
+  EXPECT_STREQ(s[3].gauge, "Clock");
+  EXPECT_EQ(s[3].service.code, 12u);
   EXPECT_EQ(s[4].kind, StepKind::Window);
-  EXPECT_STREQ(s[4].text, "Window01");
+  EXPECT_STREQ(s[4].window.name, "Window01");
   // Which steps name a gauge, need the server or installed gauges: the table's word.
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::Click), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
   EXPECT_EQ(scenario_file::NeedsOf(StepKind::ClickMiss), scenario_file::kNeedsGauge | scenario_file::kNeedsInstalled);
@@ -232,18 +248,18 @@ TEST(ScenarioFile, ReadsCommandLineSteps) {
   ASSERT_EQ(scenario.stepCount, 8);
   const auto* s = scenario.steps;
   EXPECT_EQ(s[0].kind, StepKind::Set);
-  EXPECT_EQ(s[0].id, 902u);
-  EXPECT_EQ(s[0].value, -2.9);
+  EXPECT_EQ(s[0].set.id, 902u);
+  EXPECT_EQ(s[0].set.value, -2.9);
   EXPECT_EQ(s[1].kind, StepKind::Advance);
-  EXPECT_EQ(s[1].value, 600.0);
-  EXPECT_EQ(s[2].count, 1);
-  EXPECT_STREQ(s[3].text, "First");
+  EXPECT_EQ(s[1].set.value, 600.0);
+  EXPECT_EQ(s[2].cycles.count, 1);
+  EXPECT_STREQ(s[3].gauge, "First");
   EXPECT_EQ(s[4].kind, StepKind::PlayResult);
-  EXPECT_STREQ(s[4].text, "Sound\\fixture.wav");
-  EXPECT_EQ(s[4].count, 0);
-  EXPECT_EQ(s[5].x, 10);
-  EXPECT_STREQ(s[6].text, "a=b c");  // say takes its words as they are
-  EXPECT_EQ(s[7].id, 4u);
+  EXPECT_STREQ(s[4].sound.path, "Sound\\fixture.wav");
+  EXPECT_EQ(s[4].sound.result, 0);
+  EXPECT_EQ(s[5].click.x, 10);
+  EXPECT_STREQ(s[6].say.text, "a=b c");  // say takes its words as they are
+  EXPECT_EQ(s[7].service.code, 4u);
   EXPECT_EQ(s[7].line, 8);
 
   struct Case {
@@ -251,7 +267,13 @@ TEST(ScenarioFile, ReadsCommandLineSteps) {
     int line;
     const char* message;
   };
+  // A step past a scenario line's room, by its name or its words: refused,
+  // never written past the line.
+  const std::string longName = "--" + std::string(600, 'x');
+  const std::string longWord(600, 'y');
   const Case bad[] = {
+      {{longName.c_str()}, 1, "step longer than 511 characters: --xxxxxxxxxxxxxxxxxxxxxx..."},
+      {{"--cycles", "1", "--say", "a", longWord.c_str()}, 2, "step longer than 511 characters: --say..."},
       {{"cycles", "1"}, 1, "a step starts with --: cycles"},
       {{"--cycles", "1", "--jump"}, 2, "unknown step: jump"},
       {{"--set", "902"}, 1, "wrong number of arguments: set ID VALUE"},

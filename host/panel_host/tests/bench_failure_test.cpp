@@ -198,15 +198,73 @@ TEST(BenchFailure, OneModuleFromTheCommandLineFailsAsTheBenchDoes) {
 }
 
 TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
-  {
-    // A gauge that reaches below what a picture may hold.
-    Outcome outcome = RunBench("stop_tall", "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Faulty!Faulter, 0, 16000, 30, 1000\n",
-                               "cycles 1\nsnapshot shot\n");
+  struct Case {
+    const char* name;
+    std::string scenario;
+    const char* words;  // on standard error
+    std::string panel = kFaultyPanel;
+    std::string more = "";  // options
+    bool ran = false;       // the steps started before the fault was met
+  };
+  std::string traced;  // a column more than the trace has room for
+  for (int i = 0; i <= 80; ++i) traced += "trace c" + std::to_string(i) + " Faulter\n";
+  const std::string server = "--server --desktop";
+  const std::string textures = std::string(kFaultyPanel) +
+                               "[Vcockpit01]\ntexture=$VC01\npixel_size=32,32\ngauge00=Faulty!Faulter, 0, 0\n"
+                               "[Vcockpit02]\ntexture=VC01\npixel_size=32,32\ngauge00=Faulty!Faulter, 0, 0\n";
+  const Case cases[] = {
+      // A gauge that reaches below what a picture may hold.
+      {"tall", "cycles 1\nsnapshot shot\n",
+       "scenario.txt:2: snapshot failed: the picture would be 30 x 17000 pixels, more than 16384 a side",
+       "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Faulty!Faulter, 0, 16000, 30, 1000\n", "", true},
+      // Every file the run writes: a plain name of its own in the output folder.
+      {"device", "cycles 1\nsnapshot COM1\n", "scenario.txt:2: COM1.png is a device name on Windows"},
+      {"device_extension", "snapshot aux.x\n", "scenario.txt:1: aux.x.png is a device name on Windows"},
+      {"device_dump", "dump nul\n", "scenario.txt:1: nul is a device name on Windows", kFaultyPanel, server},
+      {"own_trace", "dump trace.csv\n", "scenario.txt:1: trace.csv is already an output of this run (trace.csv)",
+       kFaultyPanel, server},
+      {"own_log", "dump offsets.log.\n",
+       "scenario.txt:1: offsets.log. is already an output of this run (offsets.log)", kFaultyPanel, server},
+      {"plot_and_snapshot", "trace shown Faulter\nplot s 0 1 shown\ncycles 1\nsnapshot S\n",
+       "scenario.txt:4: S.png is already an output of this run (line 2: s.png)"},
+      {"textures", "snapshot s\n", "scenario.txt:1: s_VC01.png is already an output of this run (line 1: s_VC01.png)",
+       textures},
+      {"snapshot_twice", "snapshot s\ncycles 1\nsnapshot s\n",
+       "scenario.txt:3: s.png is already an output of this run (line 1: s.png)"},
+      // The run's limits, for the whole run, before it starts where they can be.
+      {"cycles", "cycles 600000\ncycles 400000\ncycles 1\n",
+       "scenario.txt:3: the steps' cycles come to 1000001 by this line, more than the run's limit of 1000000 cycles "
+       "(--max-cycles N raises it)"},
+      {"cycles_option", "cycles 3\ncycles 3\n",
+       "scenario.txt:2: the steps' cycles come to 6 by this line, more than the run's limit of 5 cycles", kFaultyPanel,
+       "--max-cycles 5"},
+      {"trace_size", "cycles 100000\n",
+       "scenario.txt:1: the trace has grown past 1 MB, the run's limit (--max-trace-mb N raises it): stopped after "
+       "cycle ",
+       kFaultyPanel, "--max-trace-mb 1", true},
+      {"trace_columns", traced,
+       "scenario.txt:81: more trace columns than the trace has room for (at most 80 columns, 0 of them the panel's "
+       "lamps)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunBench(std::string("stop_") + c.name, c.panel, c.scenario, c.more);
     EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
-    EXPECT_NE(outcome.err.find("scenario.txt:2: snapshot failed: the picture would be 30 x 17000 pixels, more than "
-                               "16384 a side"),
-              std::string::npos)
-        << outcome.err;
+    EXPECT_NE(outcome.err.find(c.words), std::string::npos) << outcome.err;
+    if (!c.ran) {
+      EXPECT_EQ(outcome.out.find("install"), std::string::npos) << outcome.out;
+      EXPECT_EQ(ReadAll(kScratch + "\\stop_" + c.name + "\\trace.csv"), "(no file)");
+    }
+  }
+
+  {
+    // An output folder too long for its files: refused, and no folder made
+    // under a name cut to fit.
+    std::string out = kScratch + "\\" + std::string(270 - kScratch.size() - 1, 'o');
+    Outcome outcome = RunBench("stop_long_out", kFaultyPanel, "cycles 1\n", "--out \"" + out + "\"");
+    EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("trace.csv would be 280 characters, more than 259"), std::string::npos) << outcome.err;
+    EXPECT_EQ(GetFileAttributesA(out.substr(0, 259).c_str()), INVALID_FILE_ATTRIBUTES);
   }
 
   // A file that is no DLL at all, in a gauges folder of its own: the loader's

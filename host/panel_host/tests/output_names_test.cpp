@@ -1,0 +1,113 @@
+// The one rule for the bench's files: plain names, no devices, no two
+// outputs of a run that Windows would take for one file, no cut paths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/panel_host/output_names.h"
+
+namespace {
+
+using output_names::Claim;
+using output_names::Outputs;
+
+Outputs outputs;  // large: not on the stack
+
+void Fresh(const char* folder) {
+  outputs = {};
+  outputs.folder = folder;
+}
+
+TEST(OutputNames, RefusesWhatWindowsWouldNotTakeAsAPlainFileOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* why;  // the start of why; null: claimed
+  };
+  const Case cases[] = {
+      {"shot.png", nullptr},
+      {"COM1", "COM1 is a device name"},
+      {"nul", "nul is a device name"},
+      {"aux.x", "aux.x is a device name"},
+      {"Con.txt.", "Con.txt. is a device name"},
+      {"lpt9.png", "lpt9.png is a device name"},
+      {"COM0.png", nullptr},   // no such port
+      {"LPT10.png", nullptr},  // nor this
+      {"console.png", nullptr},
+      {"nul_Window00.png", nullptr},
+      {"...", "not a plain file name"},
+      {"a/b.png", "not a plain file name"},
+      {"a\\b.png", "not a plain file name"},
+      {"", "not a plain file name"},
+      {"trace.csv", "trace.csv is already an output of this run (trace.csv)"},
+      {"TRACE.CSV", "TRACE.CSV is already an output of this run (trace.csv)"},
+      {"offsets.log.", "offsets.log. is already an output of this run (offsets.log)"},
+      {"offsets.log..", "offsets.log.. is already an output of this run"},
+      {"s.png", "s.png is already an output of this run (line 4: S.png)"},
+      {"offsets.lo", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh("Z:\\out");
+    char why[300] = "";
+    ASSERT_GE(Claim(&outputs, "trace.csv", 0, why, sizeof why), 0) << why;
+    ASSERT_GE(Claim(&outputs, "offsets.log", 0, why, sizeof why), 0) << why;
+    ASSERT_GE(Claim(&outputs, "S.png", 4, why, sizeof why), 0) << why;
+    int claimed = Claim(&outputs, c.name, 7, why, sizeof why);
+    if (c.why == nullptr) {
+      EXPECT_EQ(claimed, 3) << why;
+      EXPECT_EQ(std::string(outputs.outputs[3].path), std::string("Z:\\out\\") + c.name);
+      EXPECT_STREQ(outputs.outputs[3].name, c.name);
+    } else {
+      EXPECT_EQ(claimed, -1);
+      EXPECT_EQ(std::strncmp(why, c.why, std::strlen(c.why)), 0) << why;
+      EXPECT_EQ(outputs.count, 3);
+    }
+  }
+}
+
+// Two window pictures whose paths a long folder would cut to one: the
+// second path does not fit and is refused, never cut.
+TEST(OutputNames, RefusesAPathThatDoesNotFitWhole) {
+  std::string folder = "Z:\\" + std::string(242, 'f');
+  Fresh(folder.c_str());
+  char why[400];
+  ASSERT_GE(Claim(&outputs, "s_Window0.png", 1, why, sizeof why), 0) << why;  // 245 + 1 + 13: 259, all there is
+  for (const char* name : {"s_Window00.png", "s_Window01.png"}) {
+    EXPECT_EQ(Claim(&outputs, name, 1, why, sizeof why), -1);
+    EXPECT_NE(std::strstr(why, "would be 260 characters, more than 259"), nullptr) << why;
+  }
+  EXPECT_EQ(outputs.count, 1);
+  std::string longer = "Z:\\" + std::string(270, 'f');
+  Fresh(longer.c_str());
+  EXPECT_EQ(Claim(&outputs, "trace.csv", 0, why, sizeof why), -1);
+  EXPECT_NE(std::strstr(why, "would be 283 characters, more than 259"), nullptr) << why;
+}
+
+TEST(OutputNames, ComparesNamesAsWindowsDoes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {{"VC01.png", "vc01.PNG", true}, {"a.", "a", true},     {"a...", "A", true},
+                        {"a.b", "a", false},            {"ab", "a", false},    {"s_VC01.png", "s_VC01.png", true},
+                        {"x.png.", "x.png", true},       {"x.png", "x.pn", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(output_names::SameName(c.a, c.b), c.same);
+    EXPECT_EQ(output_names::SameName(c.b, c.a), c.same);
+  }
+}
+
+TEST(OutputNames, KeepsTheWrittenApartFromTheClaimed) {
+  Fresh(".");
+  char why[200];
+  int first = Claim(&outputs, "a.png", 1, why, sizeof why);
+  int second = Claim(&outputs, "b.png", 2, why, sizeof why);
+  EXPECT_STREQ(output_names::Written(&outputs, second), ".\\b.png");
+  EXPECT_FALSE(outputs.outputs[first].written);
+  EXPECT_TRUE(outputs.outputs[second].written);
+}
+
+}  // namespace
