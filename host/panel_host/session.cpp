@@ -519,6 +519,7 @@ void Cycle(Session* s) {
   s->cycle += 1;
   module_call::SetCycle(uint32_t(s->cycle));
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
+  sim_host::BeginPanelCycle();
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
     sim_host::Cycle(layout.placed[i].gauge);
