@@ -56,13 +56,16 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 build "$root" "$native" "$cross" >&2
 
+# The base's sources in a worktree that lasts as long as the run; its
+# build trees stay, for the next run's ccache-warm rebuild.
 base_src=$root/build/bench-base/src
+drop_base() { git worktree remove --force "$base_src" 2>/dev/null || true; }
 if [[ -n $base ]]; then
   base=$(git rev-parse --short "$base")
-  if [[ ! -d $base_src ]] || [[ $(git -C "$base_src" rev-parse --short HEAD 2>/dev/null) != "$base" ]]; then
-    git worktree remove --force "$base_src" 2>/dev/null || rm -rf "$base_src"
-    git worktree add --detach "$base_src" "$base" >&2
-  fi
+  drop_base
+  rm -rf "$base_src"
+  trap drop_base EXIT
+  git worktree add --detach "$base_src" "$base" >&2
   build "$base_src" "$root/build/bench-base/native" "$root/build/bench-base/cross" >&2
 fi
 
@@ -82,7 +85,7 @@ instructions() {
         sed -n 's/.*Collected : *//p')
   own() {
     callgrind_annotate --threshold=100 "$1" 2>/dev/null | awk '
-      /%\) +(apu|clock|eventsound|frame)\// && !/_double/ { gsub(",", "", $1); sum += $1 }
+      /%\) +(build\/bench-base\/src\/)?(apu|clock|eventsound|frame)\// && !/_double/ { gsub(",", "", $1); sum += $1 }
       END { print sum + 0 }'
   }
   own1=$(own "$out1")
@@ -116,7 +119,7 @@ flight() {
     long=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_$cycles.txt" "$scratch/flight_out" --server --desktop)
     short=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_1.txt" "$scratch/flight_out1" --server --desktop)
     echo "$long - $short" | bc -l
-  done | median
+  done | median | xargs printf '%.3f'
 }
 
 # snapshots CROSS PANEL COUNT REPEATS: seconds a snapshot, the median of the
@@ -129,7 +132,7 @@ snapshots() {
     with=$(panel_run "$crs" "$panel" "$scratch/snap_$count.txt" "$scratch/snap_out")
     without=$(panel_run "$crs" "$panel" "$scratch/snap_0.txt" "$scratch/snap_out0")
     echo "($with - $without) / $count" | bc -l
-  done | median
+  done | median | xargs printf '%.4f'
 }
 
 names() {
