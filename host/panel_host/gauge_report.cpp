@@ -13,7 +13,7 @@ namespace {
 
 sim_host::LogCursor keyEvents = {};
 sim_host::LogCursor soundCalls = {};
-int reportedTraps = 0;
+sim_host::LogCursor traps = {};
 
 const char* KindName(uint32_t kind) {
   switch (kind) {
@@ -91,7 +91,7 @@ void PrintValues(AnyGaugeHeader* gauge) {
 void ResetReport() {
   keyEvents = {};
   soundCalls = {};
-  reportedTraps = 0;
+  traps = {};
 }
 
 // Sound calls before key events: called from the key event hook, this puts
@@ -110,9 +110,11 @@ void PrintNewEvents() {
     if (keyEvents.dropped > dropped) std::printf("  (%d key events not kept)\n", keyEvents.dropped - dropped);
     std::printf("  key event %u value %u\n", event.id, event.value);
   }
-  for (; reportedTraps < sim_host::TrapCount(); ++reportedTraps)
-    std::printf("  TRAP: the module called PanelServices position %u, which no module may call\n",
-                sim_host::TrapPositionAt(reportedTraps));
+  uint32_t position;
+  for (int dropped = traps.dropped; sim_host::NextTrap(&traps, &position); dropped = traps.dropped) {
+    if (traps.dropped > dropped) std::printf("  (%d trapped calls not kept)\n", traps.dropped - dropped);
+    std::printf("  TRAP: the module called PanelServices position %u, which no module may call\n", position);
+  }
 }
 
 void PrintKeyEventNow(uint32_t, uint32_t) { PrintNewEvents(); }

@@ -181,6 +181,7 @@ void SetServiceResult(uint32_t result) { state.serviceResult = result; }
 
 int TrapCount() { return state.traps.total; }
 uint32_t TrapPositionAt(int index) { return state.traps.At(index); }
+bool NextTrap(LogCursor* cursor, uint32_t* position) { return state.traps.Next(cursor, position); }
 
 void InitModule(const Module& module) {
   auto routine = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(module.linkage[1]));

@@ -80,7 +80,8 @@ void SetServiceResult(uint32_t result);  // what every element-list service retu
 
 // Calls of positions that no module may call.
 int TrapCount();
-uint32_t TrapPositionAt(int index);
+uint32_t TrapPositionAt(int index);  // 0 once the log no longer keeps it
+bool NextTrap(LogCursor* cursor, uint32_t* position);  // as NextKeyEvent
 
 // --- driving gauges -----------------------------------------------------
 // Every call into the module below is marked in host/simulator/module_call.h
