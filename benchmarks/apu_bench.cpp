@@ -3,8 +3,11 @@
 // RI needle, the switch and button icons, the ten lamps), against the
 // in-process offset server double.
 //   ApuPanelCycleAtRest: installed, nothing switched on (no offset traffic).
-//   ApuPanelCycleRunning: started to 100 %, generator and bleed air on:
-//     each cycle probes the fuel tanks, draws fuel and writes the feeds.
+//   ApuPanelCycleRunning: started to 100 %, generator on, then bleed air
+//     opened as a flight opens it (the panel clock, variable 604, moving
+//     on while the valve travels): each cycle probes the fuel tanks, draws
+//     fuel and writes both feeds. With --count it prints the exchanges a
+//     measured cycle made.
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +23,7 @@ namespace {
 enum { MainSwitch = 1, FuelSwitch = 2, GeneratorSwitch = 4, BleedairSwitch = 5, RezhimSwitch = 6, StartButton = 7 };
 constexpr int kGaugeTotal = 20;
 constexpr uint32_t kRunPermitVar = 769;
+constexpr uint32_t kTimerBaseVar = 604;
 constexpr uint32_t kFirstTank = 0x0B74;
 
 sim_host::Module module;
@@ -33,9 +37,9 @@ void Click(int gauge, int y) {
   }
 }
 
-__attribute__((noinline)) void ApuPanelCycle() {
-  for (int i = 0; i < kGaugeTotal; ++i) sim_host::Cycle(G(i));
-}
+__attribute__((noinline)) void ApuPanelCycle() { sim_host::PanelCycle(module); }
+
+uint32_t sendsAfterSetUp = 0;
 
 // Both cases start from the installed panel at rest, whichever runs first.
 bool installed = false;
@@ -66,25 +70,38 @@ void Running() {
   Click(FuelSwitch, 0);
   Click(RezhimSwitch, 0);
   Click(GeneratorSwitch, 0);
-  Click(BleedairSwitch, 0);
   sim_host::SetVariable(kRunPermitVar, 1.0);
   Click(StartButton, 0);
   int cycles = 0;
   do {
     ApuPanelCycle();
   } while (sim_host::LastValue(G(0), 2) != 100.0 && ++cycles < 1000);
-  ApuPanelCycle();
+  // Up opens the valve once the clock has moved past its travel time.
+  Click(BleedairSwitch, 0);
+  for (int tick = 1; tick <= 12; ++tick) {
+    sim_host::SetVariable(kTimerBaseVar, tick);
+    ApuPanelCycle();
+  }
   uint32_t before = windows_ops_twin::SendsDelivered();
   ApuPanelCycle();
-  if (sim_host::LastValue(G(0), 2) != 100.0 || windows_ops_twin::SendsDelivered() == before) {
-    std::fprintf(stderr, "apu_bench: the APU does not run at 100 %% with offset traffic\n");
+  if (sim_host::LastValue(G(0), 2) != 100.0 || windows_ops_twin::SendsDelivered() == before ||
+      apuState.bleedFeed != 1) {
+    std::fprintf(stderr, "apu_bench: the APU does not run at 100 %% with offset traffic and bleed air\n");
     std::exit(1);
   }
+  sendsAfterSetUp = windows_ops_twin::SendsDelivered();
 }
 
+void ReportExchanges(long steps) {
+  if (steps > 0)
+    std::printf("exchanges a step: %.3f\n", double(windows_ops_twin::SendsDelivered() - sendsAfterSetUp) / steps);
+}
+
+
+
 const BenchCase kCases[] = {
-    {"ApuPanelCycleAtRest", AtRest, ApuPanelCycle},
-    {"ApuPanelCycleRunning", Running, ApuPanelCycle},
+    {"ApuPanelCycleAtRest", AtRest, ApuPanelCycle, nullptr},
+    {"ApuPanelCycleRunning", Running, ApuPanelCycle, ReportExchanges},
 };
 
 }  // namespace

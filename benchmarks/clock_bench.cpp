@@ -35,7 +35,7 @@ void StopwatchesRunning() {
 }
 
 const BenchCase kCases[] = {
-    {"ClockCycle", StopwatchesRunning, ClockCycle},
+    {"ClockCycle", StopwatchesRunning, ClockCycle, nullptr},
 };
 
 }  // namespace

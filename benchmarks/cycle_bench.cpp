@@ -6,13 +6,21 @@
 #include <cstdlib>
 #include <cstring>
 
+// Out of line and by name, so that callgrind collects the measured steps
+// and nothing of the set-up.
+extern "C" __attribute__((noinline)) void MeasuredSteps(void (*step)(), long n) {
+  for (long k = 0; k < n; ++k) step();
+  asm volatile("" ::: "memory");
+}
+
 int RunBenchCases(int argc, char** argv, const BenchCase* cases, int count) {
   if (argc == 4 && std::strcmp(argv[1], "--count") == 0) {
     long n = std::strtol(argv[2], nullptr, 10);
     for (int i = 0; i < count; ++i) {
       if (std::strcmp(cases[i].name, argv[3]) != 0) continue;
       cases[i].setUp();
-      for (long k = 0; k < n; ++k) cases[i].step();
+      MeasuredSteps(cases[i].step, n);
+      if (cases[i].report != nullptr) cases[i].report(n);
       return 0;
     }
     std::fprintf(stderr, "no case %s\n", argv[3]);

@@ -49,8 +49,8 @@ void Held() {
 }
 
 const BenchCase kCases[] = {
-    {"VelSoundPreUpdateIdle", Idle, VelSoundPreUpdate},
-    {"VelSoundPreUpdateHeld", Held, VelSoundPreUpdate},
+    {"VelSoundPreUpdateIdle", Idle, VelSoundPreUpdate, nullptr},
+    {"VelSoundPreUpdateHeld", Held, VelSoundPreUpdate, nullptr},
 };
 
 }  // namespace

@@ -1,98 +1,220 @@
 #!/usr/bin/env bash
-# Builds two trees of its own and prints every benchmark figure:
-#   build/bench-native  -m32, RelWithDebInfo, no sanitizers: one panel cycle
-#                       of each module (Google Benchmark) and its instruction
-#                       count (callgrind, independent of machine load);
-#   build/bench-cross   the modules as the cross preset builds them: the
-#                       offset client against a bare round trip and the load
-#                       of each .gau, under Wine; the sizes of the .gau files.
-# Everything printed is also kept in build/bench-results.txt.
-#   tools/bench.sh [--quick]   (--quick: fewer repetitions, for a try)
+# Measures the tree it runs in and writes BENCHMARKS.md from that run (with
+# the commit, the machine's core count and the date); every figure printed
+# is also kept in build/bench-results.txt.
+#   tools/bench.sh [--quick]     --quick: fewer repetitions and cycles, to
+#                                try it out (the report says so)
+#   BENCH_BASE=<commit> tools/bench.sh
+#                                also builds that commit in a temporary
+#                                worktree (build/bench-base) and measures
+#                                the flight and the instructions there, side
+#                                by side with this tree's
+#   BENCH_REPORT=FILE            where the report goes (default BENCHMARKS.md)
+# Trees of its own: build/bench-native (-m32, RelWithDebInfo, no
+# sanitizers) and build/bench-cross (the modules as the cross preset
+# builds them), and for the base build/bench-base/{native,cross}.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 quick=0
 [[ ${1:-} == --quick ]] && quick=1
+report=${BENCH_REPORT:-$root/BENCHMARKS.md}
+base=${BENCH_BASE:-}
+jobs=${BENCH_JOBS:-4}
 
-tools/setup.sh
+tools/setup.sh >&2
+export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+command -v ccache >/dev/null || unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
+
+native_targets=(apu_bench clock_bench eventsound_bench)
+# The Windows benchmark programs; the report lists them with the native cases.
+windows_programs=(exchange_bench offset_ipc_bench module_load_bench)
+
+# build SOURCE NATIVE_TREE CROSS_TREE: the two trees of one checkout.
+build() {
+  local src=$1 nat=$2 crs=$3
+  cmake -S "$src" -B "$nat" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DGAUGES_SANITIZE=OFF >/dev/null
+  cmake --build "$nat" -j"$jobs" --target "${native_targets[@]}" >/dev/null
+  cmake -S "$src" -B "$crs" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-i686.cmake" >/dev/null
+  local t targets=(ZK8_N1_APU Karvo_Clock Orvane FSSound panel_host offset_server heap_test)
+  for t in "${windows_programs[@]}"; do
+    grep -rqs "add_executable($t" "$src/benchmarks" "$src/host" && targets+=("$t")
+  done
+  cmake --build "$crs" -j"$jobs" --target "${targets[@]}" >/dev/null
+  "$src/tools/wine-prefix-init" "$crs/wineprefix" >/dev/null
+}
 
 native=$root/build/bench-native
 cross=$root/build/bench-cross
 results=$root/build/bench-results.txt
+scratch=$root/build/bench-scratch
 mkdir -p "$root/build"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+build "$root" "$native" "$cross" >&2
 
-{
-cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DGAUGES_SANITIZE=OFF >/dev/null
-cmake --build "$native" -j"$(nproc)" --target apu_bench clock_bench eventsound_bench >/dev/null
-cmake -S . -B "$cross" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
-cmake --build "$cross" -j"$(nproc)" --target ZK8_N1_APU Karvo_Clock Orvane FSSound \
-  offset_server offset_ipc_bench module_load_bench >/dev/null
-tools/wine-prefix-init "$cross/wineprefix" >/dev/null
-} >&2
+# The base's sources in a worktree that lasts as long as the run; its
+# build trees stay, for the next run's ccache-warm rebuild.
+base_src=$root/build/bench-base/src
+drop_base() { git worktree remove --force "$base_src" 2>/dev/null || true; }
+if [[ -n $base ]]; then
+  base=$(git rev-parse --short "$base")
+  drop_base
+  rm -rf "$base_src"
+  trap drop_base EXIT
+  git worktree add --detach "$base_src" "$base" >&2
+  build "$base_src" "$root/build/bench-base/native" "$root/build/bench-base/cross" >&2
+fi
+
+seconds() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# instructions TREE PROG CASE: "all module" per step, from the difference
+# of two callgrind runs of N and 2N steps, so that nothing of the set-up,
+# the program's start or its end is counted.
+instructions() {
+  local tree=$1 prog=$2 name=$3 n=1000 out1 out2 ir1 ir2 own1 own2
+  out1=$scratch/$prog-$name-$RANDOM
+  out2=$out1-2n
+  ir1=$(valgrind --tool=callgrind --callgrind-out-file="$out1" "$tree/bin/$prog" --count $n "$name" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : *//p')
+  ir2=$(valgrind --tool=callgrind --callgrind-out-file="$out2" "$tree/bin/$prog" --count $((2 * n)) "$name" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : *//p')
+  own() {
+    callgrind_annotate --threshold=100 "$1" 2>/dev/null | awk '
+      /%\) +(build\/bench-base\/src\/)?(apu|clock|eventsound|frame)\// && !/_double/ { gsub(",", "", $1); sum += $1 }
+      END { print sum + 0 }'
+  }
+  own1=$(own "$out1")
+  own2=$(own "$out2")
+  echo "$(( (ir2 - ir1) / n )) $(( (own2 - own1) / n ))"
+}
+
+# panel_run CROSS PANEL SCENARIO OUT [OPTION...]: seconds of one panel_host run.
+panel_run() {
+  local crs=$1 panel=$2 scenario=$3 out=$4 start end
+  shift 4
+  rm -rf "$out"
+  mkdir -p "$out"
+  start=$(seconds)
+  "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" --gauges "Z:$crs/gauges" \
+    --scenario "Z:$scenario" --out "Z:$out" "$@" >"$out/run.txt" 2>&1 ||
+    { echo "bench.sh: panel_host failed, see $out/run.txt" >&2; exit 1; }
+  end=$(seconds)
+  echo "$end - $start" | bc -l
+}
+
+# flight CROSS CYCLES REPEATS: seconds of the flight's cycles, the median of
+# REPEATS differences between a run of CYCLES + 1 and one of 1 cycle after
+# the same set-up (Wine's start, the set-up and the end cancel out).
+flight() {
+  local crs=$1 cycles=$2 repeats=$3 i long short
+  for n in "$cycles" 1; do
+    { cat "$root/benchmarks/flight_setup.txt"; echo "cycles $n"; } >"$scratch/flight_$n.txt"
+  done
+  for ((i = 0; i < repeats; ++i)); do
+    long=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_$cycles.txt" "$scratch/flight_out" --server --desktop)
+    short=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_1.txt" "$scratch/flight_out1" --server --desktop)
+    echo "$long - $short" | bc -l
+  done | median | xargs printf '%.3f'
+}
+
+# snapshots CROSS PANEL COUNT REPEATS: seconds a snapshot, the median of the
+# differences between a run with COUNT snapshots and one with none.
+snapshots() {
+  local crs=$1 panel=$2 count=$3 repeats=$4 i with without
+  { echo "cycles 1"; for ((i = 1; i <= count; ++i)); do echo "snapshot s$i"; done; } >"$scratch/snap_$count.txt"
+  echo "cycles 1" >"$scratch/snap_0.txt"
+  for ((i = 0; i < repeats; ++i)); do
+    with=$(panel_run "$crs" "$panel" "$scratch/snap_$count.txt" "$scratch/snap_out")
+    without=$(panel_run "$crs" "$panel" "$scratch/snap_0.txt" "$scratch/snap_out0")
+    echo "($with - $without) / $count" | bc -l
+  done | median | xargs printf '%.4f'
+}
+
+names() {
+  local b
+  for b in "${native_targets[@]}"; do "$native/bin/$b" --benchmark_list_tests=true; done
+  printf '%s\n' "${windows_programs[@]}"
+}
 
 run() {
+  local reps=15 rounds=11 per=200 flight_cycles=20000 flight_reps=1 snaps=20 snap_reps=3 loads=51
+  if [[ $quick -eq 1 ]]; then
+    reps=3 rounds=3 per=50 flight_cycles=2000 snaps=5 snap_reps=1 loads=5
+  fi
   echo "== machine"
   echo "cores (nproc): $(nproc)"
   echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
   echo "commit: $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . 2>/dev/null || echo ' (working tree differs)')"
+  echo "base: ${base:-none}"
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "quick: $quick"
+  echo "names: $(names | sort | tr '\n' ' ' | sed 's/ $//')"
   echo
 
-  echo "== native panel cycles (Google Benchmark, median of repetitions)"
-  local reps=15
-  [[ $quick -eq 1 ]] && reps=3
-  for b in apu_bench clock_bench eventsound_bench; do
-    "$native/bin/$b" --benchmark_repetitions=$reps --benchmark_report_aggregates_only=true \
-      --benchmark_filter='.' 2>/dev/null | grep -E '^(Benchmark|[A-Za-z]+_median|[A-Za-z]+_cv)'
+  echo "== native panel cycles (Google Benchmark, median of $reps repetitions)"
+  local b
+  for b in "${native_targets[@]}"; do
+    "$native/bin/$b" --benchmark_repetitions=$reps --benchmark_report_aggregates_only=true 2>/dev/null |
+      awk '$1 ~ /_(median|cv)$/ { print $1, $2, $3 }'
   done
   echo
 
-  echo "== native instructions per step (callgrind, only the step collected)"
-  echo "(all: everything the step runs, the host stand-in and the doubles too;"
-  echo " module: the self cost of the module's own functions, C library calls left out)"
-  local steps=2000
-  mkdir -p "$native/callgrind"
-  for c in apu_bench:ApuPanelCycleAtRest:ApuPanelCycle \
-           apu_bench:ApuPanelCycleRunning:ApuPanelCycle \
-           clock_bench:ClockCycle:ClockCycle \
-           eventsound_bench:VelSoundPreUpdateIdle:VelSoundPreUpdate \
-           eventsound_bench:VelSoundPreUpdateHeld:VelSoundPreUpdate; do
-    IFS=: read -r prog name step <<<"$c"
-    local out=$native/callgrind/$name.out ir own
-    ir=$(valgrind --tool=callgrind --callgrind-out-file="$out" "--toggle-collect=*${step}()" \
-           "$native/bin/$prog" --count $steps "$name" 2>&1 | sed -n 's/.*Collected : *//p')
-    own=$(callgrind_annotate --threshold=100 "$out" 2>/dev/null | awk '
-      /%\) +(apu|clock|eventsound|frame)\// && !/_double/ { gsub(",", "", $1); sum += $1 }
-      END { print sum + 0 }')
-    printf '%-24s all %7d, module %6d instructions per step (%d steps)\n' \
-      "$name" $((ir / steps)) $((own / steps)) $steps
+  echo "== native instructions per step (callgrind: difference of 1000 and 2000 steps)"
+  local c prog name
+  for c in apu_bench:ApuPanelCycleAtRest apu_bench:ApuPanelCycleRunning clock_bench:ClockCycle \
+           eventsound_bench:VelSoundPreUpdateIdle eventsound_bench:VelSoundPreUpdateHeld; do
+    IFS=: read -r prog name <<<"$c"
+    echo "tree $name $(instructions "$native" "$prog" "$name")"
+    [[ -n $base ]] && echo "base $name $(instructions "$root/build/bench-base/native" "$prog" "$name")"
   done
+  echo "exchanges $("$native/bin/apu_bench" --count 1000 ApuPanelCycleRunning | sed -n 's/exchanges a step: //p')"
+  echo
+
+  echo "== under Wine: the bench's running cycle against bare round trips of its blocks"
+  "$cross/wine-run" "$cross/bin/exchange_bench.exe" "Z:$cross/gauges" $rounds $per
   echo
 
   echo "== under Wine: IpcProcess, two 4-byte reads, against a bare SendMessageTimeoutA"
-  if [[ $quick -eq 1 ]]; then
-    "$cross/wine-run" "$cross/bin/offset_ipc_bench.exe" 5 200
-  else
-    "$cross/wine-run" "$cross/bin/offset_ipc_bench.exe"
-  fi
+  "$cross/wine-run" "$cross/bin/offset_ipc_bench.exe" $rounds 500
+  echo
+
+  echo "== under Wine: a flight of $flight_cycles cycles with the server (panel_host, seconds)"
+  echo "tree $(flight "$cross" $flight_cycles $flight_reps)"
+  [[ -n $base ]] && echo "base $(flight "$root/build/bench-base/cross" $flight_cycles $flight_reps)"
+  echo
+
+  echo "== under Wine: one snapshot (panel_host, seconds, median of $snap_reps)"
+  echo "clocks16 $(snapshots "$cross" "$root/benchmarks/clocks_16" $snaps $snap_reps)"
+  echo "clocks1 $(snapshots "$cross" "$root/benchmarks/clock_1" $snaps $snap_reps)"
   echo
 
   echo "== under Wine: module load"
-  "$cross/wine-run" "$cross/bin/module_load_bench.exe" $([[ $quick -eq 1 ]] && echo 5 || echo 51)
+  "$cross/wine-run" "$cross/bin/module_load_bench.exe" $loads
   echo
 
-  echo "== .gau sizes (cross build, RelWithDebInfo as the preset builds; stripped for scale)"
-  local g
+  echo "== .gau sizes"
+  local g tmp
   for g in ZK8_N1_APU Karvo_Clock Orvane; do
-    local file=$cross/gauges/$g.gau
-    local tmp
     tmp=$(mktemp)
-    i686-w64-mingw32-strip -o "$tmp" "$file"
-    printf '%-16s %8d bytes, stripped %8d bytes\n' "$g.gau" "$(stat -c %s "$file")" "$(stat -c %s "$tmp")"
+    i686-w64-mingw32-strip -o "$tmp" "$cross/gauges/$g.gau"
+    echo "size $g.gau $(stat -c %s "$cross/gauges/$g.gau") $(stat -c %s "$tmp")"
     rm -f "$tmp"
   done
+  echo
+
+  echo "== no heap (heap_test under Wine)"
+  if (cd "$cross" && ctest -R '^heap_test$' --output-on-failure >"$scratch/heap.txt" 2>&1); then
+    echo "heap passed"
+  else
+    echo "heap FAILED"
+  fi
 }
 
 run | tee "$results"
+tools/bench_report.sh "$results" >"$report"
+echo "report: $report" >&2

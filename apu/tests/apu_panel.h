@@ -67,7 +67,7 @@ class ApuPanel : public ::testing::Test {
   AnyGaugeHeader* G(int index) const { return sim_host::GaugeAt(module_, index); }
 
   void PanelCycle() {
-    for (int i = 0; i < GaugeTotal; ++i) sim_host::Cycle(G(i));
+    sim_host::PanelCycle(module_);
   }
   // The top layer's value in the last cycle: needle, icon index or lamp.
   double Shown(int gauge) const { return sim_host::LastValue(G(gauge), 2); }

@@ -4,6 +4,8 @@
 // it, by FSSOUND_PLAY=1 in the environment with the root in FSSOUND_ROOT
 // (default: the current folder). Loaded paths are then taken from the root
 // and the WAV files played through winmm, several at once (playback.h).
+// Played or not, a sound played once ends after its length, read from its
+// file under the root (SoundStandInSetRoot, or the root played from).
 #include <windows.h>
 
 #include <cstdlib>
@@ -27,7 +29,9 @@ constinit Pending pending = {};
 void StartFromEnvironment() {
   if (!pending.fromEnvironment) return;
   pending.fromEnvironment = false;
-  playback::Enable(std::getenv("FSSOUND_ROOT"));
+  const char* root = std::getenv("FSSOUND_ROOT");
+  SetRoot(root);
+  playback::Enable(root);
 }
 
 }  // namespace
@@ -75,6 +79,7 @@ int32_t GAUGE_CALL SoundFree(SoundHandle* handle) {
 
 int32_t GAUGE_CALL SoundStandInPlayFrom(const char* root) {
   pending.fromEnvironment = false;
+  SetRoot(root);
   return playback::Enable(root) ? 1 : 0;
 }
 
@@ -90,6 +95,10 @@ int32_t GAUGE_CALL SoundStandInIsPlaying(const char* path) { return IsPlaying(pa
 int32_t GAUGE_CALL SoundStandInCallCount() { return CallCount(); }
 void GAUGE_CALL SoundStandInCallAt(int32_t index, Call* call) { *call = CallAt(index); }
 int32_t GAUGE_CALL SoundStandInCountOf(int32_t op, const char* path) { return CountOf(static_cast<Op>(op), path); }
+int32_t GAUGE_CALL SoundStandInNextCall(sim_host::LogCursor* cursor, Call* call) { return NextCall(cursor, call) ? 1 : 0; }
+void GAUGE_CALL SoundStandInSetRoot(const char* root) { SetRoot(root); }
+int32_t GAUGE_CALL SoundStandInLengthInCycles(const char* path) { return LengthInCycles(path); }
+void GAUGE_CALL SoundStandInAdvanceCycle() { AdvanceCycle(); }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

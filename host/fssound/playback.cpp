@@ -4,6 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/simulator/sound_path.h"
+#include "host/simulator/wav_header.h"
+
 namespace playback {
 
 // --- winmm's waveOut: one device handle per playing sound -------------------
@@ -96,8 +99,6 @@ void Reap() {
     if (sound.voice != nullptr && !sound.loop && player.ops->done(sound.voice)) Silence(&sound);
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
 }  // namespace
 
 bool Enable(const char* root, const AudioOps* ops) {
@@ -136,10 +137,7 @@ void Disable() {
 bool Enabled() { return player.enabled; }
 
 bool Resolve(const char* path, char* resolved, size_t size) {
-  bool absolute = path[0] == '\\' || path[0] == '/' || (path[0] != '\0' && path[1] == ':');
-  int length = absolute ? std::snprintf(resolved, size, "%s", path)
-                        : std::snprintf(resolved, size, "%s\\%s", player.root, path);
-  return length >= 0 && static_cast<size_t>(length) < size;
+  return sound_stand_in::ResolvePath(player.root, path, resolved, size);
 }
 
 bool Read(const char* path, Wav* wav) {
@@ -154,35 +152,16 @@ bool Read(const char* path, Wav* wav) {
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) wav->bytes.insert(wav->bytes.end(), buffer, buffer + got);
   std::fclose(file);
 
-  const std::vector<uint8_t>& b = wav->bytes;
-  const char* fault = nullptr;
-  bool format = false, data = false;
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-    fault = "not a RIFF WAVE file";
-  } else {
-    for (size_t at = 12; at + 8 <= b.size();) {
-      uint32_t chunk = Le32(b.data() + at + 4);
-      size_t body = at + 8;
-      size_t room = b.size() - body;
-      if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && chunk >= 16 && chunk <= room) {
-        wav->formatAt = body;
-        format = true;
-      } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
-        wav->dataAt = body;
-        wav->dataSize = static_cast<uint32_t>(chunk <= room ? chunk : room);  // a cut file plays what it has
-        data = true;
-      }
-      if (chunk > room) break;
-      at = body + chunk + (chunk & 1);
-    }
-    if (!format) fault = "no format chunk";
-    else if (!data || wav->dataSize == 0) fault = "no samples";
-  }
-  if (fault != nullptr) {
-    std::fprintf(stderr, "FSSound: %s: %s\n", path, fault);
+  wav_header::Layout layout;
+  wav_header::Fault fault = wav_header::Parse(wav->bytes.data(), wav->bytes.size(), wav->bytes.size(), &layout);
+  if (fault != wav_header::Fault::None) {
+    std::fprintf(stderr, "FSSound: %s: %s\n", path, wav_header::FaultText(fault));
     *wav = Wav{};
     return false;
   }
+  wav->formatAt = layout.formatAt;
+  wav->dataAt = layout.dataAt;
+  wav->dataSize = layout.dataSize;
   return true;
 }
 

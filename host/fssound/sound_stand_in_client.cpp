@@ -25,6 +25,10 @@ Call CallAt(int index) {
 }
 
 int CountOf(Op op, const char* path) { return SoundStandInCountOf(static_cast<int32_t>(op), path); }
+bool NextCall(sim_host::LogCursor* cursor, Call* call) { return SoundStandInNextCall(cursor, call) != 0; }
+void SetRoot(const char* root) { SoundStandInSetRoot(root); }
+int LengthInCycles(const char* path) { return SoundStandInLengthInCycles(path); }
+void AdvanceCycle() { SoundStandInAdvanceCycle(); }
 
 bool PlayFrom(const char* root) { return SoundStandInPlayFrom(root) != 0; }
 

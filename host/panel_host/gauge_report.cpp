@@ -11,9 +11,9 @@ using sim_host::AnyNeedle;
 namespace panel_host {
 namespace {
 
-int reportedKeyEvents = 0;
-int reportedSoundCalls = 0;
-int reportedTraps = 0;
+sim_host::LogCursor keyEvents = {};
+sim_host::LogCursor soundCalls = {};
+sim_host::LogCursor traps = {};
 
 const char* KindName(uint32_t kind) {
   switch (kind) {
@@ -32,18 +32,6 @@ const char* AreaName(uint32_t kind) {
     case ParentEnd: return "ParentEnd";
     default: return "unknown-area";
   }
-}
-
-const char* OpName(sound_stand_in::Op op) {
-  switch (op) {
-    case sound_stand_in::Op::Load: return "SoundLoad";
-    case sound_stand_in::Op::IsPlaying: return "SoundIsPlaying";
-    case sound_stand_in::Op::Play: return "SoundPlay";
-    case sound_stand_in::Op::SetVolume: return "SoundSetVolume";
-    case sound_stand_in::Op::Stop: return "SoundStop";
-    case sound_stand_in::Op::Free: return "SoundFree";
-  }
-  return "unknown";
 }
 
 void PrintElement(int layer, ElementRecord* element) {
@@ -101,28 +89,32 @@ void PrintValues(AnyGaugeHeader* gauge) {
 }
 
 void ResetReport() {
-  reportedKeyEvents = 0;
-  reportedSoundCalls = 0;
-  reportedTraps = 0;
+  keyEvents = {};
+  soundCalls = {};
+  traps = {};
 }
 
 // Sound calls before key events: called from the key event hook, this puts
 // the lines in the order the module made the calls.
 void PrintNewEvents() {
-  for (; reportedSoundCalls < sound_stand_in::CallCount(); ++reportedSoundCalls) {
-    sound_stand_in::Call call = sound_stand_in::CallAt(reportedSoundCalls);
-    std::printf("  %s \"%s\"", OpName(call.op), call.path);
+  sound_stand_in::Call call;
+  for (int dropped = soundCalls.dropped; sound_stand_in::NextCall(&soundCalls, &call); dropped = soundCalls.dropped) {
+    if (soundCalls.dropped > dropped) std::printf("  (%d sound calls not kept)\n", soundCalls.dropped - dropped);
+    std::printf("  %s \"%s\"", sound_stand_in::OpName(call.op), call.path);
     if (call.op == sound_stand_in::Op::Play) std::printf(" loop %d", call.argument);
     if (call.op == sound_stand_in::Op::SetVolume) std::printf(" level %d", call.argument);
     std::printf(" -> %d\n", call.result);
   }
-  for (; reportedKeyEvents < sim_host::KeyEventCount(); ++reportedKeyEvents) {
-    sim_host::KeyEvent event = sim_host::KeyEventAt(reportedKeyEvents);
+  sim_host::KeyEvent event;
+  for (int dropped = keyEvents.dropped; sim_host::NextKeyEvent(&keyEvents, &event); dropped = keyEvents.dropped) {
+    if (keyEvents.dropped > dropped) std::printf("  (%d key events not kept)\n", keyEvents.dropped - dropped);
     std::printf("  key event %u value %u\n", event.id, event.value);
   }
-  for (; reportedTraps < sim_host::TrapCount(); ++reportedTraps)
-    std::printf("  TRAP: the module called PanelServices position %u, which no module may call\n",
-                sim_host::TrapPositionAt(reportedTraps));
+  uint32_t position;
+  for (int dropped = traps.dropped; sim_host::NextTrap(&traps, &position); dropped = traps.dropped) {
+    if (traps.dropped > dropped) std::printf("  (%d trapped calls not kept)\n", traps.dropped - dropped);
+    std::printf("  TRAP: the module called PanelServices position %u, which no module may call\n", position);
+  }
 }
 
 void PrintKeyEventNow(uint32_t, uint32_t) { PrintNewEvents(); }

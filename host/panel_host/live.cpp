@@ -34,7 +34,7 @@ struct Live {
   int pendingCycles;
   char events[kMaxEvents][96];
   int eventCount;  // ever; the last kMaxEvents are kept
-  int seenKeyEvents, seenSoundCalls;
+  sim_host::LogCursor keyEvents, soundCalls;  // what the strip has shown
   int snapshots;
   bool paused;
 };
@@ -111,32 +111,20 @@ void AddEvent(Live* live, const char* line) {
   live->eventCount += 1;
 }
 
-const char* OpName(sound_stand_in::Op op) {
-  switch (op) {
-    case sound_stand_in::Op::Load: return "load";
-    case sound_stand_in::Op::IsPlaying: return "is-playing";
-    case sound_stand_in::Op::Play: return "play";
-    case sound_stand_in::Op::SetVolume: return "volume";
-    case sound_stand_in::Op::Stop: return "stop";
-    case sound_stand_in::Op::Free: return "free";
-  }
-  return "?";
-}
-
 // Sound calls, then key events, since the last look.
 void TakeEvents(Live* live) {
   char line[96];
-  for (int n = sound_stand_in::CallCount(); live->seenSoundCalls < n; ++live->seenSoundCalls) {
-    sound_stand_in::Call call = sound_stand_in::CallAt(live->seenSoundCalls);
+  sound_stand_in::Call call;
+  while (sound_stand_in::NextCall(&live->soundCalls, &call)) {
     if (call.op == sound_stand_in::Op::IsPlaying) continue;
     if (call.op == sound_stand_in::Op::Play)
       std::snprintf(line, sizeof line, "%d: play %s%s", live->session->cycle, call.path, call.argument ? " loop" : "");
     else
-      std::snprintf(line, sizeof line, "%d: %s %s", live->session->cycle, OpName(call.op), call.path);
+      std::snprintf(line, sizeof line, "%d: %s %s", live->session->cycle, sound_stand_in::OpName(call.op), call.path);
     AddEvent(live, line);
   }
-  for (int n = sim_host::KeyEventCount(); live->seenKeyEvents < n; ++live->seenKeyEvents) {
-    sim_host::KeyEvent event = sim_host::KeyEventAt(live->seenKeyEvents);
+  sim_host::KeyEvent event;
+  while (sim_host::NextKeyEvent(&live->keyEvents, &event)) {
     std::snprintf(line, sizeof line, "%d: key event %u:%u", live->session->cycle, event.id, event.value);
     AddEvent(live, line);
   }
@@ -314,9 +302,7 @@ void NoteElementVariables(Live* live) {
     for (int layer = 1; layout.placed[i].gauge != nullptr; ++layer) {
       ElementRecord* element = sim_host::Layer(layout.placed[i].gauge, layer);
       if (element == nullptr) break;
-      const ModuleVariable* source = nullptr;
-      if (element->elementKind == Needle) source = &reinterpret_cast<sim_host::AnyNeedle*>(element)->sourceVariable;
-      else if (element->elementKind == Icon) source = &reinterpret_cast<sim_host::AnyIcon*>(element)->sourceVariable;
+      const ModuleVariable* source = sim_host::SourceVariable(element);
       if (source != nullptr && source->variableId != 0) NoteRead(live, source->variableId, 0);
     }
 }
@@ -327,8 +313,8 @@ render::WindowResult RunLive(Session* session, int picture, const char* scenario
   Live live = {};
   live.session = session;
   live.picture = picture;
-  live.seenKeyEvents = sim_host::KeyEventCount();
-  live.seenSoundCalls = sound_stand_in::CallCount();
+  live.keyEvents = {sim_host::KeyEventCount(), 0};
+  live.soundCalls = {sound_stand_in::CallCount(), 0};
   PinFromScenario(&live);
   NoteElementVariables(&live);
   session->readHook = NoteRead;

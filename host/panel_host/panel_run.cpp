@@ -63,7 +63,8 @@ const char kBenchUsage[] =
     "              space pauses, N one cycle, O mouse areas, S snapshot;\n"
     "              OUT\\live.txt replays the session as a scenario\n"
     "  --sound     play the WAV files the modules load, from --root DIR (the\n"
-    "              simulator's main folder; default: the folder above DIR)\n"
+    "              simulator's main folder; default: the folder above DIR;\n"
+    "              without --sound the sounds' lengths still come from there)\n"
     "  --progress S  a progress line on stderr every S seconds of a long\n"
     "              cycles step (default 5; 0: after every cycle)\n"
     "  --max-cycles N    the cycles of all steps together (default 1000000)\n"
@@ -156,10 +157,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     std::fprintf(stderr, "panel_host: --seed needs --server\n");
     return false;
   }
-  if (options->root != nullptr && !options->sound) {
-    std::fprintf(stderr, "panel_host: --root needs --sound\n");
-    return false;
-  }
   if (options->window && options->desktop) {
     std::fprintf(stderr, "panel_host: --window shows nothing on a desktop of its own\n");
     return false;
@@ -214,9 +211,10 @@ bool UsePrivateDesktop() {
 }
 
 // The simulator's main folder, where the sounds' paths begin: the one given,
-// else the folder that holds the first gauges folder.
+// else the folder that holds the first gauges folder. The sound library
+// takes the sounds' lengths from there, played or not.
 // Without an audio device the library says so once, and the run goes on.
-void StartPlayback(const Options& options) {
+void StartSounds(const Options& options) {
   char root[MAX_PATH];
   if (options.root != nullptr) {
     std::snprintf(root, sizeof root, "%s", options.root);
@@ -231,7 +229,8 @@ void StartPlayback(const Options& options) {
     else if (slash > root && slash[-1] == ':') slash[1] = '\0';  // "Z:\"
     else *slash = '\0';
   }
-  if (sound_stand_in::PlayFrom(root)) std::printf("sounds played from %s\n", root);
+  sound_stand_in::SetRoot(root);
+  if (options.sound && sound_stand_in::PlayFrom(root)) std::printf("sounds played from %s\n", root);
 }
 
 // What one bench run owns, apart from the stack for its size.
@@ -375,7 +374,7 @@ bool Start(Run* run) {
       return false;
     }
   }
-  if (options.sound) StartPlayback(options);
+  StartSounds(options);
   return true;
 }
 

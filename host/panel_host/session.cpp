@@ -427,6 +427,7 @@ void Cycle(Session* s) {
     sim_host::SetVariable(kPanelClock, now.panelClock);
   }
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
+  sim_host::BeginPanelCycle();
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     if (!layout.placed[i].first) continue;
     sim_host::Cycle(layout.placed[i].gauge);

@@ -11,18 +11,6 @@ namespace panel_host {
 
 namespace {
 
-const char* OpName(sound_stand_in::Op op) {
-  switch (op) {
-    case sound_stand_in::Op::Load: return "load";
-    case sound_stand_in::Op::IsPlaying: return "playing?";
-    case sound_stand_in::Op::Play: return "play";
-    case sound_stand_in::Op::SetVolume: return "volume";
-    case sound_stand_in::Op::Stop: return "stop";
-    case sound_stand_in::Op::Free: return "free";
-  }
-  return "?";
-}
-
 void Number(FILE* f, double value) {
   if (!std::isnan(value)) std::fprintf(f, "%.9g", value);  // NaN: not yet drawn
 }
@@ -106,9 +94,7 @@ void RecordSourceReads(Trace* trace, sim_host::AnyGaugeHeader* gauge) {
   for (int layer = 1;; ++layer) {
     ElementRecord* element = sim_host::Layer(gauge, layer);
     if (element == nullptr) break;
-    const ModuleVariable* source = nullptr;
-    if (element->elementKind == Needle) source = &reinterpret_cast<sim_host::AnyNeedle*>(element)->sourceVariable;
-    else if (element->elementKind == Icon) source = &reinterpret_cast<sim_host::AnyIcon*>(element)->sourceVariable;
+    const ModuleVariable* source = sim_host::SourceVariable(element);
     if (source != nullptr && source->variableId != 0) RecordRead(trace, source->variableId, source->value);
   }
 }
@@ -129,17 +115,26 @@ void WriteRow(Trace* trace, const char* label, bool sample) {
   if (sample && trace->sampleCount < kMaxSamples) trace->sampleCount += 1;
   std::fputs(",", f);
   bool first = true;
-  for (int n = sim_host::KeyEventCount(); trace->reportedKeyEvents < n; ++trace->reportedKeyEvents) {
-    sim_host::KeyEvent event = sim_host::KeyEventAt(trace->reportedKeyEvents);
+  sim_host::KeyEvent event;
+  for (int dropped = trace->keyEvents.dropped; sim_host::NextKeyEvent(&trace->keyEvents, &event); first = false) {
+    if (trace->keyEvents.dropped > dropped) {  // more in one row than the log keeps
+      std::fprintf(f, "%s(%d not kept)", first ? "" : " ", trace->keyEvents.dropped - dropped);
+      dropped = trace->keyEvents.dropped;
+      first = false;
+    }
     std::fprintf(f, "%s%u:%u", first ? "" : " ", event.id, event.value);
-    first = false;
   }
   std::fputs(",", f);
   first = true;
-  for (int n = sound_stand_in::CallCount(); trace->reportedSoundCalls < n; ++trace->reportedSoundCalls) {
-    sound_stand_in::Call call = sound_stand_in::CallAt(trace->reportedSoundCalls);
+  sound_stand_in::Call call;
+  for (int dropped = trace->soundCalls.dropped; sound_stand_in::NextCall(&trace->soundCalls, &call);) {
+    if (trace->soundCalls.dropped > dropped) {
+      std::fprintf(f, "%s(%d not kept)", first ? "" : " ", trace->soundCalls.dropped - dropped);
+      dropped = trace->soundCalls.dropped;
+      first = false;
+    }
     if (call.op == sound_stand_in::Op::IsPlaying) continue;  // every cycle: noise
-    std::fprintf(f, "%s%s %s", first ? "" : " ", OpName(call.op), call.path);
+    std::fprintf(f, "%s%s %s", first ? "" : " ", sound_stand_in::OpName(call.op), call.path);
     if (call.op == sound_stand_in::Op::Play) std::fprintf(f, " loop%d", call.argument);
     bool answers = call.op == sound_stand_in::Op::Load || call.op == sound_stand_in::Op::Play;
     if (answers && call.result != 1) std::fprintf(f, " ->%d", call.result);

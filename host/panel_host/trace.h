@@ -43,8 +43,8 @@ struct Trace {
   } reads[kMaxReads];
   int readCount;
   int readsLost;  // ids past kMaxReads: the row says how many
-  int reportedKeyEvents;
-  int reportedSoundCalls;
+  sim_host::LogCursor keyEvents;   // what of the logs the rows have shown
+  sim_host::LogCursor soundCalls;
   char writes[4096];
   int writesLength;
   int writesLost;  // past the room of writes: the row says how many

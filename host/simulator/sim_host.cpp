@@ -1,6 +1,7 @@
 #include "host/simulator/sim_host.h"
 
 #include "host/simulator/module_call.h"
+#include "host/simulator/sound_stand_in.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,9 +11,12 @@ namespace sim_host {
 namespace {
 
 constexpr int kMaxVariables = 256;
-constexpr int kMaxLog = 65536;
 constexpr int kMaxLayers = 32;
 constexpr int kMaxGauges = 64;
+// Open-addressed indexes, at most half full: a lookup costs a hash and
+// a probe or two, however many variables or gauges there are.
+constexpr uint32_t kVariableIndexSize = 2 * kMaxVariables;
+constexpr uint32_t kGaugeIndexSize = 2 * kMaxGauges;
 
 struct VariableSlot {
   uint32_t id;
@@ -24,33 +28,39 @@ struct State {
   PanelServices services;
   VariableSlot variables[kMaxVariables];
   int variableCount;
-  KeyEvent keyEvents[kMaxLog];
-  int keyEventCount;
-  ServiceCall serviceCalls[kMaxLog];
-  int serviceCallCount;
+  uint16_t variableIndex[kVariableIndexSize];  // slot + 1; 0: free
+  RingLog<KeyEvent, kKeptEntries> keyEvents;
+  RingLog<ServiceCall, kKeptEntries> serviceCalls;
   uint32_t serviceResult;
-  uint32_t traps[kMaxLog];
-  int trapCount;
+  RingLog<uint32_t, kKeptEntries> traps;
   void (*keyEventHook)(uint32_t, uint32_t);
   Watcher watcher;
   AnyGaugeHeader* valueGauges[kMaxGauges];
   double values[kMaxGauges][kMaxLayers + 1];
   int valueGaugeCount;
+  uint8_t gaugeIndex[kGaugeIndexSize];  // slot + 1; 0: free
 };
 
 State state;
 
+uint32_t Hash(uint32_t key) { return key * 2654435761u; }  // Knuth's multiplicative hash
+
 VariableSlot* FindVariable(uint32_t id, bool create) {
-  for (int i = 0; i < state.variableCount; ++i)
-    if (state.variables[i].id == id) return &state.variables[i];
+  uint32_t at = Hash(id) % kVariableIndexSize;
+  for (;; at = (at + 1) % kVariableIndexSize) {
+    uint16_t entry = state.variableIndex[at];
+    if (entry == 0) break;
+    if (state.variables[entry - 1].id == id) return &state.variables[entry - 1];
+  }
   if (!create || state.variableCount == kMaxVariables) return nullptr;
   VariableSlot* slot = &state.variables[state.variableCount++];
   *slot = {id, 0.0, 0};
+  state.variableIndex[at] = uint16_t(state.variableCount);
   return slot;
 }
 
 void LogServiceCall(uint32_t position, ElementRecord* root, uint32_t parameter) {
-  if (state.serviceCallCount < kMaxLog) state.serviceCalls[state.serviceCallCount++] = {position, root, parameter};
+  state.serviceCalls.Add({position, root, parameter});
 }
 
 template <uint32_t Position>
@@ -66,7 +76,7 @@ uint32_t GAUGE_CALL ElementServiceParam(ElementRecord* root, uint32_t parameter)
 }
 
 uint32_t GAUGE_CALL TriggerKeyEventService(uint32_t id, uint32_t value) {
-  if (state.keyEventCount < kMaxLog) state.keyEvents[state.keyEventCount++] = {id, value};
+  state.keyEvents.Add({id, value});
   if (state.keyEventHook != nullptr) state.keyEventHook(id, value);
   if (state.watcher.keyEvent != nullptr) state.watcher.keyEvent(state.watcher.context, id, value);
   return 0;
@@ -86,7 +96,7 @@ uint32_t GAUGE_CALL LookupVariableService(ModuleVariable* variable) {
 // A trap only records its position: a module that calls one is at fault.
 template <uint32_t Position>
 uint32_t GAUGE_CALL Trap() {
-  if (state.trapCount < kMaxLog) state.traps[state.trapCount++] = Position;
+  state.traps.Add(Position);
   return 0;
 }
 
@@ -96,11 +106,16 @@ void FillTraps(void** entries, std::index_sequence<Index...>) {
 }
 
 int ValueSlot(AnyGaugeHeader* gauge) {
-  for (int i = 0; i < state.valueGaugeCount; ++i)
-    if (state.valueGauges[i] == gauge) return i;
+  uint32_t at = Hash(uint32_t(reinterpret_cast<uintptr_t>(gauge))) % kGaugeIndexSize;
+  for (;; at = (at + 1) % kGaugeIndexSize) {
+    uint8_t entry = state.gaugeIndex[at];
+    if (entry == 0) break;
+    if (state.valueGauges[entry - 1] == gauge) return entry - 1;
+  }
   if (state.valueGaugeCount == kMaxGauges) return -1;
   state.valueGauges[state.valueGaugeCount] = gauge;
   for (double& v : state.values[state.valueGaugeCount]) v = std::nan("");
+  state.gaugeIndex[at] = uint8_t(state.valueGaugeCount + 1);
   return state.valueGaugeCount++;
 }
 
@@ -154,17 +169,19 @@ int LookupCount(uint32_t id) {
   return slot != nullptr ? slot->lookups : 0;
 }
 
-int KeyEventCount() { return state.keyEventCount; }
-KeyEvent KeyEventAt(int index) { return state.keyEvents[index]; }
+int KeyEventCount() { return state.keyEvents.total; }
+KeyEvent KeyEventAt(int index) { return state.keyEvents.At(index); }
+bool NextKeyEvent(LogCursor* cursor, KeyEvent* event) { return state.keyEvents.Next(cursor, event); }
 void SetKeyEventHook(void (*hook)(uint32_t, uint32_t)) { state.keyEventHook = hook; }
 void SetWatcher(const Watcher& watcher) { state.watcher = watcher; }
 
-int ServiceCallCount() { return state.serviceCallCount; }
-ServiceCall ServiceCallAt(int index) { return state.serviceCalls[index]; }
+int ServiceCallCount() { return state.serviceCalls.total; }
+ServiceCall ServiceCallAt(int index) { return state.serviceCalls.At(index); }
 void SetServiceResult(uint32_t result) { state.serviceResult = result; }
 
-int TrapCount() { return state.trapCount; }
-uint32_t TrapPositionAt(int index) { return state.traps[index]; }
+int TrapCount() { return state.traps.total; }
+uint32_t TrapPositionAt(int index) { return state.traps.At(index); }
+bool NextTrap(LogCursor* cursor, uint32_t* position) { return state.traps.Next(cursor, position); }
 
 void InitModule(const Module& module) {
   auto routine = reinterpret_cast<ModuleRoutine>(static_cast<uintptr_t>(module.linkage[1]));
@@ -193,6 +210,12 @@ void Install(AnyGaugeHeader* gauge) {
 
 void Remove(AnyGaugeHeader* gauge) { SendService(gauge, PreKill); }
 
+ModuleVariable* SourceVariable(ElementRecord* element) {
+  if (element->elementKind == Needle) return &reinterpret_cast<AnyNeedle*>(element)->sourceVariable;
+  if (element->elementKind == Icon) return &reinterpret_cast<AnyIcon*>(element)->sourceVariable;
+  return nullptr;
+}
+
 int LayerCount(AnyGaugeHeader* gauge) {
   int count = 0;
   while (Layer(gauge, count + 1) != nullptr) ++count;
@@ -209,19 +232,16 @@ ElementRecord* Layer(AnyGaugeHeader* gauge, int layer) {
 
 namespace {
 
+ValueCallback CallbackOf(ElementRecord* element) {
+  if (element->elementKind == Needle) return reinterpret_cast<AnyNeedle*>(element)->valueCallback;
+  if (element->elementKind == Icon) return reinterpret_cast<AnyIcon*>(element)->valueCallback;
+  return nullptr;
+}
+
 double EvaluateLayer(ElementRecord* element, int layer) {
-  ValueCallback callback = nullptr;
-  ModuleVariable* source = nullptr;
-  if (element->elementKind == Needle) {
-    auto* needle = reinterpret_cast<AnyNeedle*>(element);
-    callback = needle->valueCallback;
-    source = &needle->sourceVariable;
-  } else if (element->elementKind == Icon) {
-    auto* icon = reinterpret_cast<AnyIcon*>(element);
-    callback = icon->valueCallback;
-    source = &icon->sourceVariable;
-  }
+  ValueCallback callback = CallbackOf(element);
   if (callback == nullptr) return 0.0;
+  ModuleVariable* source = SourceVariable(element);
   source->value = Variable(source->variableId);
   auto* gauge = reinterpret_cast<AnyGaugeHeader*>(element->ownerGauge);
   module_call::Scope call({module_call::Routine::ValueCallback, gauge != nullptr ? static_cast<const void*>(gauge) : element,
@@ -238,12 +258,19 @@ double Evaluate(AnyGaugeHeader* gauge, int layer) { return EvaluateLayer(Layer(g
 void Cycle(AnyGaugeHeader* gauge) {
   SendService(gauge, PreUpdate);
   int slot = ValueSlot(gauge);
-  for (int layer = 1; layer <= kMaxLayers; ++layer) {
-    ElementRecord* element = Layer(gauge, layer);
-    if (element == nullptr) break;
+  ElementRecord* element = Layer(gauge, 1);
+  for (int layer = 1; layer <= kMaxLayers && element != nullptr; ++layer) {
     double value = EvaluateLayer(element, layer);
     if (slot >= 0) state.values[slot][layer] = value;
+    element = element->childList != nullptr ? element->childList[0] : nullptr;
   }
+}
+
+void BeginPanelCycle() { sound_stand_in::AdvanceCycle(); }
+
+void PanelCycle(const Module& module) {
+  BeginPanelCycle();
+  for (int i = 0, n = GaugeCount(module); i < n; ++i) Cycle(GaugeAt(module, i));
 }
 
 double LastValue(AnyGaugeHeader* gauge, int layer) {

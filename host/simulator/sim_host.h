@@ -12,6 +12,7 @@
 
 #include "frame/gauge_records.h"
 #include "frame/host_services.h"
+#include "host/simulator/ring_log.h"
 
 namespace sim_host {
 
@@ -47,8 +48,14 @@ struct KeyEvent {
   uint32_t id;
   uint32_t value;
 };
-int KeyEventCount();
-KeyEvent KeyEventAt(int index);
+// The logs (key events, element-list calls, traps) keep their last
+// kKeptEntries entries; the counts stay exact however many there were.
+constexpr int kKeptEntries = 65536;
+int KeyEventCount();             // every key event since Reset
+KeyEvent KeyEventAt(int index);  // a zero entry once the log no longer keeps it
+// A reader of the key-event log from where the cursor stands ({0, 0}: the
+// first; {KeyEventCount(), 0}: the next one): false at the end.
+bool NextKeyEvent(LogCursor* cursor, KeyEvent* event);
 // Called after each key event is logged, e.g. to let the "simulator" act.
 void SetKeyEventHook(void (*hook)(uint32_t id, uint32_t value));
 
@@ -73,7 +80,8 @@ void SetServiceResult(uint32_t result);  // what every element-list service retu
 
 // Calls of positions that no module may call.
 int TrapCount();
-uint32_t TrapPositionAt(int index);
+uint32_t TrapPositionAt(int index);  // 0 once the log no longer keeps it
+bool NextTrap(LogCursor* cursor, uint32_t* position);  // as NextKeyEvent
 
 // --- driving gauges -----------------------------------------------------
 // Every call into the module below is marked in host/simulator/module_call.h
@@ -87,6 +95,10 @@ void SendService(AnyGaugeHeader* gauge, uint32_t service);  // its gaugeCallback
 void Install(AnyGaugeHeader* gauge);                        // 2 then 3
 void Remove(AnyGaugeHeader* gauge);                         // 12
 
+// The variable the host refreshes before an element's value callback: a
+// needle's or an icon's sourceVariable; null for other kinds.
+ModuleVariable* SourceVariable(ElementRecord* element);
+
 // Element chain from the root (layer 1) upward; returns the number of layers.
 int LayerCount(AnyGaugeHeader* gauge);
 ElementRecord* Layer(AnyGaugeHeader* gauge, int layer);  // 1-based, null past the top
@@ -99,6 +111,12 @@ double Evaluate(AnyGaugeHeader* gauge, int layer);
 // One panel cycle of one gauge: pre-update, then every value callback from
 // the bottom layer up. The values land in LastValue.
 void Cycle(AnyGaugeHeader* gauge);
+// What passes once a panel cycle, before its gauges are cycled: the sound
+// stand-in's one-shot sounds play on (sound_stand_in::AdvanceCycle).
+void BeginPanelCycle();
+// A whole panel cycle of a module's gauges: BeginPanelCycle, then Cycle of
+// each gauge in the Linkage's order.
+void PanelCycle(const Module& module);
 double LastValue(AnyGaugeHeader* gauge, int layer);
 
 // The first ChildArea with a mouse callback that holds gauge pixel (x, y),

@@ -3,37 +3,51 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/text_builder.h"
+#include "host/simulator/sound_path.h"
+#include "host/simulator/wav_header.h"
+
 namespace sound_stand_in {
 namespace {
 
 constexpr int kMaxSounds = 64;
-constexpr int kMaxCalls = 65536;
+constexpr int kOps = 15;  // indexed by Op's value
+// The header of a WAV file lies in its first bytes; a file whose format or
+// data chunk starts later has no length here.
+constexpr size_t kHeaderBytes = 4096;
+constexpr int kMaxRoot = 260;
 
 struct Sound {
   char path[64];
   int32_t loadResult;
   int32_t playResult;
   bool playing;
+  bool looped;
+  int32_t lengthCycles;  // 0: unknown, plays until stopped
+  int32_t cyclesLeft;
+  int calls[kOps];
 };
 
 struct State {
   Sound sounds[kMaxSounds];  // handle = index + 1
   int soundCount;
-  Call calls[kMaxCalls];
-  int callCount;
+  sim_host::RingLog<Call, kKeptCalls> calls;
+  int strangerCalls[kOps];  // calls on handles that name no sound
 };
 
 State state;
+char root[kMaxRoot];  // outlives Reset: it is the simulator's, not a test's
+uint8_t header[kHeaderBytes];
 
 Sound* FindSound(const char* path, bool create) {
   for (int i = 0; i < state.soundCount; ++i)
     if (std::strcmp(state.sounds[i].path, path) == 0) return &state.sounds[i];
   if (!create || state.soundCount == kMaxSounds) return nullptr;
   Sound* sound = &state.sounds[state.soundCount++];
-  std::snprintf(sound->path, sizeof sound->path, "%s", path);
+  *sound = Sound{};
+  text_builder::TextBuilder(sound->path, sizeof sound->path).Append(path);
   sound->loadResult = 1;
   sound->playResult = 1;
-  sound->playing = false;
   return sound;
 }
 
@@ -44,17 +58,36 @@ Sound* ByHandle(SoundHandle handle) {
 SoundHandle HandleOf(const Sound* sound) { return static_cast<SoundHandle>(sound - state.sounds) + 1; }
 
 int32_t Log(Op op, SoundHandle handle, int32_t argument, int32_t result) {
-  if (state.callCount < kMaxCalls) {
-    Call& call = state.calls[state.callCount++];
-    call = {op, handle, argument, result, {0}};
-    if (const Sound* sound = ByHandle(handle)) std::memcpy(call.path, sound->path, sizeof call.path);
-  }
+  Call call = {op, handle, argument, result, {0}};
+  Sound* sound = ByHandle(handle);
+  if (sound != nullptr) std::memcpy(call.path, sound->path, sizeof call.path);
+  state.calls.Add(call);
+  (sound != nullptr ? sound->calls : state.strangerCalls)[int(op)] += 1;
   return result;
+}
+
+// The length of the sound of path under the root, in panel cycles; 0 if
+// its file cannot be read as a WAV file.
+int32_t ReadLength(const char* path) {
+  char resolved[kMaxRoot + 64];
+  if (!ResolvePath(root, path, resolved, sizeof resolved)) return 0;
+  FILE* file = std::fopen(resolved, "rb");
+  if (file == nullptr) return 0;
+  size_t got = std::fread(header, 1, sizeof header, file);
+  long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  std::fclose(file);
+  if (size < 0) return 0;
+  wav_header::Layout layout;
+  if (wav_header::Parse(header, got, uint64_t(size), &layout) != wav_header::Fault::None) return 0;
+  uint32_t cycles = wav_header::LengthInCycles(layout);
+  return cycles > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(cycles);
 }
 
 }  // namespace
 
 void Reset() { std::memset(&state, 0, sizeof state); }
+
+void SetRoot(const char* folder) { text_builder::TextBuilder(root, sizeof root).Append(folder != nullptr ? folder : ""); }
 
 void SetLoadResult(const char* path, int32_t result) {
   if (Sound* sound = FindSound(path, true)) sound->loadResult = result;
@@ -65,7 +98,10 @@ void SetPlayResult(const char* path, int32_t result) {
 }
 
 void SetPlaying(const char* path, bool playing) {
-  if (Sound* sound = FindSound(path, true)) sound->playing = playing;
+  if (Sound* sound = FindSound(path, true)) {
+    sound->playing = playing;
+    sound->cyclesLeft = sound->lengthCycles;
+  }
 }
 
 bool IsPlaying(const char* path) {
@@ -73,15 +109,32 @@ bool IsPlaying(const char* path) {
   return sound != nullptr && sound->playing;
 }
 
-int CallCount() { return state.callCount; }
-Call CallAt(int index) { return state.calls[index]; }
+int LengthInCycles(const char* path) {
+  Sound* sound = FindSound(path, false);
+  return sound != nullptr ? sound->lengthCycles : 0;
+}
+
+void AdvanceCycle() {
+  for (int i = 0; i < state.soundCount; ++i) {
+    Sound& sound = state.sounds[i];
+    if (!sound.playing || sound.looped || sound.lengthCycles == 0) continue;
+    if (--sound.cyclesLeft <= 0) sound.playing = false;
+  }
+}
+
+int CallCount() { return state.calls.total; }
+Call CallAt(int index) { return state.calls.At(index); }
 
 int CountOf(Op op, const char* path) {
-  int count = 0;
-  for (int i = 0; i < state.callCount; ++i)
-    if (state.calls[i].op == op && (path == nullptr || std::strcmp(state.calls[i].path, path) == 0)) ++count;
+  int i = int(op);
+  if (i < 0 || i >= kOps) return 0;
+  int count = path == nullptr || path[0] == '\0' ? state.strangerCalls[i] : 0;
+  for (int s = 0; s < state.soundCount; ++s)
+    if (path == nullptr || std::strcmp(state.sounds[s].path, path) == 0) count += state.sounds[s].calls[i];
   return count;
 }
+
+bool NextCall(sim_host::LogCursor* cursor, Call* call) { return state.calls.Next(cursor, call); }
 
 int32_t DoLoad(SoundHandle* handle, const char* path) {
   Sound* sound = FindSound(path, true);
@@ -89,6 +142,7 @@ int32_t DoLoad(SoundHandle* handle, const char* path) {
   // The handle names the sound even when the load fails, so the log can
   // tell which sound a later call was about.
   *handle = HandleOf(sound);
+  sound->lengthCycles = ReadLength(path);
   return Log(Op::Load, *handle, 0, sound->loadResult);
 }
 
@@ -100,7 +154,12 @@ int32_t DoIsPlaying(SoundHandle handle) {
 int32_t DoPlay(SoundHandle handle, int32_t loop) {
   Sound* sound = ByHandle(handle);
   int32_t result = sound != nullptr ? sound->playResult : 0;
-  if (result != 0) sound->playing = true;
+  if (result != 0) {
+    // Played again, a sound starts from its beginning.
+    sound->playing = true;
+    sound->looped = loop != 0;
+    sound->cyclesLeft = sound->lengthCycles;
+  }
   return Log(Op::Play, handle, loop, result);
 }
 
