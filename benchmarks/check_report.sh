@@ -13,8 +13,8 @@ grep -q '^<!-- Written by tools/bench.sh from one run' "$report" || fail "BENCHM
 # each Windows benchmark program.
 tree=$( {
   grep -ohE '^ *\{"[A-Za-z0-9]+", ' "$src"/benchmarks/*_bench.cpp | sed -E 's/^ *\{"([A-Za-z0-9]+)".*/\1/'
-  grep -ohE 'add_executable\([a-z_]+_bench ' "$src/benchmarks/CMakeLists.txt" "$src/host/offset_server/CMakeLists.txt" |
-    sed -E 's/add_executable\(([a-z_]+) /\1/'
+  grep -ohE '(add_executable|add_windows_program)\([a-z_]+_bench ' "$src/benchmarks/CMakeLists.txt" "$src/host/offset_server/CMakeLists.txt" |
+    sed -E 's/(add_executable|add_windows_program)\(([a-z_]+) /\2/'
 } | sort | tr '\n' ' ' | sed 's/ $//')
 written=$(sed -n 's/^<!-- names: \(.*\) -->$/\1/p' "$report")
 [[ $written == "$tree" ]] || fail "BENCHMARKS.md is for the benchmarks \"$written\", the tree has \"$tree\": rerun tools/bench.sh"

@@ -41,7 +41,7 @@ build() {
     -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-i686.cmake" >/dev/null
   local t targets=(ZK8_N1_APU Karvo_Clock Orvane FSSound panel_host offset_server heap_test)
   for t in "${windows_programs[@]}"; do
-    grep -rqs "add_executable($t" "$src/benchmarks" "$src/host" && targets+=("$t")
+    grep -rqsE "(add_executable|add_windows_program)\($t[ )]" "$src/benchmarks" "$src/host" && targets+=("$t")
   done
   cmake --build "$crs" -j"$jobs" --target "${targets[@]}" >/dev/null
   "$src/tools/wine-prefix-init" "$crs/wineprefix" >/dev/null
