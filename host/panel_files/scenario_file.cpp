@@ -64,6 +64,7 @@ const Syntax kSteps[] = {
     {"trace", StepKind::Trace, 2, "trace COLUMN GAUGE", kNeedsGauge, false},
     {"plot", StepKind::Plot, -2, "plot FILE MIN MAX COLUMN...", 0, false},
     {"window", StepKind::Window, 1, "window NAME", 0, false},
+    {"reload", StepKind::Reload, 1, "reload MODULE", kNeedsInstalled, false},
 };
 
 const Syntax* FindSyntax(const char* name) {
@@ -268,6 +269,7 @@ bool ParseStep(char* content, int line, Step* step, Error* error) {
       return ParseName(w[0], step, line, error);
     case StepKind::Print:
     case StepKind::Window:
+    case StepKind::Reload:
       return ParseName(w[0], step, line, error);
     case StepKind::Service:
       if (!ParseId(w[1], &step->id)) return Fail(error, line, "bad service code", w[1]);

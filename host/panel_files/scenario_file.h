@@ -30,6 +30,8 @@
 //                                  MAX (MIN = MAX: the values' own range)
 //   window NAME                    the panel window that --window shows
 //                                  (a [WindowNN] section; default Window00)
+//   reload MODULE                  MODULE.gau loaded again from its file, its
+//                                  gauges removed and installed again
 //
 // IDs, offsets and events are decimal or 0x..; '#' starts a comment line.
 // FILE and NAME are plain file names in the output folder. Steps also come
@@ -51,7 +53,7 @@ inline constexpr int kMaxClick = 16384;     // a click point's reach, either way
 enum class StepKind {
   Say, Set, Advance, Click, ClickMiss, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
   OnEventToggle, OnEventSet, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-  Print, Service, Trace, Plot, Window,
+  Print, Service, Trace, Plot, Window, Reload,
 };
 
 // What a step needs before it runs, as the step table says.

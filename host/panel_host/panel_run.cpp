@@ -313,7 +313,7 @@ int RunWith(Run* run, int argc, char** argv) {
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && options.window) {
-    render::WindowResult shown = RunLive(&session, picture, options.scenarioPath);
+    render::WindowResult shown = RunLive(&session, &run->panel, picture, options.scenarioPath);
     if (!shown.ok) {
       std::fprintf(stderr, "panel_host: --window: %s\n", shown.reason);
       status = 2;

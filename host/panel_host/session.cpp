@@ -9,6 +9,7 @@
 
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
+#include "host/panel_host/module_reload.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_call.h"
 #include "host/simulator/sound_stand_in.h"
@@ -342,6 +343,20 @@ bool Service(Session* s, const Step& step, int index) {
   return true;
 }
 
+// A rebuilt module, as the live window's R did it.
+bool Reload(Session* s, const Step& step, int) {
+  int m = ModuleNamed(*s->layout, step.text);
+  if (m < 0) {
+    std::fprintf(stderr, "%s:%d: no module \"%s\" is loaded on the panel\n", s->options.scenarioPath, step.line,
+                 step.text);
+    return false;
+  }
+  char why[2 * MAX_PATH + 160];
+  if (ReloadModule(s, m, why, sizeof why)) std::printf("reload %s\n", s->layout->moduleNames[m]);
+  else std::fprintf(stderr, "%s:%d: reload %s: %s\n", s->options.scenarioPath, step.line, step.text, why);
+  return true;
+}
+
 // Declarations, taken in by CheckSession and EndSession.
 bool Nothing(Session*, const Step&, int) { return true; }
 
@@ -349,9 +364,9 @@ bool Nothing(Session*, const Step&, int) { return true; }
 constexpr Handler kHandlers[] = {
     Say, Set, Advance, Click, Click, Cycles, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
     OnEvent, OnEvent, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-    Print, Service, Nothing, Nothing, Nothing,
+    Print, Service, Nothing, Nothing, Nothing, Reload,
 };
-static_assert(sizeof kHandlers / sizeof kHandlers[0] == size_t(StepKind::Window) + 1);
+static_assert(sizeof kHandlers / sizeof kHandlers[0] == size_t(StepKind::Reload) + 1);
 
 // The columns of a plot line, split at its spaces.
 int PlotColumns(const Step& step, char (*columns)[scenario_file::kTextSize], int most) {

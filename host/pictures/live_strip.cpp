@@ -252,6 +252,12 @@ void DrawOffsets(Strip* strip, raster::Surface* window) {
   if (count == 0) text::Draw(window, x + 8, y, "none yet", kDim, 12.0);
 }
 
+Action ShowPane(Strip* strip, Pane pane) {
+  strip->pane = pane;
+  strip->hooks->paneShown(strip->context, pane == Pane::Offsets);
+  return Action::Redraw;
+}
+
 // The first tank row's top in the offsets pane.
 constexpr int kTankRowsTop = kPaneRowsTop - 2;
 
@@ -322,11 +328,9 @@ Action Key(Strip* strip, int c) {
     case 'z':
     case 'Z': return Action::Zoom;
     case '1':
-      strip->pane = Pane::Events;
-      return Action::Redraw;
+      return ShowPane(strip, Pane::Events);
     case '2':
-      strip->pane = Pane::Offsets;
-      return Action::Redraw;
+      return ShowPane(strip, Pane::Offsets);
     case 'p':
     case 'P':
       strip->eventsPaused = !strip->eventsPaused;
@@ -359,8 +363,7 @@ Action Click(Strip* strip, int x, int y) {
   if (y >= kPaneTop && y < kPaneTop + 18) {
     int tab = (column - 8) / kTabWidth;
     if (column < 8 || tab > 1) return Action::None;
-    strip->pane = tab == 0 ? Pane::Events : Pane::Offsets;
-    return Action::Redraw;
+    return ShowPane(strip, tab == 0 ? Pane::Events : Pane::Offsets);
   }
   if (strip->pane == Pane::Offsets && y >= kTankRowsTop) {
     int tank = (y - kTankRowsTop) / kPaneRowHeight;

@@ -57,6 +57,7 @@ struct Hooks {
   // A word for the status line, or false when the key does nothing.
   bool (*editKey)(void* context, EditKey key, char* status, int size);
   void (*title)(void* context, char* text, int size);  // the window's
+  void (*paneShown)(void* context, bool offsets);      // 1 or 2, or a tab clicked
 };
 
 inline constexpr int kWidth = 440;

@@ -65,9 +65,11 @@ bool EditKeyHook(void* c, live_strip::EditKey key, char* status, int size) {
   return true;
 }
 void Title(void*, char* text, int size) { std::snprintf(text, size_t(size), "title"); }
+void PaneShown(void*, bool) {}
 constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, HoldVariable, EventCount, EventAt,
                                       Overlay, Snapshot, RunState, CycleNow, OffsetCount, OffsetAt, TankCount, TankAt,
-                                      SetTank, EditMode, EditPress, EditDrag, EditRelease, EditKeyHook, Title};
+                                      SetTank, EditMode, EditPress, EditDrag, EditRelease, EditKeyHook, Title,
+                                      PaneShown};
 constexpr int kLeft = 720;
 
 bool EntryOpen(const live_strip::Strip& strip) { return strip.entry != live_strip::Entry::None; }
