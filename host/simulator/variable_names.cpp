@@ -14,7 +14,7 @@ constexpr Variable kVariables[] = {
     {557, "time of day", "s", N, "Clock: hour, minute and the four stopwatch hands (element variable)",
      "seconds since midnight"},
     {5, "clock seconds", "s", N, "Clock: second hand (element variable)", "seconds of the current minute, 6 degrees each"},
-    {604, "panel clock", "units", N, "BleedairSwitch, StartButton, LampCheckButton (pre-update)",
+    {604, "panel clock", "", N, "BleedairSwitch, StartButton, LampCheckButton (pre-update)",
      "the panel's clock: valve delay 8, start hold 20, lamp test 2"},
     {614, "RI trip input", "", N, "RI (pre-update, offset link open, MainSwitch on)",
      "trips the APU above 4400, or above 3300 while a start is held"},
