@@ -181,8 +181,24 @@ Action EditKeyAction(Strip* strip, EditKey key) {
 }
 
 int ShownEvents(const Strip* strip) {
+  return strip->eventsPaused ? strip->frozenCount : strip->hooks->eventCount(strip->context);
+}
+
+// Line index of the list shown (oldest first): the owner's, or as it was when paused.
+void EventLine(const Strip* strip, int index, char* text, int size) {
+  if (strip->eventsPaused) std::snprintf(text, size_t(size), "%s", strip->frozen[index]);
+  else strip->hooks->eventAt(strip->context, index, text, size);
+}
+
+// The newest lines, to read while the list stands still (folded lines go
+// on counting at the owner's).
+void Freeze(Strip* strip) {
   int count = strip->hooks->eventCount(strip->context);
-  return strip->eventsPaused && strip->eventsShown < count ? strip->eventsShown : count;
+  int first = count > kFrozenLines ? count - kFrozenLines : 0;
+  strip->frozenCount = count - first;
+  for (int i = 0; i < strip->frozenCount; ++i)
+    strip->hooks->eventAt(strip->context, first + i, strip->frozen[i], kFrozenLineSize);
+  strip->frozenCycle = strip->hooks->cycle(strip->context);
 }
 
 void DrawBox(raster::Surface* window, int x, int y, int w, uint32_t colour, const char* label) {
@@ -209,9 +225,9 @@ void DrawEvents(Strip* strip, raster::Surface* window) {
   int rows = (strip->height - kPaneRowsTop) / kPaneRowHeight;
   if (strip->scroll > count - 1) strip->scroll = count > 0 ? count - 1 : 0;
   char head[128];
-  int newer = strip->hooks->eventCount(strip->context) - count;
   if (strip->eventsPaused)
-    std::snprintf(head, sizeof head, "PAUSED (P): %d newer not shown; PageUp/PageDown or the wheel scroll", newer);
+    std::snprintf(head, sizeof head, "PAUSED (P): as after cycle %d; PageUp/PageDown, the wheel scroll",
+                  strip->frozenCycle);
   else if (strip->scroll > 0)
     std::snprintf(head, sizeof head, "%d newer above; PageDown or the wheel go back", strip->scroll);
   else
@@ -219,7 +235,7 @@ void DrawEvents(Strip* strip, raster::Surface* window) {
   text::Draw(window, x + 8, kPaneRowsTop - 18, head, strip->eventsPaused ? kAccent : kDim, 12.0);
   for (int i = 0; i < rows && strip->scroll + i < count; ++i) {
     char line[128];
-    strip->hooks->eventAt(strip->context, count - 1 - strip->scroll - i, line, sizeof line);
+    EventLine(strip, count - 1 - strip->scroll - i, line, sizeof line);
     text::Draw(window, x + 8, kPaneRowsTop + i * kPaneRowHeight, line, i == 0 && strip->scroll == 0 ? kText : kDim,
                12.0);
   }
@@ -334,7 +350,7 @@ Action Key(Strip* strip, int c) {
     case 'p':
     case 'P':
       strip->eventsPaused = !strip->eventsPaused;
-      strip->eventsShown = strip->hooks->eventCount(strip->context);
+      if (strip->eventsPaused) Freeze(strip);
       strip->scroll = 0;
       strip->pane = Pane::Events;
       return Action::Redraw;

@@ -80,6 +80,8 @@ inline constexpr int kKeyPageUp = 0x105, kKeyPageDown = 0x106;
 inline constexpr int kKeyBackTab = 0x107;  // Shift+Tab
 
 enum class Pane { Events, Offsets };
+inline constexpr int kFrozenLines = 64;  // the newest lines of a paused event list
+inline constexpr int kFrozenLineSize = 112;
 enum class Entry { None, Variable, Tank };
 
 struct Strip {
@@ -95,8 +97,10 @@ struct Strip {
   char text[48];     // what is typed: "ID VALUE", or a tank's percent
   char status[160];
   Pane pane;
-  bool eventsPaused;  // the list stands still; eventsShown is where
-  int eventsShown;    // events in the list when it was paused
+  bool eventsPaused;  // the list stands still, as it was then:
+  char frozen[kFrozenLines][kFrozenLineSize];  // its lines, oldest first
+  int frozenCount;
+  int frozenCycle;
   int scroll;         // lines back from the newest shown
   int zoomPercent;    // the window's, for the status line (0: fit)
 };

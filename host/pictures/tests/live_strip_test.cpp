@@ -219,6 +219,8 @@ TEST(LiveStrip, PanesTanksAndTheEventList) {
   Type(&strip, "p");
   EXPECT_TRUE(strip.eventsPaused);
   owner.events.push_back("event 40");
+  owner.events[39] = "event 39, folded again";  // the paused list shows it as it was
+  EXPECT_STREQ(strip.frozen[39], "event 39");
   EXPECT_EQ(live_strip::Scroll(&strip, 5), live_strip::Action::Redraw);
   EXPECT_EQ(strip.scroll, 5);
   EXPECT_EQ(live_strip::Scroll(&strip, 100), live_strip::Action::Redraw);
