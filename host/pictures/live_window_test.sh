@@ -160,9 +160,12 @@ cp "${gauges#Z:}"/*.gau "$bench/gauges/"
 run_panel=Z:$bench/panel run_gauges=Z:$bench/gauges
 open_window "$out/bench.log" --scenario "Z:$generator" --server --out "Z:$bench/live"
 
-# The offsets pane: the generator's two doubles in the last cycle's exchange.
-xdotool type 2
+# The offsets pane: the generator's two doubles in the last cycle's exchange
+# (each time the pane is chosen it is printed too; the window's first cycle
+# may not have run yet).
 generator_writes() {
+  xdotool type 12
+  sleep 0.2
   log_has 'write 0x282C 8  10  GeneratorSwitch' && log_has 'write 0x2870 8  28  GeneratorSwitch'
 }
 poll generator_writes || fail "the offsets pane did not show the generator's writes at 0x282C and 0x2870"
