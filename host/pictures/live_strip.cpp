@@ -319,11 +319,11 @@ Action Key(Strip* strip, int c) {
       return Action::Redraw;
     case 's':
     case 'S': {
-      char result[sizeof strip->status - 16];
+      char result[sizeof strip->status];
       bool ok = strip->hooks->snapshot(strip->context, result, sizeof result);
-      char message[sizeof strip->status];
-      std::snprintf(message, sizeof message, "%s%s", ok ? "wrote " : "", result);
-      Say(strip, message);
+      TextBuilder message(strip->status, sizeof strip->status);
+      if (ok) message.Append("wrote ");
+      message.Append(result);  // a path too long to show leaves "wrote"
       return Action::Redraw;
     }
     case 'v':
