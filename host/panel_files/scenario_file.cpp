@@ -226,6 +226,7 @@ bool ReadPlot(const Line& l) {
 }
 
 bool ReadWindow(const Line& l) { return ReadName(l, l.step->window.name, l.w[0]); }
+bool ReadReload(const Line& l) { return ReadName(l, l.step->reload.name, l.w[0]); }
 
 // --- the step table ------------------------------------------------------------
 
@@ -301,6 +302,9 @@ constexpr Row kSteps[] = {
      "MAX: their own range)"},
     {StepKind::Window, "window", "NAME", -1, nullptr, 1, 0, 0, false, ReadWindow,
      "the panel window that `--window` shows (a `[WindowNN]` that is shown; default `Window00`)"},
+    {StepKind::Reload, "reload", "MODULE", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadReload,
+     "MODULE.gau removed, unloaded, loaded again from its file and its gauges installed again, the variables kept "
+     "(the live window's R writes it to `live.txt`)"},
 };
 
 // Every kind has a row, and the rows of a kind stand together in the
@@ -311,14 +315,14 @@ constexpr bool EveryKindHasARow() {
     if (int(row.kind) == kind + 1) ++kind;
     else if (int(row.kind) != kind) return false;
   }
-  return kind == int(StepKind::Window);
+  return kind == int(StepKind::Reload);
 }
 static_assert(EveryKindHasARow(), "one row (or a run of rows) per StepKind, in its order");
 
 // What each kind needs, looked up by kind rather than searched for in the
 // table at every step (the rows of one kind need the same).
 struct NeedsByKind {
-  unsigned needs[int(StepKind::Window) + 1];
+  unsigned needs[int(StepKind::Reload) + 1];
 };
 constexpr NeedsByKind NeedsOfEveryKind() {
   NeedsByKind table = {};

@@ -10,9 +10,10 @@
 
 namespace panel_host {
 
-// picture: the window shown (the layout's picture index). scenarioPath: the
-// file that ran first, copied to the head of live.txt
-// (null: none). Not ok, with why, when the window could not open.
-render::WindowResult RunLive(Session* session, int picture, const char* scenarioPath);
+// panel: the layout's, which edit mode moves. picture: the window shown
+// (the layout's picture index). scenarioPath: the file that ran first,
+// copied to the head of live.txt (null: none). Not ok, with why, when the
+// window could not open.
+render::WindowResult RunLive(Session* session, panel_file::Panel* panel, int picture, const char* scenarioPath);
 
 }  // namespace panel_host

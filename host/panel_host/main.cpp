@@ -10,6 +10,7 @@
 #include "host/panel_host/demo.h"
 #include "host/panel_host/module_run.h"
 #include "host/simulator/module_guard.h"
+#include "host/simulator/variable_names.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ int HelpSteps(int argc, char** argv) {
   return 0;
 }
 
+// The simulator's variables and key events the bench knows, as
+// docs/variables.md holds them.
+int HelpVariables(int, char**) {
+  static char text[16384];
+  if (!variable_names::Markdown(text, sizeof text)) return 2;
+  std::fputs(text, stdout);
+  return 0;
+}
+
 int Demo(int argc, char** argv) {
   if (argc != 4) {
     PrintUsage(stderr);
@@ -113,6 +123,7 @@ const Command kCommands[] = {
     {"--demo", Demo},
     {"--help-steps", HelpSteps},
     {"--help-steps=markdown", HelpSteps},
+    {"--help-variables=markdown", HelpVariables},
     {nullptr, nullptr},
 };
 

@@ -9,6 +9,8 @@ void StartWatch(OffsetWatch* watch) {
   InitializeCriticalSection(&watch->lock);
   watch->pendingCount = 0;
   watch->lost = 0;
+  watch->blockHook = nullptr;
+  watch->blockHookContext = nullptr;
 }
 
 void StopWatch(OffsetWatch* watch) { DeleteCriticalSection(&watch->lock); }
@@ -17,6 +19,7 @@ void OnServedBlock(const offset_block::Block& block, uint32_t result, void* cont
   if (result == 0) return;  // refused: nothing was stored
   auto* watch = static_cast<OffsetWatch*>(context);
   EnterCriticalSection(&watch->lock);
+  if (watch->blockHook != nullptr) watch->blockHook(block, result, watch->blockHookContext);
   offset_block::Request request;
   for (uint32_t cursor = 0; block.Next(&cursor, &request);) {
     if (request.kind != kIpcKindWrite) continue;

@@ -23,6 +23,9 @@ struct OffsetWatch {
   } pending[kMaxPendingWrites];
   int pendingCount;
   int lost;  // writes past the room of one cycle
+  // Every served block also to the live window (null: none), under lock.
+  void (*blockHook)(const offset_block::Block& block, uint32_t result, void* context);
+  void* blockHookContext;
 };
 
 void StartWatch(OffsetWatch* watch);

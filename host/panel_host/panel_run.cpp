@@ -397,7 +397,7 @@ int RunWith(Run* run, int argc, char** argv) {
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && run->options.window) {
-    render::WindowResult shown = RunLive(&session, picture, run->options.scenarioPath);
+    render::WindowResult shown = RunLive(&session, &run->panel, picture, run->options.scenarioPath);
     if (!shown.ok) {
       std::fprintf(stderr, "panel_host: --window: %s\n", shown.reason);
       status = 2;

@@ -10,6 +10,7 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/common/text_builder.h"
+#include "host/panel_host/module_reload.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_call.h"
 #include "host/simulator/sound_stand_in.h"
@@ -282,6 +283,20 @@ void AddRule(Session* s, const Step& step) {
   s->rules[s->ruleCount++] = {rule.event, rule.variable, step.kind == StepKind::OnEventToggle, rule.value};
 }
 
+// A rebuilt module, as the live window's R did it.
+bool Reload(Session* s, const Step& step) {
+  int m = ModuleNamed(*s->layout, step.reload.name);
+  if (m < 0) {
+    std::fprintf(stderr, "%s:%d: no module \"%s\" is loaded on the panel\n", s->options.scenarioPath, step.line,
+                 step.reload.name);
+    return false;
+  }
+  char why[2 * MAX_PATH + 160];
+  if (ReloadModule(s, m, why, sizeof why)) std::printf("reload %s\n", s->layout->moduleNames[m]);
+  else std::fprintf(stderr, "%s:%d: reload %s: %s\n", s->options.scenarioPath, step.line, step.reload.name, why);
+  return true;
+}
+
 // One step, by its kind: a kind without its case here does not build
 // (-Werror=switch). False when the step could not be carried out.
 bool RunStep(Session* s, const Step& step, int index) {
@@ -355,6 +370,8 @@ bool RunStep(Session* s, const Step& step, int index) {
     case StepKind::Plot:    // drawn by EndSession
     case StepKind::Window:  // taken in by the run
       return true;
+    case StepKind::Reload:
+      return Reload(s, step);
   }
   return false;
 }

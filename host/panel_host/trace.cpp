@@ -107,7 +107,8 @@ void WriteRow(Trace* trace, const char* label, bool sample) {
   if (trace->readsLost > 0) std::fprintf(f, " and %d more reads (at most %d ids a row)", trace->readsLost, kMaxReads);
   for (int i = 0; i < trace->columnCount; ++i) {
     std::fputs(",", f);
-    double value = TopValue(trace->columns[i].gauge);
+    // A gauge whose module no longer loads (after a reload) shows nothing.
+    double value = trace->columns[i].gauge != nullptr ? TopValue(trace->columns[i].gauge) : std::nan("");
     Number(f, value);
     if (sample && trace->samples[i] != nullptr && trace->sampleCount < kMaxSamples)
       trace->samples[i][trace->sampleCount] = value;

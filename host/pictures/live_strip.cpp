@@ -7,88 +7,276 @@
 #include <cstring>
 
 #include "host/common/panel_constants.h"
+#include "host/common/text_builder.h"
 #include "host/pictures/text.h"
 
 namespace live_strip {
 
 namespace {
 
+using text_builder::TextBuilder;
+
 constexpr uint32_t kBackground = 0xFF20242Au;
 constexpr uint32_t kText = 0xFFE8E8E8u;
 constexpr uint32_t kDim = 0xFF9AA4AEu;
 constexpr uint32_t kAccent = 0xFFFFC040u;
+constexpr uint32_t kEditColour = 0xFF40D0FFu;
+constexpr uint32_t kWarn = 0xFFFF7060u;
 constexpr uint32_t kBoxOff = 0xFF404852u;
 constexpr uint32_t kBoxOn = 0xFF38A048u;
+constexpr uint32_t kBoxHeld = 0xFFB07020u;
 constexpr double kTextHeight = 13.0;
-constexpr int kEventRowHeight = 15;
-constexpr int kEventHeader = kVariableTop + kMaxRows * kRowHeight + 10;
+constexpr int kNameLeft = 52;
+constexpr int kValueLeft = 212;
+constexpr int kNameWidth = kValueLeft - kNameLeft - 6;
 
 void Fill(raster::Surface* s, int x, int y, int w, int h, uint32_t colour) {
   for (int row = y < 0 ? 0 : y; row < y + h && row < s->height; ++row)
     for (int col = x < 0 ? 0 : x; col < x + w && col < s->width; ++col) s->pixels[row * s->width + col] = colour;
 }
 
-void Say(Strip* strip, const char* message) { std::snprintf(strip->status, sizeof strip->status, "%s", message); }
+void Say(Strip* strip, const char* message) {
+  TextBuilder out(strip->status, sizeof strip->status);
+  out.Append(message);
+}
 
 bool EntryCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x' || c == 'X' ||
          c == '.' || c == '-' || c == '+' || c == ' ';
 }
 
-// "ID VALUE": the id decimal or 0x.., the value a finite number.
-bool ParseEntry(const char* entry, uint32_t* id, double* value) {
+// A finite number filling text (blanks around it taken); why not, else.
+const char* ParseNumber(const char* text, double* value) {
+  while (*text == ' ') ++text;
+  if (*text == '\0') return "no value";
+  char* end = nullptr;
+  double number = std::strtod(text, &end);
+  if (end == text) return "the value is not a number";
+  if (!std::isfinite(number)) return "the value is not a finite number";
+  while (*end == ' ') ++end;
+  if (*end != '\0') return "text after the value";
+  *value = number;
+  return nullptr;
+}
+
+// "ID VALUE": the id decimal or 0x.., the value a finite number. Null, or why not.
+const char* ParseEntry(const char* entry, uint32_t* id, double* value) {
   const char* p = entry;
   while (*p == ' ') ++p;
-  if (*p < '0' || *p > '9') return false;
+  if (*p == '\0') return "empty";
+  if (*p < '0' || *p > '9') return "the id is not a number";
   char* end = nullptr;
   errno = 0;
-  unsigned long parsed = std::strtoul(p, &end, 0);
-  if (errno != 0 || end == p || *end != ' ' || parsed > 0xFFFFFFFFul) return false;
-  p = end;
-  while (*p == ' ') ++p;
-  if (*p == '\0') return false;
-  double number = std::strtod(p, &end);
-  if (end == p || !std::isfinite(number)) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return false;
+  unsigned long long parsed = std::strtoull(p, &end, 0);
+  if (errno != 0 || parsed > 0xFFFFFFFFull) return "the id is past 0xFFFFFFFF";
+  if (*end != ' ' && *end != '\0') return "the id is not a number";
+  const char* why = ParseNumber(end, value);
+  if (why != nullptr) return why;
   *id = uint32_t(parsed);
-  *value = number;
+  return nullptr;
+}
+
+void OpenEntry(Strip* strip, Entry kind, const char* start) {
+  strip->entry = kind;
+  TextBuilder out(strip->text, sizeof strip->text);
+  out.Append(start);
+  Say(strip, kind == Entry::Tank ? "type the level in %, Enter sets it, Escape cancels"
+                                 : "type ID VALUE, Enter sets it, H holds it, Escape cancels");
+}
+
+// The id an entry starts with, for H: false when it has none yet.
+bool EntryId(const Strip* strip, uint32_t* id) {
+  char* end = nullptr;
+  const char* p = strip->text;
+  while (*p == ' ') ++p;
+  if (*p < '0' || *p > '9') return false;
+  unsigned long long parsed = std::strtoull(p, &end, 0);
+  if (parsed > 0xFFFFFFFFull || (*end != ' ' && *end != '\0')) return false;
+  *id = uint32_t(parsed);
   return true;
 }
 
-void OpenEntry(Strip* strip, const char* start) {
-  strip->editing = true;
-  std::snprintf(strip->entry, sizeof strip->entry, "%s", start);
-  Say(strip, "type ID VALUE, Enter sets it, Escape cancels");
+bool FindRow(Strip* strip, uint32_t id, VariableRow* row) {
+  int count = strip->hooks->variableCount(strip->context);
+  for (int i = 0; i < count; ++i) {
+    strip->hooks->variableAt(strip->context, i, row);
+    if (row->id == id) return true;
+  }
+  return false;
 }
 
-Action EntryKey(Strip* strip, char c) {
-  size_t length = std::strlen(strip->entry);
+void Hold(Strip* strip, uint32_t id, bool hold) {
+  strip->hooks->holdVariable(strip->context, id, hold);
+  char message[64];
+  std::snprintf(message, sizeof message, hold ? "held %u at its value" : "released %u", id);
+  Say(strip, message);
+}
+
+Action EntryKey(Strip* strip, int c) {
+  size_t length = std::strlen(strip->text);
   if (c == 27) {
-    strip->editing = false;
+    strip->entry = Entry::None;
     Say(strip, "");
   } else if (c == 8) {
-    if (length > 0) strip->entry[length - 1] = '\0';
+    if (length > 0) strip->text[length - 1] = '\0';
+  } else if (c == 13 && strip->entry == Entry::Tank) {
+    double value = 0;
+    const char* why = ParseNumber(strip->text, &value);
+    if (why == nullptr && (value < 0 || value > 100)) why = "a level is from 0 to 100 %";
+    if (why != nullptr) {
+      char message[128];
+      std::snprintf(message, sizeof message, "%s: type 0 to 100, or Escape", why);
+      Say(strip, message);
+      return Action::Redraw;
+    }
+    strip->hooks->setTank(strip->context, strip->entryTank, value);
+    strip->entry = Entry::None;
+    char message[64];
+    std::snprintf(message, sizeof message, "tank %d at %.6g %%", strip->entryTank + 1, value);
+    Say(strip, message);
   } else if (c == 13) {
     uint32_t id = 0;
     double value = 0;
-    if (!ParseEntry(strip->entry, &id, &value)) {
-      Say(strip, "not ID VALUE (e.g. 769 1): fix it, or Escape");
+    const char* why = ParseEntry(strip->text, &id, &value);
+    if (why != nullptr) {
+      char message[128];
+      std::snprintf(message, sizeof message, "%s: type ID VALUE (e.g. 769 1), or Escape", why);
+      Say(strip, message);
       return Action::Redraw;
     }
     strip->hooks->setVariable(strip->context, id, value);
-    strip->editing = false;
+    strip->entry = Entry::None;
     char message[96];
     std::snprintf(message, sizeof message, "set %u %.9g", id, value);
     Say(strip, message);
-  } else if (EntryCharacter(c) && length + 1 < sizeof strip->entry) {
-    strip->entry[length] = c;
-    strip->entry[length + 1] = '\0';
+  } else if ((c == 'h' || c == 'H') && strip->entry == Entry::Variable) {
+    uint32_t id = 0;
+    VariableRow row = {};
+    if (!EntryId(strip, &id)) {
+      Say(strip, "H holds the variable of the entry: type its id first");
+      return Action::Redraw;
+    }
+    bool held = FindRow(strip, id, &row) && row.held;
+    Hold(strip, id, !held);
+    strip->entry = Entry::None;
+  } else if (c < 0x100 && EntryCharacter(char(c)) && length + 1 < sizeof strip->text) {
+    strip->text[length] = char(c);
+    strip->text[length + 1] = '\0';
   } else {
-    return Action::None;
+    char message[96];
+    if (c >= 0x20 && c < 0x7F)
+      std::snprintf(message, sizeof message, "'%c' does not belong in an entry: digits, 0x.., '.', '-'", c);
+    else
+      std::snprintf(message, sizeof message, "the entry is full or that key does not belong in it");
+    Say(strip, message);
   }
   return Action::Redraw;
 }
+
+Action EditKeyAction(Strip* strip, EditKey key) {
+  char message[sizeof strip->status];
+  message[0] = '\0';
+  if (!strip->hooks->editKey(strip->context, key, message, sizeof message)) return Action::None;
+  Say(strip, message);
+  return Action::Redraw;
+}
+
+int ShownEvents(const Strip* strip) {
+  return strip->eventsPaused ? strip->frozenCount : strip->hooks->eventCount(strip->context);
+}
+
+// Line index of the list shown (oldest first): the owner's, or as it was when paused.
+void EventLine(const Strip* strip, int index, char* text, int size) {
+  if (strip->eventsPaused) std::snprintf(text, size_t(size), "%s", strip->frozen[index]);
+  else strip->hooks->eventAt(strip->context, index, text, size);
+}
+
+// The newest lines, to read while the list stands still (folded lines go
+// on counting at the owner's).
+void Freeze(Strip* strip) {
+  int count = strip->hooks->eventCount(strip->context);
+  int first = count > kFrozenLines ? count - kFrozenLines : 0;
+  strip->frozenCount = count - first;
+  for (int i = 0; i < strip->frozenCount; ++i)
+    strip->hooks->eventAt(strip->context, first + i, strip->frozen[i], kFrozenLineSize);
+  strip->frozenCycle = strip->hooks->cycle(strip->context);
+}
+
+void DrawBox(raster::Surface* window, int x, int y, int w, uint32_t colour, const char* label) {
+  Fill(window, x, y + 1, w, kRowHeight - 2, colour);
+  text::Draw(window, x + (w - text::Width(label, 12.0)) / 2, y, label, kText, 12.0);
+}
+
+// Text cut to width pixels, with "..." where it was cut.
+void Fit(const char* text, int width, char* out, size_t size) {
+  TextBuilder fitted(out, size);
+  fitted.Append(text);
+  if (text::Width(out, kTextHeight) <= width) return;
+  for (size_t n = std::strlen(out); n > 0; --n) {
+    fitted.Truncate(n - 1);
+    fitted.Append("...");
+    if (text::Width(out, kTextHeight) <= width) return;
+    fitted.Truncate(n - 1);
+  }
+}
+
+void DrawEvents(Strip* strip, raster::Surface* window) {
+  const int x = strip->left;
+  int count = ShownEvents(strip);
+  int rows = (strip->height - kPaneRowsTop) / kPaneRowHeight;
+  if (strip->scroll > count - 1) strip->scroll = count > 0 ? count - 1 : 0;
+  char head[128];
+  if (strip->eventsPaused)
+    std::snprintf(head, sizeof head, "PAUSED (P): as after cycle %d; PageUp/PageDown, the wheel scroll",
+                  strip->frozenCycle);
+  else if (strip->scroll > 0)
+    std::snprintf(head, sizeof head, "%d newer above; PageDown or the wheel go back", strip->scroll);
+  else
+    std::snprintf(head, sizeof head, "newest first, repeats folded; P pauses the list");
+  text::Draw(window, x + 8, kPaneRowsTop - 18, head, strip->eventsPaused ? kAccent : kDim, 12.0);
+  for (int i = 0; i < rows && strip->scroll + i < count; ++i) {
+    char line[128];
+    EventLine(strip, count - 1 - strip->scroll - i, line, sizeof line);
+    text::Draw(window, x + 8, kPaneRowsTop + i * kPaneRowHeight, line, i == 0 && strip->scroll == 0 ? kText : kDim,
+               12.0);
+  }
+}
+
+void DrawOffsets(Strip* strip, raster::Surface* window) {
+  const int x = strip->left;
+  int count = strip->hooks->offsetCount(strip->context);
+  if (count < 0) {
+    text::Draw(window, x + 8, kPaneRowsTop, "no offset server: run with --server", kDim, kTextHeight);
+    return;
+  }
+  int tanks = strip->hooks->tankCount(strip->context);
+  int y = kPaneRowsTop - 18;
+  text::Draw(window, x + 8, y, "fuel tanks (click to set the level)", kDim, 12.0);
+  y += 16;
+  for (int i = 0; i < tanks; ++i, y += kPaneRowHeight) {
+    char line[128];
+    strip->hooks->tankAt(strip->context, i, line, sizeof line);
+    text::Draw(window, x + 8, y, line, kText, 12.0);
+  }
+  y += 6;
+  text::Draw(window, x + 8, y, "last exchange: offset, size, value, gauge", kDim, 12.0);
+  y += 16;
+  for (int i = 0; i < count && y + kPaneRowHeight <= strip->height; ++i, y += kPaneRowHeight) {
+    char line[128];
+    strip->hooks->offsetAt(strip->context, i, line, sizeof line);
+    text::Draw(window, x + 8, y, line, kText, 12.0);
+  }
+  if (count == 0) text::Draw(window, x + 8, y, "none yet", kDim, 12.0);
+}
+
+Action ShowPane(Strip* strip, Pane pane) {
+  strip->pane = pane;
+  strip->hooks->paneShown(strip->context, pane == Pane::Offsets);
+  return Action::Redraw;
+}
+
+// The first tank row's top in the offsets pane.
+constexpr int kTankRowsTop = kPaneRowsTop - 2;
 
 }  // namespace
 
@@ -98,11 +286,22 @@ Strip Make(const Hooks* hooks, void* context, int left, int height) {
   strip.context = context;
   strip.left = left;
   strip.height = height;
+  strip.zoomPercent = 100;
   return strip;
 }
 
-Action Key(Strip* strip, char c) {
-  if (strip->editing) return EntryKey(strip, c);
+Action Key(Strip* strip, int c) {
+  if (strip->entry != Entry::None) return EntryKey(strip, c);
+  if (strip->edit) {
+    switch (c) {
+      case 9: return EditKeyAction(strip, EditKey::Next);
+      case kKeyBackTab: return EditKeyAction(strip, EditKey::Previous);
+      case kKeyLeft: return EditKeyAction(strip, EditKey::Left);
+      case kKeyRight: return EditKeyAction(strip, EditKey::Right);
+      case kKeyUp: return EditKeyAction(strip, EditKey::Up);
+      case kKeyDown: return EditKeyAction(strip, EditKey::Down);
+    }
+  }
   switch (c) {
     case ' ':
       strip->paused = !strip->paused;
@@ -121,85 +320,159 @@ Action Key(Strip* strip, char c) {
       return Action::Redraw;
     case 's':
     case 'S': {
-      char result[sizeof strip->status - 16];
+      char result[sizeof strip->status];
       bool ok = strip->hooks->snapshot(strip->context, result, sizeof result);
-      std::snprintf(strip->status, sizeof strip->status, "%s%s", ok ? "wrote " : "", result);
+      TextBuilder message(strip->status, sizeof strip->status);
+      if (ok) message.Append("wrote ");
+      message.Append(result);  // a path too long to show leaves "wrote"
       return Action::Redraw;
     }
     case 'v':
     case 'V':
-      OpenEntry(strip, "");
+      OpenEntry(strip, Entry::Variable, "");
       return Action::Redraw;
+    case 'e':
+    case 'E':
+      strip->edit = !strip->edit;
+      strip->hooks->editMode(strip->context, strip->edit);
+      Say(strip, strip->edit ? "edit: drag a gauge, its corner sizes it (Shift: any aspect)" : "edit mode off");
+      return Action::Redraw;
+    case 'w':
+    case 'W': return EditKeyAction(strip, EditKey::Write);
+    case 26: return EditKeyAction(strip, EditKey::Undo);  // Ctrl+Z
+    case 'r':
+    case 'R': return EditKeyAction(strip, EditKey::Reload);
+    case 'z':
+    case 'Z': return Action::Zoom;
+    case '1':
+      return ShowPane(strip, Pane::Events);
+    case '2':
+      return ShowPane(strip, Pane::Offsets);
+    case 'p':
+    case 'P':
+      strip->eventsPaused = !strip->eventsPaused;
+      if (strip->eventsPaused) Freeze(strip);
+      strip->scroll = 0;
+      strip->pane = Pane::Events;
+      return Action::Redraw;
+    case kKeyPageUp: return Scroll(strip, (strip->height - kPaneRowsTop) / kPaneRowHeight - 1);
+    case kKeyPageDown: return Scroll(strip, -((strip->height - kPaneRowsTop) / kPaneRowHeight - 1));
+    case 'q':
+    case 'Q':
+    case 27: return Action::Quit;
   }
   return Action::None;
 }
 
+Action Scroll(Strip* strip, int lines) {
+  if (strip->pane != Pane::Events) return Action::None;
+  int count = ShownEvents(strip);
+  int scroll = strip->scroll + lines;
+  if (scroll > count - 1) scroll = count - 1;
+  if (scroll < 0) scroll = 0;
+  if (scroll == strip->scroll) return Action::None;
+  strip->scroll = scroll;
+  return Action::Redraw;
+}
+
 Action Click(Strip* strip, int x, int y) {
+  int column = x - strip->left;
+  if (y >= kPaneTop && y < kPaneTop + 18) {
+    int tab = (column - 8) / kTabWidth;
+    if (column < 8 || tab > 1) return Action::None;
+    return ShowPane(strip, tab == 0 ? Pane::Events : Pane::Offsets);
+  }
+  if (strip->pane == Pane::Offsets && y >= kTankRowsTop) {
+    int tank = (y - kTankRowsTop) / kPaneRowHeight;
+    if (strip->hooks->offsetCount(strip->context) < 0 || tank >= strip->hooks->tankCount(strip->context))
+      return Action::None;
+    strip->entryTank = tank;
+    OpenEntry(strip, Entry::Tank, "");
+    return Action::Redraw;
+  }
   int row = (y - kVariableTop) / kRowHeight;
   if (y < kVariableTop || row >= kMaxRows || row >= strip->hooks->variableCount(strip->context)) return Action::None;
-  uint32_t id = 0;
-  double value = 0;
-  strip->hooks->variableAt(strip->context, row, &id, &value);
-  int column = x - strip->left;
-  if ((value == 0.0 || value == 1.0) && column >= kToggleLeft && column < kToggleLeft + kToggleWidth) {
-    strip->hooks->setVariable(strip->context, id, value == 0.0 ? 1.0 : 0.0);
+  VariableRow v = {};
+  strip->hooks->variableAt(strip->context, row, &v);
+  if (column >= kHoldLeft && column < kHoldLeft + kHoldWidth) {
+    Hold(strip, v.id, !v.held);
+    strip->entry = Entry::None;
+    return Action::Redraw;
+  }
+  if (v.flag && column >= kToggleLeft && column < kToggleLeft + kToggleWidth) {
+    int to = v.value == 0.0 ? 1 : 0;
+    strip->hooks->setVariable(strip->context, v.id, to);
     char message[64];
-    std::snprintf(message, sizeof message, "set %u %d", id, value == 0.0 ? 1 : 0);
+    std::snprintf(message, sizeof message, "set %u %d", v.id, to);
     Say(strip, message);
-    strip->editing = false;
+    strip->entry = Entry::None;
     return Action::Redraw;
   }
   char start[24];
-  std::snprintf(start, sizeof start, "%u ", id);
-  OpenEntry(strip, start);
+  std::snprintf(start, sizeof start, "%u ", v.id);
+  OpenEntry(strip, Entry::Variable, start);
   return Action::Redraw;
 }
 
 void Draw(Strip* strip, raster::Surface* window) {
   const int x = strip->left;
   Fill(window, x, 0, kWidth, strip->height, kBackground);
-  char state[40];
-  std::snprintf(state, sizeof state, "RUNNING, %d cycles a second", panel_constants::kCyclesPerSecond);
-  text::Draw(window, x + 8, 6, strip->paused ? "PAUSED" : state, kAccent, 15.0);
-  text::Draw(window, x + 8, 26, "space run/pause   N one cycle   O mouse areas", kDim, kTextHeight);
-  text::Draw(window, x + 8, 42, "S snapshot   V set a variable", kDim, kTextHeight);
-  if (strip->editing) {
-    char line[80];
-    std::snprintf(line, sizeof line, "set: %s_", strip->entry);
-    Fill(window, x + 4, 58, kWidth - 8, 18, kBoxOff);
-    text::Draw(window, x + 8, 60, line, kText, kTextHeight);
-  } else {
-    text::Draw(window, x + 8, 60, strip->status, kText, kTextHeight);
+  char state[96];
+  int cycle = strip->hooks->cycle(strip->context);
+  char zoom[16];
+  if (strip->zoomPercent > 0) std::snprintf(zoom, sizeof zoom, "%d%%", strip->zoomPercent);
+  else std::snprintf(zoom, sizeof zoom, "fit");
+  std::snprintf(state, sizeof state, "%s   cycle %d   zoom %s", strip->paused ? "PAUSED" : "RUNNING", cycle, zoom);
+  text::Draw(window, x + 8, 6, state, strip->paused ? kWarn : kAccent, 15.0);
+  if (strip->edit) {
+    Fill(window, x + kWidth - 58, 5, 50, 18, kEditColour);
+    text::Draw(window, x + kWidth - 48, 6, "EDIT", 0xFF000000u, 14.0);
   }
-  text::Draw(window, x + 8, kVariableTop - 18, "variables read: id, value (click to set)", kDim, kTextHeight);
+  text::Draw(window, x + 8, 26, "space run/pause  N step  O frames  S snapshot  V set  Z zoom", kDim, 12.0);
+  text::Draw(window, x + 8, 41,
+             strip->edit ? "Tab/Shift+Tab pick  arrows move  W write  Ctrl+Z undo  R reload  E done"
+                         : "E edit  W write  Ctrl+Z undo  R reload  1/2 pane  P pause list  Q quit",
+             strip->edit ? kEditColour : kDim, 12.0);
+  if (strip->entry != Entry::None) {
+    char line[96];
+    if (strip->entry == Entry::Tank) std::snprintf(line, sizeof line, "tank %d level %%: %s_", strip->entryTank + 1, strip->text);
+    else std::snprintf(line, sizeof line, "set: %s_", strip->text);
+    Fill(window, x + 4, 57, kWidth - 8, 18, kBoxOff);
+    text::Draw(window, x + 8, 59, line, kText, kTextHeight);
+    text::Draw(window, x + 8, 76, strip->status, std::strstr(strip->status, "type ") == strip->status ? kDim : kWarn, 12.0);
+  } else {
+    text::Draw(window, x + 8, 59, strip->status, kText, kTextHeight);
+    text::Draw(window, x + 8, 78, "variables read: id, name, value (click: set)", kDim, 12.0);
+  }
   int count = strip->hooks->variableCount(strip->context);
   for (int i = 0; i < count && i < kMaxRows; ++i) {
-    uint32_t id = 0;
-    double value = 0;
-    strip->hooks->variableAt(strip->context, i, &id, &value);
+    VariableRow v = {};
+    strip->hooks->variableAt(strip->context, i, &v);
     int y = kVariableTop + i * kRowHeight;
-    char cell[40];
-    std::snprintf(cell, sizeof cell, "%u", id);
+    char cell[64], fitted[64];
+    std::snprintf(cell, sizeof cell, "%u", v.id);
     text::Draw(window, x + 8, y, cell, kText, kTextHeight);
-    std::snprintf(cell, sizeof cell, "%.9g", value);
-    text::Draw(window, x + 70, y, cell, kText, kTextHeight);
-    if (value == 0.0 || value == 1.0) {
-      Fill(window, x + kToggleLeft, y + 1, kToggleWidth, kRowHeight - 2, value == 1.0 ? kBoxOn : kBoxOff);
-      text::Draw(window, x + kToggleLeft + 8, y, value == 1.0 ? "on" : "off", kText, kTextHeight);
-    }
+    Fit(v.name, kNameWidth, fitted, sizeof fitted);
+    text::Draw(window, x + kNameLeft, y, fitted, kDim, kTextHeight);
+    std::snprintf(cell, sizeof cell, "%.9g%s%s", v.value, v.unit[0] != '\0' ? " " : "", v.unit);
+    Fit(cell, kToggleLeft - kValueLeft - 4, fitted, sizeof fitted);
+    text::Draw(window, x + kValueLeft, y, fitted, kText, kTextHeight);
+    if (v.flag) DrawBox(window, x + kToggleLeft, y, kToggleWidth, v.value != 0.0 ? kBoxOn : kBoxOff, v.value != 0.0 ? "on" : "off");
+    DrawBox(window, x + kHoldLeft, y, kHoldWidth, v.held ? kBoxHeld : kBoxOff, v.held ? "held" : "hold");
   }
   if (count > kMaxRows) {
     char more[48];
     std::snprintf(more, sizeof more, "and %d more", count - kMaxRows);
     text::Draw(window, x + 8, kVariableTop + kMaxRows * kRowHeight - 4, more, kDim, kTextHeight);
   }
-  text::Draw(window, x + 8, kEventHeader, "key events and sounds, newest first", kDim, kTextHeight);
-  int events = strip->hooks->eventCount(strip->context);
-  for (int i = 0, y = kEventHeader + 18; i < events && y + kEventRowHeight <= strip->height; ++i, y += kEventRowHeight) {
-    char line[128];
-    strip->hooks->eventAt(strip->context, events - 1 - i, line, sizeof line);
-    text::Draw(window, x + 8, y, line, i == 0 ? kText : kDim, 12.0);
+  const char* tabs[] = {"1 events", "2 offsets"};
+  for (int t = 0; t < 2; ++t) {
+    bool chosen = int(strip->pane) == t;
+    Fill(window, x + 8 + t * kTabWidth, kPaneTop, kTabWidth - 4, 18, chosen ? 0xFF3A4A5Cu : kBoxOff);
+    text::Draw(window, x + 16 + t * kTabWidth, kPaneTop + 1, tabs[t], chosen ? kText : kDim, kTextHeight);
   }
+  if (strip->pane == Pane::Events) DrawEvents(strip, window);
+  else DrawOffsets(strip, window);
 }
 
 }  // namespace live_strip

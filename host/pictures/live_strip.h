@@ -1,8 +1,11 @@
-// The live strip beside the panel in the window: every simulator variable the
-// modules have read, with its id, its value and a way to set it (a typed
-// entry, a toggle for 0/1 values), the run's state and keys, and every key
-// event and sound call, newest first. Platform-neutral: the window feeds it
-// characters and clicks and draws what it paints.
+// The live strip beside the panel in the window: the run's state, every
+// simulator variable the modules have read (its id, name, value and unit,
+// a typed entry, an on/off box for flags, a hold), and below one of two
+// panes: the key events and sound calls, newest first, repeats folded, to
+// pause and scroll; or the offsets the last cycle exchanged and the fuel
+// tanks. It also carries the keys of edit mode to the window's owner.
+// Platform-neutral: the window feeds it keys and clicks and draws what it
+// paints.
 #pragma once
 
 #include <cstdint>
@@ -11,27 +14,75 @@
 
 namespace live_strip {
 
+// A row of the variables the modules have read.
+struct VariableRow {
+  uint32_t id;
+  double value;
+  const char* name;  // "" when the bench does not know the id
+  const char* unit;  // "" for none
+  bool flag;         // 0 or 1: an on/off box
+  bool held;         // set back to its value before every cycle
+};
+
+// Keys of edit mode, passed on to the window's owner.
+enum class EditKey { Next, Previous, Left, Right, Up, Down, Write, Undo, Reload };
+
 // What the strip asks of the window's owner. Event indexes count from the
 // oldest.
 struct Hooks {
   int (*variableCount)(void* context);  // every variable the modules have read
-  void (*variableAt)(void* context, int index, uint32_t* id, double* value);
+  void (*variableAt)(void* context, int index, VariableRow* row);
   void (*setVariable)(void* context, uint32_t id, double value);  // the user's entry
-  int (*eventCount)(void* context);  // key events and sound calls
+  void (*holdVariable)(void* context, uint32_t id, bool hold);
+  int (*eventCount)(void* context);  // key events and sound calls, repeats folded
   void (*eventAt)(void* context, int index, char* text, int size);
-  void (*overlay)(void* context, raster::Surface* panel);  // every mouse area, named
+  void (*overlay)(void* context, raster::Surface* panel);  // every gauge framed and named
   // A picture of the panel next to the trace: its path, or false with why.
   bool (*snapshot)(void* context, char* text, int size);
   void (*runState)(void* context, bool paused);  // space, or N (which pauses)
+  int (*cycle)(void* context);                   // the panel cycles run so far
+  // The offsets pane: the exchange of the last cycle that had one, and the
+  // fuel tanks. offsetCount is -1 when no offset server runs.
+  int (*offsetCount)(void* context);
+  void (*offsetAt)(void* context, int index, char* text, int size);
+  int (*tankCount)(void* context);
+  void (*tankAt)(void* context, int index, char* text, int size);
+  void (*setTank)(void* context, int index, double percent);
+  // Edit mode: a press on the panel picks a gauge (or its corner, to size
+  // it), drags move it; the keys act on the one picked. Panel pixels.
+  void (*editMode)(void* context, bool on);
+  void (*editPress)(void* context, int x, int y);
+  void (*editDrag)(void* context, int x, int y, bool freeAspect);
+  void (*editRelease)(void* context);
+  // A word for the status line, or false when the key does nothing.
+  bool (*editKey)(void* context, EditKey key, char* status, int size);
+  void (*title)(void* context, char* text, int size);  // the window's
+  void (*paneShown)(void* context, bool offsets);      // 1 or 2, or a tab clicked
 };
 
-inline constexpr int kWidth = 380;
+inline constexpr int kWidth = 440;
 inline constexpr int kMinHeight = 720;
 inline constexpr int kVariableTop = 96;  // the first variable row
 inline constexpr int kRowHeight = 17;
-inline constexpr int kMaxRows = 26;
-inline constexpr int kToggleLeft = 300;  // the 0/1 box of a row, from the strip's left
-inline constexpr int kToggleWidth = 40;
+inline constexpr int kMaxRows = 20;
+inline constexpr int kToggleLeft = 322;  // the on/off box of a flag's row, from the strip's left
+inline constexpr int kToggleWidth = 36;
+inline constexpr int kHoldLeft = 364;    // the hold box of every row
+inline constexpr int kHoldWidth = 68;
+inline constexpr int kPaneTop = kVariableTop + kMaxRows * kRowHeight + 8;  // the pane's tabs
+inline constexpr int kPaneRowsTop = kPaneTop + 40;
+inline constexpr int kPaneRowHeight = 15;
+inline constexpr int kTabWidth = 90;  // "events", then "offsets", from the strip's left + 8
+
+// Special keys, past the characters.
+inline constexpr int kKeyLeft = 0x101, kKeyRight = 0x102, kKeyUp = 0x103, kKeyDown = 0x104;
+inline constexpr int kKeyPageUp = 0x105, kKeyPageDown = 0x106;
+inline constexpr int kKeyBackTab = 0x107;  // Shift+Tab
+
+enum class Pane { Events, Offsets };
+inline constexpr int kFrozenLines = 64;  // the newest lines of a paused event list
+inline constexpr int kFrozenLineSize = 112;
+enum class Entry { None, Variable, Tank };
 
 struct Strip {
   const Hooks* hooks;
@@ -40,23 +91,39 @@ struct Strip {
   int height;
   bool paused;
   bool overlay;
-  bool editing;
-  char entry[48];  // "ID VALUE"
+  bool edit;
+  Entry entry;
+  int entryTank;     // Entry::Tank: which
+  char text[48];     // what is typed: "ID VALUE", or a tank's percent
   char status[160];
+  Pane pane;
+  bool eventsPaused;  // the list stands still, as it was then:
+  char frozen[kFrozenLines][kFrozenLineSize];  // its lines, oldest first
+  int frozenCount;
+  int frozenCycle;
+  int scroll;         // lines back from the newest shown
+  int zoomPercent;    // the window's, for the status line (0: fit)
 };
 
 Strip Make(const Hooks* hooks, void* context, int left, int height);
 
 // What the window does after a key or a click.
-enum class Action { None, Redraw, Step };
+enum class Action { None, Redraw, Step, Zoom, Quit };
 
-// A typed character: in an entry, digits and the like, backspace (8), Enter
-// (13) to set, Escape (27) to cancel; else space pauses and resumes, N steps
-// one cycle, O toggles the overlay, S takes a snapshot, V opens an entry.
-Action Key(Strip* strip, char c);
-// A click at window pixel (x, y) in the strip: on a row's 0/1 box it flips
-// the value, elsewhere on a row it opens an entry for that variable.
+// A key: a character, or a kKey* code. In an entry: digits and the like,
+// backspace (8), Enter (13) to set, Escape (27) to cancel, anything else
+// refused with a word. Else: space pauses and resumes, N steps one cycle,
+// O frames every gauge, S takes a snapshot, V opens an entry, H holds or
+// releases the variable of an open entry, E edit mode (Tab, Shift+Tab,
+// arrows, W, Ctrl+Z there), R reloads, Z zooms, 1 and 2 choose the pane,
+// P pauses the event list, PageUp/PageDown scroll it, Q and Escape quit.
+Action Key(Strip* strip, int key);
+// A click at window pixel (x, y) in the strip: a flag's on/off box flips
+// it, a row's hold box holds or releases it, elsewhere on a row it opens an
+// entry; the pane's tabs choose it; a tank's row opens an entry for its level.
 Action Click(Strip* strip, int x, int y);
+// The mouse wheel over the strip: lines back (positive) or forward.
+Action Scroll(Strip* strip, int lines);
 
 // The strip's part of the window's canvas.
 void Draw(Strip* strip, raster::Surface* window);

@@ -9,34 +9,45 @@
 # Then a scenario that sets the clock hands over to the window: space
 # pauses, N runs one cycle at a time; live.txt is the scenario and the
 # cycles, and replays to the very same trace.
-# Usage: live_window_test.sh PREFIX OUT_DIR PANEL_HOST PANEL GAUGES SCENARIO
+# Then the workbench, on copies of the panel folder (panel.cfg in CRLF) and
+# the gauges, after a scenario that leaves the generator feeding: the
+# offsets pane shows its two writes; a tank's level is set in the pane; a
+# bad entry is refused with a message; in edit mode a drag moves the
+# MainSwitch and W writes panel.cfg, which then differs from the original in
+# that one line only, with a backup beside it; Ctrl+Z and W give the
+# original back byte for byte; the Clock's module, replaced by one with
+# another face, is reloaded with R and shows the new face; Q quits; and the
+# replay of live.txt (which holds the reload) writes the very same trace.
+# Usage: live_window_test.sh PREFIX OUT_DIR PANEL_HOST PANEL GAUGES SCENARIO GENERATOR_SCENARIO CLOCK_BITMAPS_DIR
 set -u
-prefix=$1 out=$2 program=$3 panel=$4 gauges=$5 handover=$6
+prefix=$1 out=$2 program=$3 panel=$4 gauges=$5 handover=$6 generator=$7 clock_bitmaps=$8
 rm -rf "$out"
 mkdir -p "$out/live" "$out/replay" "$out/handover" "$out/handover_replay"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The window's client area: the 720 x 270 panel, the 380 x 720 strip to its right.
-client_w=1100 client_h=720
+# The window's client area: the 720 x 270 panel, the 440 x 720 strip to its right.
+client_w=1160 client_h=720
 
 fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && cat "$log"; exit 1; }
 . "$(dirname "$0")/xvfb_display.sh"
 start_xvfb "$out"
 
 log=$out/live.log
-# open_window LOG ARGS...: panel_host --window in the background.
+# open_window LOG ARGS...: panel_host --window in the background, on
+# run_panel and run_gauges.
+run_panel=$panel run_gauges=$gauges
 open_window() {
   log=$1
   shift
-  timeout 200 wine "$program" --panel "$panel" --gauges "$gauges" "$@" --window >"$log" 2>&1 &
+  timeout 200 wine "$program" --panel "$run_panel" --gauges "$run_gauges" "$@" --window >"$log" 2>&1 &
   program_pid=$!
   find_window "$client_w" "$client_h"
   xdotool windowfocus --sync "$window" 2>/dev/null
 }
-# replay LIVE_DIR REPLAY_DIR AWK_PROGRAM: live.txt run without a window; the
-# two traces, each row through the awk program, must be equal.
+# replay LIVE_DIR REPLAY_DIR AWK_PROGRAM [OPTION...]: live.txt run without a
+# window; the two traces, each row through the awk program, must be equal.
 replay() {
   [ -s "$1/live.txt" ] || fail "no live.txt"
-  wine "$program" --panel "$panel" --gauges "$gauges" --scenario "Z:$1/live.txt" --out "Z:$2" \
+  wine "$program" --panel "$run_panel" --gauges "$run_gauges" --scenario "Z:$1/live.txt" --out "Z:$2" "${@:4}" \
     >"$2.log" 2>&1 || { cat "$2.log"; fail "the replay of $1/live.txt failed"; }
   tr -d '\r' <"$1/trace.csv" | awk -F, -v OFS=, "$3" >"$1_rows.csv"
   tr -d '\r' <"$2/trace.csv" | awk -F, -v OFS=, "$3" >"$2_rows.csv"
@@ -82,7 +93,7 @@ echo "clock: $changed pixels changed"
 # RezhimSwitch, StartButton.
 # The strip lists the element variables first, the RI needle's 769 at the
 # top: its on/off box turns it on, the typed entry sets it again.
-click 1030 101
+click 1052 101
 poll log_has 'live: set 769 1' || fail "the on/off box of the strip's first row did not set 769"
 xdotool type --delay 30 'v769 1'
 xdotool key Return
@@ -138,4 +149,116 @@ head -n "$lines" "$out/handover/live.txt" | cmp -s - "$handover" || fail "live.t
 grep -Eq '^set (557|5) ' <(tail -n +$((lines + 1)) "$out/handover/live.txt") &&
   fail "the clock that the scenario set was recorded as running"
 replay "$out/handover" "$out/handover_replay" '{ print }'
+
+# --- The workbench.
+bench=$out/bench
+mkdir -p "$bench/panel" "$bench/gauges" "$bench/live" "$bench/replay"
+cp "${panel#Z:}"/* "$bench/panel/"
+sed 's/$/\r/' "${panel#Z:}/panel.cfg" >"$bench/panel/panel.cfg"
+cp "$bench/panel/panel.cfg" "$bench/original.cfg"
+cp "${gauges#Z:}"/*.gau "$bench/gauges/"
+run_panel=Z:$bench/panel run_gauges=Z:$bench/gauges
+open_window "$out/bench.log" --scenario "Z:$generator" --server --out "Z:$bench/live"
+
+# The offsets pane: the generator's two doubles in the last cycle's exchange
+# (each time the pane is chosen it is printed too; the window's first cycle
+# may not have run yet).
+generator_writes() {
+  xdotool type 12
+  sleep 0.2
+  log_has 'write 0x282C 8  10  GeneratorSwitch' && log_has 'write 0x2870 8  28  GeneratorSwitch'
+}
+poll generator_writes || fail "the offsets pane did not show the generator's writes at 0x282C and 0x2870"
+shot offsets_pane && convert "$out/offsets_pane.png" -crop "440x720+$((cx + 720))+$cy" +repage "$out/offsets_strip.png"
+# Tank 1 (the pane's first tank row) to 50 %.
+click 740 487
+xdotool type --delay 30 '50'
+xdotool key Return
+poll log_has 'live: seed 0x0B74 4 4194304' || fail "the pane did not set tank 1's level"
+
+# A bad entry: refused, said so (in red under the entry), nothing set.
+xdotool type --delay 30 'v769 1x'
+xdotool key Return
+refusal() {
+  shot refused && convert "$out/refused.png" -crop "440x16+$((cx + 720))+$((cy + 76))" +repage "$out/refused_line.png"
+  red=$(convert "$out/refused_line.png" -fuzz 12% -fill black +opaque '#FF7060' -fill white -opaque '#FF7060' \
+        -format '%[fx:round(mean*w*h)]' info:)
+  [ "$red" -gt 30 ]
+}
+poll refusal || fail "a bad entry said nothing (${red:-?} red pixels under it)"
+grep -q 'live: set 769' "$log" && fail "a bad entry set a value"
+xdotool key Escape  # closes the entry, no more
+sleep 1
+kill -0 "$program_pid" 2>/dev/null || fail "Escape in an entry ended the program"
+echo "bad entry refused ($red pixels of the message)"
+
+# Edit mode: the MainSwitch (20 x 64 at 228, 108) dragged by (30, 10).
+xdotool type e
+poll log_has 'live: edit mode on' || fail "E did not start edit mode"
+xdotool mousemove $((cx + 238)) $((cy + 140)) mousedown 1
+for step in 1 2 3 4 5 6; do xdotool mousemove $((cx + 238 + 5 * step)) $((cy + 140 + step * 10 / 6)); sleep 0.05; done
+xdotool mouseup 1
+poll log_has 'live: moved MainSwitch at 258, 118' || fail "the drag did not move the MainSwitch"
+shot edit_mode
+xdotool type w
+poll log_has 'live: wrote 1 changed line' || fail "W wrote nothing"
+line=$(grep -n 'MainSwitch' "$bench/original.cfg" | cut -d: -f1)
+sed "${line}s/228, 108/258, 118/" "$bench/original.cfg" >"$bench/expected.cfg"
+grep -q $'258, 118, 20\r$' "$bench/expected.cfg" || fail "no CRLF line to expect"
+cmp "$bench/expected.cfg" "$bench/panel/panel.cfg" ||
+  { diff "$bench/expected.cfg" "$bench/panel/panel.cfg" | cat -A | head; fail "panel.cfg differs from the original in more than the MainSwitch's line"; }
+cmp -s "$bench/original.cfg" "$bench/panel/panel.cfg.bak" || fail "no backup of the original beside panel.cfg"
+# Undone and written again: the original, byte for byte; the backup stays the one.
+xdotool key ctrl+z
+poll log_has 'live: undone: back MainSwitch at 228, 108' || fail "Ctrl+Z did not undo the move"
+xdotool type w
+poll log_has 'live: wrote 1 changed line.*' || fail "W after the undo wrote nothing"
+writes() { [ "$(grep -c 'live: wrote 1 changed line' "$log")" -eq 2 ]; }
+poll writes || fail "W after the undo wrote nothing"
+cmp "$bench/original.cfg" "$bench/panel/panel.cfg" || fail "the undone move did not give the original panel.cfg back"
+[ -e "$bench/panel/panel.cfg.bak1" ] && fail "a second backup for one session"
+echo "edit mode: one line moved and written, undone and written back"
+
+# A rebuilt Clock: its bitmaps with their palettes inverted (black, the
+# transparent colour, kept), put in place of the loaded file as a build does.
+clock=140x131+570+12
+shot clock_old_face && crop "$out/clock_old_face.png" "$clock" "$out/clock_old.png"
+perl -e '
+  local $/; open(F, "<:raw", $ARGV[0]) or die; my $gau = <F>; close F;
+  my $found = 0;
+  for my $bmp (@ARGV[2 .. $#ARGV]) {
+    open(B, "<:raw", $bmp) or die; my $dib = substr(<B>, 14); close B;
+    for (my $at = index($gau, $dib); $at >= 0; $at = index($gau, $dib, $at + 1)) {
+      for my $i (0 .. 255) {
+        my $p = $at + 40 + 4 * $i;
+        my ($b, $g, $r) = unpack("C3", substr($gau, $p, 3));
+        substr($gau, $p, 3) = pack("C3", 255 - $b, 255 - $g, 255 - $r) if $b + $g + $r > 0;
+      }
+      $found++;
+    }
+  }
+  $found or die "no bitmap of the Clock in the module\n";
+  open(O, ">:raw", $ARGV[1]) or die; print O $gau; close O;
+' "$bench/gauges/Karvo_Clock.gau" "$bench/Karvo_Clock.gau.new" "$clock_bitmaps"/*.bmp || fail "could not make the rebuilt Clock"
+mv "$bench/Karvo_Clock.gau.new" "$bench/gauges/Karvo_Clock.gau"
+click 640 40  # picks the Clock
+poll log_has 'live: reload' && fail "reloaded before R"
+xdotool type r
+poll log_has 'live: reload Karvo_Clock in cycle' || fail "R did not reload the Clock's module"
+log_has 'live: reload ZK8_N1_APU' && fail "R reloaded another module than the picked gauge's"
+new_face() {
+  shot clock_new_face && crop "$out/clock_new_face.png" "$clock" "$out/clock_new.png"
+  face_changed=$(compare -metric AE "$out/clock_old.png" "$out/clock_new.png" null: 2>&1)
+  [ "${face_changed%% *}" -gt 3000 ] 2>/dev/null
+}
+poll new_face || fail "the reloaded Clock does not show its new face (${face_changed:-?} pixels changed)"
+echo "reload: $face_changed pixels of the Clock changed"
+xdotool type q
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "Q did not end the program"
+wait "$program_pid" || fail "exit status $? after Q"
+program_pid=
+grep -q '^reload Karvo_Clock$' "$bench/live/live.txt" || fail "live.txt does not hold the reload"
+grep -q '^reload' <(tr -d '\r' <"$bench/live/trace.csv") || fail "the trace does not show the reload"
+replay "$bench/live" "$bench/replay" '{ print }' --server
 echo "live window test passed"

@@ -1,6 +1,8 @@
 // The panel in a real window: a timer at the simulator's panel rate runs a
-// cycle and redraws; left clicks go to the panel, keys and clicks beside it
-// to the live strip; it runs until closed.
+// cycle and redraws; left clicks go to the panel (in edit mode they pick
+// and drag gauges instead), keys and clicks beside it to the live strip;
+// the panel is shown at 1x, 2x or fitted to the window; it runs until
+// closed (or Q / Escape).
 #include <windows.h>
 
 #include <cstdio>
@@ -23,17 +25,26 @@ constexpr UINT kTickMilliseconds = 10;
 constexpr int64_t kMostCyclesAtOnce = 4;
 const char kWindowClass[] = "PanelHostWindow";
 using panel_constants::kOutsidePanel;  // below a panel lower than the strip, as in snapshots
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+
+enum class Zoom { One, Two, Fit };
 
 struct WindowState {
   const WindowPanel* panel;
   raster::Surface canvas;       // the whole client area
   raster::Surface panelCanvas;  // the panel alone, before it is placed
+  raster::Surface zoomed;       // the panel as shown, when not at 1x
   LARGE_INTEGER start;
   LARGE_INTEGER frequency;
   int64_t cyclesRun;
   live_strip::Strip strip;
   bool wasPaused;
+  bool dragging;
+  Zoom zoom;
+  int shownWidth, shownHeight;  // the panel as shown
 };
+
+bool Live(const WindowState* state) { return state->panel->live != nullptr; }
 
 // Cycles fall due from now on, not for the time spent paused.
 void Restart(WindowState* state) {
@@ -54,18 +65,111 @@ int64_t CyclesDue(WindowState* state) {
   return behind;
 }
 
+// The client area a zoom of 1x or 2x needs.
+void ClientFor(const WindowState* state, int scale, int* width, int* height) {
+  *width = state->panel->width * scale;
+  *height = state->panel->height * scale;
+  if (Live(state)) {
+    *width += live_strip::kWidth;
+    if (*height < live_strip::kMinHeight) *height = live_strip::kMinHeight;
+  }
+}
+
+// The canvas for a client area of width x height, and the panel's size in
+// it: at its zoom, or as large as fits beside the strip.
+void Layout(WindowState* state, int width, int height) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  const WindowPanel& panel = *state->panel;
+  int w = panel.width, h = panel.height;
+  if (state->zoom == Zoom::Two) {
+    w *= 2;
+    h *= 2;
+  } else if (state->zoom == Zoom::Fit) {
+    int roomW = width - (Live(state) ? live_strip::kWidth : 0);
+    if (roomW < 1) roomW = 1;
+    // The larger scale that keeps the whole panel in the room left.
+    if (int64_t(roomW) * panel.height <= int64_t(height) * panel.width) {
+      w = roomW;
+      h = int(int64_t(roomW) * panel.height / panel.width);
+    } else {
+      h = height;
+      w = int(int64_t(height) * panel.width / panel.height);
+    }
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+  }
+  state->shownWidth = w;
+  state->shownHeight = h;
+  raster::FreeSurface(&state->zoomed);
+  if (w != panel.width || h != panel.height) state->zoomed = raster::MakeSurface(w, h, 0xFF000000u);
+  if (state->canvas.width != width || state->canvas.height != height) {
+    raster::FreeSurface(&state->canvas);
+    state->canvas = raster::MakeSurface(width, height, kOutsidePanel);
+  }
+  // A panel wider than the window leaves the strip in view, over its right part.
+  state->strip.left = Live(state) && w > width - live_strip::kWidth ? width - live_strip::kWidth : w;
+  if (state->strip.left < 0) state->strip.left = 0;
+  state->strip.height = height;
+  state->strip.zoomPercent = state->zoom == Zoom::One ? 100 : state->zoom == Zoom::Two ? 200 : 0;
+}
+
+// Window pixels to panel pixels; false outside the panel.
+bool ToPanel(const WindowState* state, int x, int y, int* px, int* py) {
+  if (x < 0 || y < 0 || x >= state->shownWidth || y >= state->shownHeight) return false;
+  if (Live(state) && x >= state->strip.left) return false;
+  *px = int(int64_t(x) * state->panel->width / state->shownWidth);
+  *py = int(int64_t(y) * state->panel->height / state->shownHeight);
+  return true;
+}
+
 void Redraw(WindowState* state, HWND window) {
   if (state->canvas.pixels == nullptr) return;
   const WindowPanel& panel = *state->panel;
   panel.draw(panel.context, &state->panelCanvas);
-  if (panel.live != nullptr && state->strip.overlay) panel.live->overlay(panel.context, &state->panelCanvas);
-  raster::Blit(&state->canvas, state->panelCanvas, 0, 0, true);
-  if (panel.live != nullptr) live_strip::Draw(&state->strip, &state->canvas);
+  if (Live(state) && (state->strip.overlay || state->strip.edit)) panel.live->overlay(panel.context, &state->panelCanvas);
+  for (int i = 0; i < state->canvas.width * state->canvas.height; ++i) state->canvas.pixels[i] = kOutsidePanel;
+  if (state->zoomed.pixels != nullptr) {
+    raster::ScaleArea(state->panelCanvas, &state->zoomed);
+    raster::Blit(&state->canvas, state->zoomed, 0, 0, true);
+  } else {
+    raster::Blit(&state->canvas, state->panelCanvas, 0, 0, true);
+  }
+  if (Live(state)) live_strip::Draw(&state->strip, &state->canvas);
   InvalidateRect(window, nullptr, FALSE);
+}
+
+// The window's frame around a client area of width x height.
+void Resize(HWND window, int width, int height) {
+  RECT frame = {0, 0, width, height};
+  AdjustWindowRect(&frame, kStyle, FALSE);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void NextZoom(WindowState* state, HWND window) {
+  state->zoom = state->zoom == Zoom::One ? Zoom::Two : state->zoom == Zoom::Two ? Zoom::Fit : Zoom::One;
+  if (state->zoom == Zoom::Fit) {
+    RECT client;
+    GetClientRect(window, &client);
+    Layout(state, client.right, client.bottom);
+  } else {
+    int width = 0, height = 0;
+    ClientFor(state, state->zoom == Zoom::Two ? 2 : 1, &width, &height);
+    Layout(state, width, height);
+    Resize(window, width, height);  // WM_SIZE lays it out again at the size it got
+  }
+  std::printf("live: zoom %s\n", state->zoom == Zoom::One ? "1x" : state->zoom == Zoom::Two ? "2x" : "fit");
+  std::fflush(stdout);
 }
 
 void Act(WindowState* state, HWND window, live_strip::Action action) {
   if (action == live_strip::Action::None) return;
+  if (action == live_strip::Action::Quit) {
+    DestroyWindow(window);
+    return;
+  }
+  if (action == live_strip::Action::Zoom) NextZoom(state, window);
   if (action == live_strip::Action::Step) state->panel->cycle(state->panel->context);
   if (state->wasPaused && !state->strip.paused) Restart(state);
   state->wasPaused = state->strip.paused;
@@ -89,6 +193,53 @@ void Paint(WindowState* state, HWND window) {
   EndPaint(window, &paint);
 }
 
+int SpecialKey(WPARAM key) {
+  switch (key) {
+    case VK_LEFT: return live_strip::kKeyLeft;
+    case VK_RIGHT: return live_strip::kKeyRight;
+    case VK_UP: return live_strip::kKeyUp;
+    case VK_DOWN: return live_strip::kKeyDown;
+    case VK_PRIOR: return live_strip::kKeyPageUp;
+    case VK_NEXT: return live_strip::kKeyPageDown;
+  }
+  return 0;
+}
+
+void MousePress(WindowState* state, HWND window, int x, int y) {
+  int px = 0, py = 0;
+  if (ToPanel(state, x, y, &px, &py)) {
+    if (Live(state) && state->strip.edit) {
+      state->panel->live->editPress(state->panel->context, px, py);
+      state->dragging = true;
+      SetCapture(window);
+      Redraw(state, window);
+      return;
+    }
+    // Between cycles, as the host does: the next cycle acts on it.
+    state->panel->click(state->panel->context, px, py);
+    if (state->strip.paused) Redraw(state, window);
+  } else if (Live(state) && x >= state->strip.left) {
+    Act(state, window, live_strip::Click(&state->strip, x, y));
+  }
+}
+
+void MouseDrag(WindowState* state, HWND window, int x, int y, bool shift) {
+  if (!state->dragging) return;
+  // Past the panel's edge the gauge goes on following the pointer.
+  int px = int(int64_t(x) * state->panel->width / state->shownWidth);
+  int py = int(int64_t(y) * state->panel->height / state->shownHeight);
+  state->panel->live->editDrag(state->panel->context, px, py, shift);
+  Redraw(state, window);
+}
+
+void MouseRelease(WindowState* state, HWND window) {
+  if (!state->dragging) return;
+  state->dragging = false;
+  ReleaseCapture();
+  state->panel->live->editRelease(state->panel->context);
+  Redraw(state, window);
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   switch (message) {
@@ -107,20 +258,39 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (due > 0) Redraw(state, window);
       }
       return 0;
-    case WM_LBUTTONDOWN:
-      if (state != nullptr) {
-        int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
-        if (x < state->panel->width && y < state->panel->height) {
-          // Between cycles, as the host does: the next cycle acts on it.
-          state->panel->click(state->panel->context, x, y);
-          if (state->strip.paused) Redraw(state, window);
-        } else if (state->panel->live != nullptr && x >= state->strip.left) {
-          Act(state, window, live_strip::Click(&state->strip, x, y));
-        }
+    case WM_SIZE:
+      if (state != nullptr && wParam != SIZE_MINIMIZED) {
+        Layout(state, LOWORD(lParam), HIWORD(lParam));
+        Redraw(state, window);
       }
       return 0;
+    case WM_LBUTTONDOWN:
+      if (state != nullptr) MousePress(state, window, short(LOWORD(lParam)), short(HIWORD(lParam)));
+      return 0;
+    case WM_MOUSEMOVE:
+      if (state != nullptr)
+        MouseDrag(state, window, short(LOWORD(lParam)), short(HIWORD(lParam)), (wParam & MK_SHIFT) != 0);
+      return 0;
+    case WM_LBUTTONUP:
+      if (state != nullptr) MouseRelease(state, window);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (state != nullptr && state->dragging && reinterpret_cast<HWND>(lParam) != window) MouseRelease(state, window);
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (state != nullptr && Live(state))
+        Act(state, window, live_strip::Scroll(&state->strip, short(HIWORD(wParam)) / WHEEL_DELTA * 3));
+      return 0;
+    case WM_KEYDOWN:
+      if (state != nullptr && Live(state) && SpecialKey(wParam) != 0)
+        Act(state, window, live_strip::Key(&state->strip, SpecialKey(wParam)));
+      return 0;
     case WM_CHAR:
-      if (state != nullptr && state->panel->live != nullptr) Act(state, window, live_strip::Key(&state->strip, char(wParam)));
+      if (state != nullptr && Live(state)) {
+        int key = int(wParam);
+        if (key == 9 && GetKeyState(VK_SHIFT) < 0) key = live_strip::kKeyBackTab;
+        Act(state, window, live_strip::Key(&state->strip, key));
+      }
       return 0;
     case WM_PAINT:
       if (state != nullptr) {
@@ -142,6 +312,12 @@ WindowResult Failed(const char* reason) {
   WindowResult result = {false, {}};
   std::snprintf(result.reason, sizeof result.reason, "%s", reason);
   return result;
+}
+
+void FreeAll(WindowState* state) {
+  raster::FreeSurface(&state->canvas);
+  raster::FreeSurface(&state->panelCanvas);
+  raster::FreeSurface(&state->zoomed);
 }
 
 }  // namespace
@@ -174,19 +350,16 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
     return Failed("no panel to show");
   WindowResult can = WindowCanOpen();
   if (!can.ok) return can;
-  int width = panel.width, height = panel.height;
-  if (panel.live != nullptr) {
-    width += live_strip::kWidth;
-    if (height < live_strip::kMinHeight) height = live_strip::kMinHeight;
-  }
   WindowState state = {};
   state.panel = &panel;
-  state.canvas = raster::MakeSurface(width, height, kOutsidePanel);
+  state.zoom = Zoom::One;
+  int width = 0, height = 0;
+  ClientFor(&state, 1, &width, &height);
   state.panelCanvas = raster::MakeSurface(panel.width, panel.height, 0xFF000000u);
   state.strip = live_strip::Make(panel.live, panel.context, panel.width, height);
+  Layout(&state, width, height);
   if (state.canvas.pixels == nullptr || state.panelCanvas.pixels == nullptr) {
-    raster::FreeSurface(&state.canvas);
-    raster::FreeSurface(&state.panelCanvas);
+    FreeAll(&state);
     return Failed("out of memory for the window's picture");
   }
 
@@ -198,16 +371,16 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
   windowClass.lpszClassName = kWindowClass;
   RegisterClassA(&windowClass);  // already registered on a second run: fine
 
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  // The panel's and its window's titles, then the program's.
+  char title[256] = "panel_host";
+  if (panel.live != nullptr && panel.live->title != nullptr) panel.live->title(panel.context, title, sizeof title);
   RECT frame = {0, 0, width, height};
-  AdjustWindowRect(&frame, style, FALSE);
-  HWND window = CreateWindowA(kWindowClass, "panel_host", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              instance, &state);
+  AdjustWindowRect(&frame, kStyle, FALSE);
+  HWND window = CreateWindowA(kWindowClass, title, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr, instance, &state);
   if (window == nullptr) {
     DWORD error = GetLastError();
-    raster::FreeSurface(&state.canvas);
-    raster::FreeSurface(&state.panelCanvas);
+    FreeAll(&state);
     char reason[96];
     std::snprintf(reason, sizeof reason, "the window could not be created (error %lu)", error);
     return Failed(reason);
@@ -224,8 +397,7 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  raster::FreeSurface(&state.canvas);
-  raster::FreeSurface(&state.panelCanvas);
+  FreeAll(&state);
   return {true, {}};
 }
 

@@ -27,7 +27,7 @@ start_xvfb() {
 # its client area on the screen, which sits at the bottom centre of whatever
 # frame Wine draws itself when no window manager runs.
 find_window() {
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^panel_host$' | head -n1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name 'panel_host$' | head -n1)
   [ -n "$window" ] || fail "no panel window"
   eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
   local border=$(( (WIDTH - $1) / 2 ))

@@ -25,7 +25,7 @@ void CheckSteps() {
   Check(scenario.stepCount >= 0 && scenario.stepCount <= scenario_file::kMaxSteps);
   for (int i = 0; i < scenario.stepCount; ++i) {
     const scenario_file::Step& step = scenario.steps[i];
-    Check(int(step.kind) >= 0 && step.kind <= scenario_file::StepKind::Window);
+    Check(int(step.kind) >= 0 && step.kind <= scenario_file::StepKind::Reload);
     Check(Terminated(step.gauge, sizeof step.gauge));
     if (step.kind == scenario_file::StepKind::Plot) {
       Check(step.plot.columnCount >= 1 && step.plot.columnCount <= scenario_file::kMaxPlotColumns);

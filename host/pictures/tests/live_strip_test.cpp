@@ -11,21 +11,37 @@
 
 namespace {
 
+struct Variable {
+  uint32_t id;
+  double value;
+  bool flag;
+  bool held;
+};
+
 struct Owner {
-  std::vector<std::pair<uint32_t, double>> variables;
+  std::vector<Variable> variables;
   std::vector<std::pair<uint32_t, double>> sets;
+  std::vector<std::pair<uint32_t, bool>> holds;
+  std::vector<std::pair<int, double>> tanks;
+  std::vector<live_strip::EditKey> editKeys;
+  std::vector<std::string> events;
   int snapshots = 0;
+  bool server = true;
+  bool edit = false;
 };
 
 Owner* OwnerOf(void* context) { return static_cast<Owner*>(context); }
 int VariableCount(void* c) { return int(OwnerOf(c)->variables.size()); }
-void VariableAt(void* c, int i, uint32_t* id, double* value) {
-  *id = OwnerOf(c)->variables[size_t(i)].first;
-  *value = OwnerOf(c)->variables[size_t(i)].second;
+void VariableAt(void* c, int i, live_strip::VariableRow* row) {
+  const Variable& v = OwnerOf(c)->variables[size_t(i)];
+  *row = {v.id, v.value, "name", "", v.flag, v.held};
 }
 void SetVariable(void* c, uint32_t id, double value) { OwnerOf(c)->sets.push_back({id, value}); }
-int EventCount(void*) { return 0; }
-void EventAt(void*, int, char* text, int) { text[0] = '\0'; }
+void HoldVariable(void* c, uint32_t id, bool hold) { OwnerOf(c)->holds.push_back({id, hold}); }
+int EventCount(void* c) { return int(OwnerOf(c)->events.size()); }
+void EventAt(void* c, int i, char* text, int size) {
+  std::snprintf(text, size_t(size), "%s", OwnerOf(c)->events[size_t(i)].c_str());
+}
 void Overlay(void*, raster::Surface*) {}
 bool Snapshot(void* c, char* text, int size) {
   OwnerOf(c)->snapshots += 1;
@@ -33,9 +49,30 @@ bool Snapshot(void* c, char* text, int size) {
   return true;
 }
 void RunState(void*, bool) {}
-constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, EventCount, EventAt, Overlay, Snapshot,
-                                      RunState};
+int CycleNow(void*) { return 12; }
+int OffsetCount(void* c) { return OwnerOf(c)->server ? 2 : -1; }
+void OffsetAt(void*, int i, char* text, int size) { std::snprintf(text, size_t(size), "offset %d", i); }
+int TankCount(void*) { return 2; }
+void TankAt(void*, int i, char* text, int size) { std::snprintf(text, size_t(size), "tank %d", i + 1); }
+void SetTank(void* c, int i, double percent) { OwnerOf(c)->tanks.push_back({i, percent}); }
+void EditMode(void* c, bool on) { OwnerOf(c)->edit = on; }
+void EditPress(void*, int, int) {}
+void EditDrag(void*, int, int, bool) {}
+void EditRelease(void*) {}
+bool EditKeyHook(void* c, live_strip::EditKey key, char* status, int size) {
+  OwnerOf(c)->editKeys.push_back(key);
+  std::snprintf(status, size_t(size), "done");
+  return true;
+}
+void Title(void*, char* text, int size) { std::snprintf(text, size_t(size), "title"); }
+void PaneShown(void*, bool) {}
+constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, HoldVariable, EventCount, EventAt,
+                                      Overlay, Snapshot, RunState, CycleNow, OffsetCount, OffsetAt, TankCount, TankAt,
+                                      SetTank, EditMode, EditPress, EditDrag, EditRelease, EditKeyHook, Title,
+                                      PaneShown};
 constexpr int kLeft = 720;
+
+bool EntryOpen(const live_strip::Strip& strip) { return strip.entry != live_strip::Entry::None; }
 
 live_strip::Action Type(live_strip::Strip* strip, const char* keys) {
   live_strip::Action last = live_strip::Action::None;
@@ -50,20 +87,24 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
     bool set;
     uint32_t id;
     double value;
-    bool stillOpen;  // a refused entry stays for the user to fix
+    bool stillOpen;  // a refused entry stays for the user to fix, and says why
+    const char* why;
   } cases[] = {
-      {"v769 1\r", true, 769, 1, false},
-      {"v0x301 0.25\r", true, 769, 0.25, false},
-      {"v  5   -12.5e1 \r", true, 5, -125, false},
-      {"v7699\b 2\r", true, 769, 2, false},     // backspace
-      {"v\b\b769 1\r", true, 769, 1, false},    // backspace on an empty entry
-      {"v769 1q;!\r", true, 769, 1, false},      // characters no number has are not taken
-      {"v769\r", false, 0, 0, true},            // no value
-      {"v769 1x\r", false, 0, 0, true},
-      {"v769 1e999\r", false, 0, 0, true},      // infinite
-      {"v4294967296 1\r", false, 0, 0, true},
-      {"v 1\r", false, 0, 0, true},             // no id
-      {"v769 1\x1b\r", false, 0, 0, false},     // cancelled before Enter
+      {"v769 1\r", true, 769, 1, false, nullptr},
+      {"v0x301 0.25\r", true, 769, 0.25, false, nullptr},
+      {"v  5   -12.5e1 \r", true, 5, -125, false, nullptr},
+      {"v7699\b 2\r", true, 769, 2, false, nullptr},     // backspace
+      {"v\b\b769 1\r", true, 769, 1, false, nullptr},    // backspace on an empty entry
+      {"v769 1q;!\r", true, 769, 1, false, nullptr},      // characters no number has are not taken
+      {"v769 1q", false, 0, 0, true, "'q' does not belong in an entry"},  // ... and say so
+      {"v769\r", false, 0, 0, true, "no value"},
+      {"v769 1x\r", false, 0, 0, true, "text after the value"},
+      {"v769 1e999\r", false, 0, 0, true, "not a finite number"},
+      {"v4294967296 1\r", false, 0, 0, true, "past 0xFFFFFFFF"},
+      {"v 1\r", false, 0, 0, true, "no value"},             // no id: the 1 is the id
+      {"v0x 1\r", false, 0, 0, true, "the id is not a number"},
+      {"v\r", false, 0, 0, true, "empty"},
+      {"v769 1\x1b\r", false, 0, 0, false, nullptr},     // cancelled before Enter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -71,13 +112,13 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
     live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
     Type(&strip, c.keys);
     ASSERT_EQ(owner.sets.size(), c.set ? 1u : 0u);
-    EXPECT_EQ(strip.editing, c.stillOpen);
+    EXPECT_EQ(EntryOpen(strip), c.stillOpen);
     if (c.set) {
       EXPECT_EQ(owner.sets[0].first, c.id);
       EXPECT_DOUBLE_EQ(owner.sets[0].second, c.value);
     }
-    if (c.stillOpen) {
-      EXPECT_NE(std::strstr(strip.status, "not ID VALUE"), nullptr);
+    if (c.why != nullptr) {
+      EXPECT_NE(std::strstr(strip.status, c.why), nullptr) << strip.status;
     }
   }
 }
@@ -97,38 +138,121 @@ TEST(LiveStrip, KeysPauseStepOverlayAndSnapshotOutsideAnEntry) {
   Type(&strip, "s");
   EXPECT_EQ(owner.snapshots, 1);
   EXPECT_NE(std::strstr(strip.status, "live_1.png"), nullptr);
-  EXPECT_EQ(Type(&strip, "q"), live_strip::Action::None);
+  EXPECT_EQ(Type(&strip, "q"), live_strip::Action::Quit);
+  EXPECT_EQ(Type(&strip, "\x1b"), live_strip::Action::Quit);
+  EXPECT_EQ(Type(&strip, "z"), live_strip::Action::Zoom);
 
   Type(&strip, "v1 n s o ");
-  EXPECT_TRUE(strip.editing);
+  EXPECT_TRUE(EntryOpen(strip));
+  EXPECT_EQ(Type(&strip, "\x1b"), live_strip::Action::Redraw);  // Escape in an entry closes it, no more
+  EXPECT_FALSE(EntryOpen(strip));
+  Type(&strip, "v1 n s o ");
   EXPECT_TRUE(strip.paused);
   EXPECT_TRUE(strip.overlay);
   EXPECT_EQ(owner.snapshots, 1);
 }
 
-// A click on a 0/1 value's box flips it; elsewhere on a row it opens an
-// entry for that row's variable; off the rows it does nothing.
+// A click on a flag's box flips it; elsewhere on a row it opens an entry
+// for that row's variable; off the rows it does nothing.
 TEST(LiveStrip, ClicksOnRowsToggleOrOpenAnEntry) {
   Owner owner;
-  owner.variables = {{769, 0}, {751, 1}, {557, 3600.5}};
+  owner.variables = {{769, 0, true, false}, {364, 1, true, false}, {557, 3600.5, false, false}, {751, 1, false, false}};
   live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
   auto rowY = [](int row) { return live_strip::kVariableTop + row * live_strip::kRowHeight + 5; };
   int box = kLeft + live_strip::kToggleLeft + 5;
 
   live_strip::Click(&strip, box, rowY(0));
   live_strip::Click(&strip, box, rowY(1));
-  live_strip::Click(&strip, box, rowY(2));  // not 0/1: an entry, no toggle
+  live_strip::Click(&strip, box, rowY(3));  // 1, but no flag: an entry, no toggle
+  live_strip::Click(&strip, box, rowY(2));  // not a flag: an entry for it instead
   ASSERT_EQ(owner.sets.size(), 2u);
   EXPECT_EQ(owner.sets[0], std::make_pair(uint32_t(769), 1.0));
-  EXPECT_EQ(owner.sets[1], std::make_pair(uint32_t(751), 0.0));
-  EXPECT_TRUE(strip.editing);
+  EXPECT_EQ(owner.sets[1], std::make_pair(uint32_t(364), 0.0));
+  EXPECT_TRUE(EntryOpen(strip));
   Type(&strip, "43200\r");
   ASSERT_EQ(owner.sets.size(), 3u);
   EXPECT_EQ(owner.sets[2], std::make_pair(uint32_t(557), 43200.0));
 
-  EXPECT_EQ(live_strip::Click(&strip, box, rowY(3)), live_strip::Action::None);
+  EXPECT_EQ(live_strip::Click(&strip, box, rowY(4)), live_strip::Action::None);
   EXPECT_EQ(live_strip::Click(&strip, box, live_strip::kVariableTop - 4), live_strip::Action::None);
-  EXPECT_FALSE(strip.editing);
+  EXPECT_FALSE(EntryOpen(strip));
+}
+
+// Holding: a row's hold box, or H in an entry that names the variable.
+TEST(LiveStrip, HoldsAndReleasesVariables) {
+  Owner owner;
+  owner.variables = {{769, 0, true, false}, {557, 3600.5, false, true}};
+  live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
+  auto rowY = [](int row) { return live_strip::kVariableTop + row * live_strip::kRowHeight + 5; };
+  int hold = kLeft + live_strip::kHoldLeft + 5;
+  live_strip::Click(&strip, hold, rowY(0));
+  live_strip::Click(&strip, hold, rowY(1));
+  Type(&strip, "v557h");   // held: H releases it
+  Type(&strip, "v600 h");  // not read yet: held all the same
+  Type(&strip, "vh");      // no id: refused, the entry stays
+  std::vector<std::pair<uint32_t, bool>> expected = {{769, true}, {557, false}, {557, false}, {600, true}};
+  EXPECT_EQ(owner.holds, expected);
+  EXPECT_TRUE(EntryOpen(strip));
+  EXPECT_TRUE(owner.sets.empty());
+}
+
+// The panes: tabs and keys choose; the offsets pane's tank rows take a level
+// from 0 to 100 %; the event list pauses (newer lines wait) and scrolls.
+TEST(LiveStrip, PanesTanksAndTheEventList) {
+  Owner owner;
+  live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
+  live_strip::Click(&strip, kLeft + 8 + live_strip::kTabWidth + 10, live_strip::kPaneTop + 5);
+  EXPECT_EQ(strip.pane, live_strip::Pane::Offsets);
+  int tank2 = live_strip::kPaneRowsTop - 2 + live_strip::kPaneRowHeight + 5;
+  live_strip::Click(&strip, kLeft + 20, tank2);
+  Type(&strip, "101\r");
+  EXPECT_NE(std::strstr(strip.status, "0 to 100"), nullptr);
+  Type(&strip, "\b\b\b62.5\r");
+  std::vector<std::pair<int, double>> tanks = {{1, 62.5}};
+  EXPECT_EQ(owner.tanks, tanks);
+  owner.server = false;  // no server: no tank rows
+  EXPECT_EQ(live_strip::Click(&strip, kLeft + 20, tank2), live_strip::Action::None);
+  Type(&strip, "1");
+  EXPECT_EQ(strip.pane, live_strip::Pane::Events);
+
+  for (int i = 0; i < 40; ++i) owner.events.push_back("event " + std::to_string(i));
+  Type(&strip, "p");
+  EXPECT_TRUE(strip.eventsPaused);
+  owner.events.push_back("event 40");
+  owner.events[39] = "event 39, folded again";  // the paused list shows it as it was
+  EXPECT_STREQ(strip.frozen[39], "event 39");
+  EXPECT_EQ(live_strip::Scroll(&strip, 5), live_strip::Action::Redraw);
+  EXPECT_EQ(strip.scroll, 5);
+  EXPECT_EQ(live_strip::Scroll(&strip, 100), live_strip::Action::Redraw);
+  EXPECT_EQ(strip.scroll, 39);  // the oldest at the top, no further
+  EXPECT_EQ(live_strip::Scroll(&strip, 1), live_strip::Action::None);
+  Type(&strip, "p");  // running again: from the newest
+  EXPECT_FALSE(strip.eventsPaused);
+  EXPECT_EQ(strip.scroll, 0);
+}
+
+// Tab and the arrows pick and move only in edit mode; W, Ctrl+Z and R
+// always reach the owner; E says so to the owner.
+TEST(LiveStrip, EditKeysReachTheOwnerInEditMode) {
+  Owner owner;
+  live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
+  EXPECT_EQ(live_strip::Key(&strip, live_strip::kKeyLeft), live_strip::Action::None);
+  EXPECT_EQ(live_strip::Key(&strip, 9), live_strip::Action::None);
+  Type(&strip, "e");
+  EXPECT_TRUE(owner.edit);
+  live_strip::Key(&strip, 9);
+  live_strip::Key(&strip, live_strip::kKeyBackTab);
+  for (int k : {live_strip::kKeyLeft, live_strip::kKeyRight, live_strip::kKeyUp, live_strip::kKeyDown})
+    live_strip::Key(&strip, k);
+  Type(&strip, "w\x1ar");
+  Type(&strip, "e");
+  EXPECT_FALSE(owner.edit);
+  Type(&strip, "w");
+  using K = live_strip::EditKey;
+  std::vector<K> expected = {K::Next, K::Previous, K::Left, K::Right, K::Up, K::Down, K::Write, K::Undo, K::Reload,
+                             K::Write};
+  EXPECT_EQ(owner.editKeys, expected);
+  EXPECT_STREQ(strip.status, "done");
 }
 
 }  // namespace

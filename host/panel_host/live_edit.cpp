@@ -1,0 +1,320 @@
+#include "host/panel_host/live_edit.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "host/common/text_builder.h"
+#include "host/pictures/render.h"
+
+namespace panel_host {
+
+namespace {
+
+using panel_cfg_writer::Geometry;
+using text_builder::TextBuilder;
+
+constexpr int kOutlineBox = 32;  // as the layout draws a gauge that is not there
+constexpr int kSmallest = 4;     // pixels a side, when sized
+constexpr int kFarthest = 16384;  // as far as a panel line reaches
+constexpr uint32_t kSelectColour = 0xFFFFE040u;
+constexpr size_t kMostFileBytes = 1u << 20;
+
+Geometry Of(const panel_file::Placement& p) { return {p.x, p.y, p.width, p.height}; }
+
+int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+// The placement takes the geometry, and its drawn size follows it.
+void Apply(Editor* e, int i, const Geometry& to) {
+  panel_file::Placement& p = e->panel->placements[i];
+  Placed& placed = e->layout->placed[i];
+  p.x = Clamp(to.x, -kFarthest, kFarthest);
+  p.y = Clamp(to.y, -kFarthest, kFarthest);
+  p.width = Clamp(to.width, 0, kFarthest);
+  p.height = p.width > 0 ? Clamp(to.height, 0, kFarthest) : 0;
+  if (placed.gauge != nullptr) {
+    render::GaugeSize(static_cast<HMODULE>(e->layout->modules[placed.module].library), placed.gauge, p.width,
+                      p.height, &placed.width, &placed.height);
+  } else {
+    placed.width = p.width > 0 ? p.width : kOutlineBox;
+    placed.height = p.height > 0 ? p.height : placed.width;
+  }
+}
+
+void Push(Editor* e, int i, const Geometry& before) {
+  if (e->undoCount == kMaxUndo) {  // the oldest goes
+    std::memmove(e->undo, e->undo + 1, sizeof e->undo[0] * (kMaxUndo - 1));
+    e->undoCount -= 1;
+  }
+  e->undo[e->undoCount++] = {i, before};
+}
+
+void Where(const Editor& e, int i, const char* what, char* status, size_t size) {
+  char name[2 * panel_file::kNameSize];
+  PlacementName(*e.layout, i, name, sizeof name);
+  const panel_file::Placement& p = e.panel->placements[i];
+  TextBuilder out(status, size);
+  out.Format("%s %s at %d, %d", what, name, p.x, p.y);
+  if (p.width > 0) out.Format(", width %d", p.width);
+  if (p.height > 0) out.Format(", height %d", p.height);
+  out.Format(" (line %d)", p.line);
+}
+
+void Say(const char* status) {
+  std::printf("live: %s\n", status);
+  std::fflush(stdout);
+}
+
+// The top-most placement of the window at (x, y), its corner reach taken in.
+int PlacementUnder(const Editor& e, int x, int y, bool* corner) {
+  for (int i = e.panel->placementCount - 1; i >= 0; --i) {
+    const panel_file::Placement& p = e.panel->placements[i];
+    const Placed& placed = e.layout->placed[i];
+    if (p.window != e.picture) continue;
+    int right = p.x + placed.width, bottom = p.y + placed.height;
+    bool nearCorner = x >= right - kCornerReach && x < right + kCornerReach / 2 && y >= bottom - kCornerReach &&
+                      y < bottom + kCornerReach / 2;
+    bool inside = x >= p.x && y >= p.y && x < right && y < bottom;
+    if (!inside && !nearCorner) continue;
+    *corner = nearCorner;
+    return i;
+  }
+  return -1;
+}
+
+// The file whole into a new buffer; null, with why, when it cannot be read.
+char* ReadWhole(const char* path, size_t* length, char* status, size_t size) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    TextBuilder(status, size).Format("cannot read %s", path);
+    return nullptr;
+  }
+  char* text = new (std::nothrow) char[kMostFileBytes + 1];
+  size_t n = text != nullptr ? std::fread(text, 1, kMostFileBytes + 1, file) : 0;
+  std::fclose(file);
+  if (text == nullptr || n > kMostFileBytes) {
+    delete[] text;
+    TextBuilder(status, size).Format("%s is too large to write back", path);
+    return nullptr;
+  }
+  text[n] = '\0';
+  *length = n;
+  return text;
+}
+
+// PATH.bak, or the first of PATH.bak1, .bak2, ... that is free: an older
+// backup is never written over.
+bool FreeBackupName(const char* path, char* backup, size_t size) {
+  for (int n = 0; n < 100; ++n) {
+    TextBuilder name(backup, size);
+    if (n == 0 ? !name.Format("%s.bak", path) : !name.Format("%s.bak%d", path, n)) return false;
+    if (GetFileAttributesA(backup) == INVALID_FILE_ATTRIBUTES) return true;
+  }
+  return false;
+}
+
+void PrintLine(void* context, int line, const char* before, const char* after) {
+  std::printf("live: %s:%d\n  before: %s\n  after:  %s\n", static_cast<const char*>(context), line, before, after);
+}
+
+}  // namespace
+
+void StartEditor(Editor* e, panel_file::Panel* panel, Layout* layout, int picture) {
+  e->panel = panel;
+  e->layout = layout;
+  e->picture = picture;
+  e->selected = -1;
+  e->drag = Editor::Drag::None;
+  e->undoCount = 0;
+  e->backup[0] = '\0';
+  for (int i = 0; i < panel->placementCount; ++i) e->written[i] = Of(panel->placements[i]);
+}
+
+void EditPress(Editor* e, int x, int y) {
+  bool corner = false;
+  int i = PlacementUnder(*e, x, y, &corner);
+  e->selected = i;
+  e->drag = Editor::Drag::None;
+  if (i < 0) return;
+  e->drag = corner ? Editor::Drag::Size : Editor::Drag::Move;
+  e->pressX = x;
+  e->pressY = y;
+  e->start = Of(e->panel->placements[i]);
+  e->startWidth = e->layout->placed[i].width;
+  e->startHeight = e->layout->placed[i].height;
+}
+
+void EditDrag(Editor* e, int x, int y, bool freeAspect) {
+  if (e->selected < 0 || e->drag == Editor::Drag::None) return;
+  Geometry to = e->start;
+  int dx = x - e->pressX, dy = y - e->pressY;
+  if (e->drag == Editor::Drag::Move) {
+    to.x += dx;
+    to.y += dy;
+  } else {
+    int width = e->startWidth + dx;
+    if (width < kSmallest) width = kSmallest;
+    to.width = width;
+    if (freeAspect) {
+      to.height = e->startHeight + dy < kSmallest ? kSmallest : e->startHeight + dy;
+    } else if (e->start.height > 0) {
+      // The line gives a height: it follows the width, keeping the aspect.
+      to.height = int((long long)width * e->startHeight / (e->startWidth > 0 ? e->startWidth : 1));
+      if (to.height < 1) to.height = 1;
+    }  // else the line keeps no height: the gauge's own aspect holds
+  }
+  Apply(e, e->selected, to);
+}
+
+bool EditRelease(Editor* e, char* status, size_t size) {
+  bool dragged = e->drag != Editor::Drag::None;
+  e->drag = Editor::Drag::None;
+  if (!dragged || e->selected < 0) return false;
+  const Geometry now = Of(e->panel->placements[e->selected]);
+  if (now == e->start) {
+    Where(*e, e->selected, "picked", status, size);
+    return false;
+  }
+  Push(e, e->selected, e->start);
+  Where(*e, e->selected, "moved", status, size);
+  Say(status);
+  return true;
+}
+
+void SelectNext(Editor* e, int step, char* status, size_t size) {
+  int count = e->panel->placementCount;
+  int i = e->selected;
+  for (int tries = 0; tries < count; ++tries) {
+    i = i < 0 ? (step > 0 ? 0 : count - 1) : (i + step + count) % count;
+    if (e->panel->placements[i].window == e->picture) {
+      e->selected = i;
+      Where(*e, i, "picked", status, size);
+      return;
+    }
+  }
+  TextBuilder(status, size).Append("no gauge in this window");
+}
+
+bool Nudge(Editor* e, int dx, int dy, char* status, size_t size) {
+  if (e->selected < 0) {
+    TextBuilder(status, size).Append("pick a gauge first: click it, or Tab");
+    return false;
+  }
+  Geometry before = Of(e->panel->placements[e->selected]);
+  Geometry to = before;
+  to.x += dx;
+  to.y += dy;
+  Apply(e, e->selected, to);
+  Push(e, e->selected, before);
+  Where(*e, e->selected, "moved", status, size);
+  Say(status);
+  return true;
+}
+
+bool UndoMove(Editor* e, char* status, size_t size) {
+  if (e->undoCount == 0) {
+    TextBuilder(status, size).Append("nothing to undo");
+    return false;
+  }
+  const Editor::Undo& last = e->undo[--e->undoCount];
+  Apply(e, last.placement, last.before);
+  e->selected = last.placement;
+  Where(*e, last.placement, "undone: back", status, size);
+  Say(status);
+  return true;
+}
+
+bool WriteBack(Editor* e, char* status, size_t size) {
+  const char* path = e->layout->panelPath;
+  static panel_cfg_writer::Change changes[panel_file::kMaxPlacements];
+  int count = 0;
+  for (int i = 0; i < e->panel->placementCount; ++i) {
+    const panel_file::Placement& p = e->panel->placements[i];
+    if (Of(p) == e->written[i]) continue;
+    changes[count++] = {p.line, p.module, p.gauge, Of(p)};
+  }
+  if (count == 0) {
+    TextBuilder(status, size).Format("nothing to write: no gauge moved since the file was read or written");
+    Say(status);
+    return true;
+  }
+  size_t length = 0;
+  char* text = ReadWhole(path, &length, status, size);
+  if (text == nullptr) {
+    Say(status);
+    return false;
+  }
+  size_t room = length + size_t(count) * 64 + 1;
+  char* out = new (std::nothrow) char[room];
+  size_t outLength = 0;
+  panel_cfg_writer::Report report = {};
+  bool ok = out != nullptr && panel_cfg_writer::Rewrite(text, length, changes, count, out, room, &outLength, &report,
+                                                        PrintLine, const_cast<char*>(path));
+  delete[] text;
+  if (!ok) {
+    delete[] out;
+    if (report.faultLine > 0)
+      TextBuilder(status, size).Format("not written: %s:%d: %s (edited since it was read?)", path, report.faultLine,
+                                       report.why);
+    else TextBuilder(status, size).Format("not written: %s", report.why != nullptr ? report.why : "out of memory");
+    Say(status);
+    return false;
+  }
+  // The file as it was, once a session, beside it; then the new one in its
+  // place through a file of its own, so that a failed write leaves it whole.
+  if (e->backup[0] == '\0') {
+    char backup[sizeof e->backup];
+    if (!FreeBackupName(path, backup, sizeof backup) || !CopyFileA(path, backup, TRUE)) {
+      delete[] out;
+      TextBuilder(status, size).Format("not written: no backup of %s could be made", path);
+      Say(status);
+      return false;
+    }
+    std::snprintf(e->backup, sizeof e->backup, "%s", backup);
+    std::printf("live: the file as it was: %s\n", backup);
+  }
+  char fresh[300];
+  TextBuilder(fresh, sizeof fresh).Format("%s.new", path);
+  FILE* file = std::fopen(fresh, "wb");
+  bool written = file != nullptr && std::fwrite(out, 1, outLength, file) == outLength;
+  if (file != nullptr) written = std::fclose(file) == 0 && written;
+  delete[] out;
+  if (!written || !MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(fresh);
+    TextBuilder(status, size).Format("not written: cannot write %s", path);
+    Say(status);
+    return false;
+  }
+  for (int i = 0; i < e->panel->placementCount; ++i) e->written[i] = Of(e->panel->placements[i]);
+  TextBuilder(status, size).Format("wrote %d changed line%s to %s", report.changed, report.changed == 1 ? "" : "s",
+                                   path);
+  Say(status);
+  return true;
+}
+
+void DrawSelection(const Editor& e, raster::Surface* canvas) {
+  if (e.selected < 0) return;
+  const panel_file::Placement& p = e.panel->placements[e.selected];
+  const Placed& placed = e.layout->placed[e.selected];
+  auto put = [canvas](int px, int py) {
+    if (px >= 0 && py >= 0 && px < canvas->width && py < canvas->height) canvas->pixels[py * canvas->width + px] = kSelectColour;
+  };
+  int x = p.x - 2, y = p.y - 2, w = placed.width + 4, h = placed.height + 4;
+  for (int t = 0; t < 2; ++t) {
+    for (int i = x; i < x + w; ++i) put(i, y + t), put(i, y + h - 1 - t);
+    for (int j = y; j < y + h; ++j) put(x + t, j), put(x + w - 1 - t, j);
+  }
+  for (int j = 0; j < 7; ++j)  // the corner that sizes it
+    for (int i = 0; i < 7; ++i) put(p.x + placed.width - 4 + i, p.y + placed.height - 4 + j);
+}
+
+void PlacementName(const Layout& layout, int placement, char* name, size_t size) {
+  const panel_file::Placement& p = layout.panel->placements[placement];
+  TextBuilder out(name, size);
+  if (layout.placed[placement].gauge != nullptr && FindPlacement(layout, p.gauge) == placement) out.Append(p.gauge);
+  else out.Format("%s!%s", p.module, p.gauge);
+}
+
+}  // namespace panel_host
