@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/common/path_parts.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/text_lines.h"
 #include "host/panel_host/input_text.h"
@@ -180,14 +181,7 @@ void StartPlayback(const Options& options) {
     std::snprintf(root, sizeof root, "%s", options.root);
   } else {
     std::snprintf(root, sizeof root, "%s", options.gaugeFolders[0]);
-    size_t length = std::strlen(root);
-    while (length > 1 && (root[length - 1] == '\\' || root[length - 1] == '/')) root[--length] = '\0';
-    char* slash = std::strrchr(root, '\\');
-    char* other = std::strrchr(root, '/');
-    if (other > slash) slash = other;
-    if (slash == nullptr) std::snprintf(root, sizeof root, ".");
-    else if (slash > root && slash[-1] == ':') slash[1] = '\0';  // "Z:\"
-    else *slash = '\0';
+    if (!path_parts::CutToFolder(root)) std::snprintf(root, sizeof root, ".");
   }
   if (sound_stand_in::PlayFrom(root)) std::printf("sounds played from %s\n", root);
 }
@@ -212,10 +206,7 @@ struct Run {
 // The folder above path ("" when there is none).
 void Parent(const char* path, char* parent, size_t size) {
   std::snprintf(parent, size, "%s", path);
-  char* cut = std::strrchr(parent, '\\');
-  if (char* slash = std::strrchr(parent, '/'); slash != nullptr && (cut == nullptr || slash > cut)) cut = slash;
-  if (cut != nullptr) *cut = '\0';
-  else parent[0] = '\0';
+  if (!path_parts::CutToFolder(parent)) parent[0] = '\0';
 }
 
 // --panel DIR or DIR\panel.cfg, read as the simulator does: an [fltsim]
