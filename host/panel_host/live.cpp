@@ -183,7 +183,9 @@ void LiveDraw(void* context, raster::Surface* canvas) {
 
 const char* StepName(const Layout& layout, int placement, char* name, size_t size) {
   const panel_file::Placement& p = layout.panel->placements[placement];
-  if (FindPlacement(layout, p.gauge) == placement) std::snprintf(name, size, "%s", p.gauge);
+  if (int found = -1; FindPlacement(layout, p.gauge, &found) == Found::Placement &&
+                      layout.placed[found].records == layout.placed[placement].records)
+    std::snprintf(name, size, "%s", p.gauge);
   else std::snprintf(name, size, "%s!%s", p.module, p.gauge);
   return name;
 }

@@ -36,17 +36,18 @@ struct Options {
   bool window = false;
   bool sound = false;
   const char* root = nullptr;  // default: the folder that holds the gauges folder
+  int screenWidth = kDefaultScreenWidth;  // which file_NNNN= background a window takes
 };
 
 const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
     "                      [--scenario FILE] [--out DIR]\n"
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
-    "                      [--sound [--root DIR]] [--progress S]\n"
+    "                      [--sound [--root DIR]] [--progress S] [--screen-width N]\n"
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
-    "loads every module it names from the first DIR that has it\n"
-    "(DIR\\Module.gau; gauges of other modules are drawn as outlines), one\n"
+    "loads every module it names from the panel folder, else the first DIR\n"
+    "that has it (Module.gau; gauges of other modules are drawn as outlines), one\n"
     "service table for all, installs the gauges it places and runs the\n"
     "scenario's steps. Writes OUT\\trace.csv (one row per cycle) and the\n"
     "scenario's snapshots (one picture per window and VC texture) and plots.\n"
@@ -62,6 +63,8 @@ const char kBenchUsage[] =
     "              simulator's main folder; default: the folder above DIR)\n"
     "  --progress S  a progress line on stderr every S seconds of a long\n"
     "              cycles step (default 5; 0: after every cycle)\n"
+    "  --screen-width N  the screen the backgrounds are chosen for: file_1024=\n"
+    "              from 1024 wide on, else file= (default 1024)\n"
     "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
     "or a trapped service was called; 2 for bad input (each error names its\n"
     "file and line), a module that does not load, a step that could not be\n"
@@ -102,7 +105,14 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (std::strcmp(arg, "--window") == 0) options->window = true;
     else if (std::strcmp(arg, "--sound") == 0) options->sound = true;
     else if (std::strcmp(arg, "--root") == 0) ok = value(&options->root);
-    else ok = false;
+    else if (const char* width = nullptr; std::strcmp(arg, "--screen-width") == 0) {
+      long long number = 0;
+      if (!value(&width) || !text_lines::ParseInt(width, 320, 16384, &number)) {
+        std::fprintf(stderr, "panel_host: --screen-width needs pixels from 320 to 16384\n");
+        return false;
+      }
+      options->screenWidth = int(number);
+    } else ok = false;
     if (!ok) {
       std::fprintf(stderr, "panel_host: bad option %s\n\n", arg);
       PrintPanelUsage(stderr);
@@ -282,7 +292,8 @@ int RunWith(Run* run, int argc, char** argv) {
   session.scenario = &run->scenario;
   session.trace = &run->trace;
   session.offsets = options.server ? &run->offsets : nullptr;
-  Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr};
+  Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr,
+                     options.screenWidth, &run->scenario};
   if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&session)) return 2;
   int picture = ChosenWindow(run->layout, run->scenario, session.options.scenarioPath);
   if (picture < 0) return 2;

@@ -64,28 +64,29 @@ void OnKeyEvent(void* context, uint32_t id, uint32_t) {
 
 // --- installing and removing ------------------------------------------------
 
+void EchoInstall(void* context, const Placed& placed) {
+  if (static_cast<Session*>(context)->options.echo) std::printf("install \"%s\"\n", placed.gauge->gaugeName);
+}
+
+void EchoRemove(void* context, const Placed& placed) {
+  if (static_cast<Session*>(context)->options.echo) std::printf("remove \"%s\"\n", placed.gauge->gaugeName);
+}
+
+void EchoAfter(void* context, const Placed&) { Echo(static_cast<Session*>(context)); }
+
+void TraceSourceReads(void* context, const Placed& placed) {
+  auto* s = static_cast<Session*>(context);
+  if (s->trace != nullptr) RecordSourceReads(s->trace, placed.gauge);
+}
+
 void Install(Session* s) {
-  const Layout& layout = *s->layout;
-  for (int i = 0; i < layout.panel->placementCount; ++i) {
-    if (!layout.placed[i].first) continue;
-    if (s->options.echo) std::printf("install \"%s\"\n", layout.placed[i].gauge->gaugeName);
-    sim_host::Install(layout.placed[i].gauge);
-    Echo(s);
-  }
+  InstallPlacements(*s->layout, {s, EchoInstall, EchoAfter});
   s->installed = true;
   ReadServer(s);
   if (s->trace != nullptr) WriteRow(s->trace, "install", false);
 }
 
-void Remove(Session* s) {
-  const Layout& layout = *s->layout;
-  for (int i = 0; i < layout.panel->placementCount; ++i) {
-    if (!layout.placed[i].first) continue;
-    if (s->options.echo) std::printf("remove \"%s\"\n", layout.placed[i].gauge->gaugeName);
-    sim_host::Remove(layout.placed[i].gauge);
-    Echo(s);
-  }
-}
+void Remove(Session* s) { RemovePlacements(*s->layout, {s, EchoRemove, EchoAfter}); }
 
 // --- the steps ----------------------------------------------------------------
 
@@ -427,19 +428,18 @@ bool CheckSession(Session* s) {
     unsigned needs = scenario_file::NeedsOf(step.kind);
     s->stepGauge[i] = -1;
     if (needs & scenario_file::kNeedsGauge) {
-      s->stepGauge[i] = FindPlacement(*s->layout, step.text);
-      if (s->stepGauge[i] == -2) {
-        std::fprintf(stderr, "%s:%d: \"%s\" is on the panel more than once: say Module!Gauge\n", file, step.line,
-                     step.text);
-        return false;
+      const char* fault = nullptr;
+      switch (FindPlacement(*s->layout, step.text, &s->stepGauge[i])) {
+        case Found::Placement: break;
+        case Found::Ambiguous: fault = "is on the panel more than once: say Module!Gauge"; break;
+        case Found::OutlineOnly: fault = "is only an outline on the panel: its module or gauge is missing"; break;
+        case Found::Closed: fault = "is only in a window that starts closed (visible=0): open it with a window line"; break;
+        case Found::Absent:
+          std::fprintf(stderr, "%s:%d: no gauge \"%s\" on the panel\n", file, step.line, step.text);
+          return false;
       }
-      if (s->stepGauge[i] == -3) {
-        std::fprintf(stderr, "%s:%d: \"%s\" is only an outline on the panel: its module or gauge is missing\n", file,
-                     step.line, step.text);
-        return false;
-      }
-      if (s->stepGauge[i] < 0) {
-        std::fprintf(stderr, "%s:%d: no gauge \"%s\" on the panel\n", file, step.line, step.text);
+      if (fault != nullptr) {
+        std::fprintf(stderr, "%s:%d: \"%s\" %s\n", file, step.line, step.text, fault);
         return false;
       }
     }
@@ -519,11 +519,7 @@ void Cycle(Session* s) {
   s->cycle += 1;
   module_call::SetCycle(uint32_t(s->cycle));
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
-  for (int i = 0; i < layout.panel->placementCount; ++i) {
-    if (!layout.placed[i].first) continue;
-    sim_host::Cycle(layout.placed[i].gauge);
-    if (s->trace != nullptr) RecordSourceReads(s->trace, layout.placed[i].gauge);
-  }
+  ServePlacements(layout, {s, nullptr, TraceSourceReads});
   ReadServer(s);
   if (s->trace != nullptr) {
     char label[16];

@@ -13,7 +13,7 @@ set(switch "gauge00=ZK8_N1_APU!MainSwitch, 10, 10\r\n")
 set(cases
   "art_without_case|${head}file=APU_PANEL.BMP\r\n${switch}|aircraft/A/panel||720x270|0"
   "one_size_value|${head}file=apu_panel.bmp\r\nsize_mm=360\r\n${switch}|aircraft/A/panel||360x135|0"
-  "missing_art|${head}file=nothere.bmp\r\nbackground_color=1,2,3\r\n${switch}|aircraft/A/panel|panel.cfg:5: warning: no background nothere.bmp in .*: a flat colour|20x42|1"
+  "missing_art|${head}file=nothere.bmp\r\nbackground_color=1,2,3\r\n${switch}|aircraft/A/panel|panel.cfg:5: warning: no background nothere.bmp \\(file=\\) in .*: a flat colour|20x42|1"
   "missing_gauge|${head}${switch}gauge01=ZK8_N1_APU!NoSuchLamp, 50, 10, 40, 20\r\n|aircraft/A/panel|panel.cfg:6: warning: ZK8_N1_APU has no gauge \"NoSuchLamp\": drawn as an outline|90x42|1"
   "untitled_window|${head}${switch}[Window02]\r\n${switch}[Window01]\r\n${switch}|aircraft/A/panel|panel.cfg: warning: windows without a title in \\[Window Titles\\] are not shown: Window02 Window01|20x42|1"
   "unknown_key|${head}sparkle=7 // new in FS2004\r\n${switch}|aircraft/A/panel/panel.cfg|panel.cfg:5: warning: unknown key \"sparkle\" in \\[Window00\\], read past|20x42|1"
