@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxVariables = 256;
 constexpr int kMaxLog = 65536;
 constexpr int kMaxLayers = 32;
-constexpr int kMaxGauges = 64;
+constexpr int kMaxGauges = 1024;  // one per placement of the largest panel
 
 struct VariableSlot {
   uint32_t id;
