@@ -401,10 +401,12 @@ void KeepGaugesUpToGap(Panel* panel, int window) {
     panel->placements[i].window = -1;
   }
   const Placement& gap = panel->placements[lowest];
+  char more[32] = "";
+  if (end - next > 1) TextBuilder(more, sizeof more).Format(" and %d more", end - next - 1);
   Warn(panel, gap.line,
        "[%s] has no gauge%02d: the simulator reads a window's gauges up to the first gap in their numbers, so "
-       "gauge%02d and %d more are not shown",
-       panel->windows[window].name, next - first, gap.key, end - next - 1);
+       "gauge%02d%s %s not shown",
+       panel->windows[window].name, next - first, gap.key, more, end - next > 1 ? "are" : "is");
 }
 
 bool Finish(Reader* r) {
