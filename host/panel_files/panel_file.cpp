@@ -235,8 +235,9 @@ bool ParseWindowKey(Reader* r, char* key, char* value, int line) {
     if (!text_lines::CopyName(w.texture, sizeof w.texture, value))
       return Fail(r->error, line, "texture name longer than 63 characters", value);
   } else if (strcasecmp(key, "visible") == 0) {
+    // A pop-up that starts closed; a VC's texture is drawn whenever its view is.
     long long visible = 1;
-    w.hidden = ParseInt(value, 0, 1, &visible) && visible == 0;
+    w.hidden = !w.vcockpit && ParseInt(value, 0, 1, &visible) && visible == 0;
   } else if (!IsQuietWindowKey(key)) {
     Warn(panel, line, "unknown key \"%s\" in [%s], read past", key, w.name);
   }

@@ -433,7 +433,9 @@ bool CheckSession(Session* s) {
         case Found::Placement: break;
         case Found::Ambiguous: fault = "is on the panel more than once: say Module!Gauge"; break;
         case Found::OutlineOnly: fault = "is only an outline on the panel: its module or gauge is missing"; break;
-        case Found::Closed: fault = "is only in a window that starts closed (visible=0): open it with a window line"; break;
+        case Found::Closed:
+          fault = "is only in a window that starts closed (visible=0): open it with a window line";
+          break;
         case Found::Absent:
           std::fprintf(stderr, "%s:%d: no gauge \"%s\" on the panel\n", file, step.line, step.text);
           return false;

@@ -215,11 +215,12 @@ TEST(PanelFile, PicksTheBackgroundForTheScreenAndKeepsTheOthersToFallBackTo) {
 TEST(PanelFile, KnowsTheWindowsThatStartClosed) {
   panel_file::Error error;
   ASSERT_TRUE(panel_file::Parse("[Window Titles]\nWindow00=a\nWindow01=b\n[Window00]\nvisible=1\ngauge00=A!B,0,0\n"
-                                "[Window01]\nVISIBLE=0\ngauge00=A!B,0,0\n",
+                                "[Window01]\nVISIBLE=0\ngauge00=A!B,0,0\n[Vcockpit01]\nvisible=0\ngauge00=A!B,0,0\n",
                                 &panel, &error))
       << error.message;
   EXPECT_FALSE(panel.windows[0].hidden);
   EXPECT_TRUE(panel.windows[1].hidden);
+  EXPECT_FALSE(panel.windows[2].hidden);  // a VC is drawn whenever its view is
 }
 
 TEST(PanelFile, CountsTheWarningsItCannotKeep) {
