@@ -125,7 +125,8 @@ bool ParseGauge(Reader* r, char* value, int line) {
   for (char* field; (field = NextField(&cursor, ',')) != nullptr; ++count) {
     // "x, y, 40," : the simulator takes the empty last field as not given.
     if (*field == '\0' && cursor == nullptr) {
-      if (count >= 2) Warn(panel, line, "empty last field (a trailing comma): %s takes its default", what[count < 4 ? count : 3]);
+      if (count >= 2)
+        Warn(panel, line, "empty last field (a trailing comma): %s takes its default", what[count < 4 ? count : 3]);
       break;
     }
     if (count == 4) return Fail(error, line, "too many fields (Module!Gauge, x, y[, width[, height]])");
@@ -151,7 +152,8 @@ bool ParseGaugeKey(Reader* r, const char* key, char* value, int line) {
   Panel* panel = r->panel;
   const char* name = panel->windows[r->window].name;
   long long number = 0;
-  if (!ParseInt(key + 5, 0, kMaxGaugeNumber, &number)) return Fail(r->error, line, "gauge key number out of range", key);
+  if (!ParseInt(key + 5, 0, kMaxGaugeNumber, &number))
+    return Fail(r->error, line, "gauge key number out of range", key);
   char canonical[16];
   TextBuilder(canonical, sizeof canonical).Format("gauge%02d", int(number));
   if (strcasecmp(canonical, key) != 0) {

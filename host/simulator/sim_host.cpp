@@ -183,8 +183,8 @@ void DeinitModule(const Module& module) {
 void SendService(AnyGaugeHeader* gauge, uint32_t service) {
   if (gauge->gaugeCallback == nullptr) return;
   // The callback, not the header: a placement's header is the host's copy.
-  module_call::Scope call(
-      {module_call::Routine::Service, reinterpret_cast<const void*>(gauge->gaugeCallback), gauge->gaugeName, service, 0});
+  module_call::Scope call({module_call::Routine::Service, reinterpret_cast<const void*>(gauge->gaugeCallback),
+                           gauge->gaugeName, service, 0});
   gauge->gaugeCallback(gauge, service, 0);
 }
 
@@ -268,7 +268,8 @@ int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags) 
   const MouseArea* area = AreaAt(gauge, x, y);
   if (area == nullptr) return -1;
   ClickPoint point{x, y};
-  module_call::Scope call({module_call::Routine::MouseCallback, reinterpret_cast<const void*>(area->mouseCallback), gauge->gaugeName, 0, 0});
+  module_call::Scope call(
+      {module_call::Routine::MouseCallback, reinterpret_cast<const void*>(area->mouseCallback), gauge->gaugeName, 0, 0});
   return area->mouseCallback(&point, mouseFlags);
 }
 
