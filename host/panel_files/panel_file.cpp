@@ -89,11 +89,16 @@ __attribute__((format(printf, 3, 4))) void Warn(Panel* panel, int line, const ch
   }
   Warning& w = panel->warnings[panel->warningCount++];
   w.line = line;
-  TextBuilder out(w.message, sizeof w.message);
+  // Built whole first: a line can quote a section name of 500 characters.
+  char full[768];
+  TextBuilder out(full, sizeof full);
   va_list args;
   va_start(args, format);
-  out.FormatV(format, args);
+  bool whole = out.FormatV(format, args);
   va_end(args);
+  constexpr int kRoom = int(sizeof w.message) - 1;
+  if (whole && out.Length() <= size_t(kRoom)) TextBuilder(w.message, sizeof w.message).Append(full);
+  else TextBuilder(w.message, sizeof w.message).Format("%.*s...", kRoom - 3, full);
 }
 
 // --- window keys -------------------------------------------------------------

@@ -76,7 +76,7 @@ struct Placement {
 // What the bench reads past with a word to the user; the run goes on.
 struct Warning {
   int line;  // 0: the file as a whole
-  char message[160];
+  char message[256];
 };
 
 struct Panel {

@@ -223,6 +223,18 @@ TEST(PanelFile, KnowsTheWindowsThatStartClosed) {
   EXPECT_FALSE(panel.windows[2].hidden);  // a VC is drawn whenever its view is
 }
 
+// A warning too long for its room keeps its start and says it was cut.
+TEST(PanelFile, CutsAWarningTooLongForItsRoom) {
+  std::string text = "[Window Titles]\nWindow00=a\n[Window00]\ngauge00=A!B,0,0\n[Window" + std::string(400, '7') + "]\n";
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse(text.c_str(), &panel, &error)) << error.message;
+  ASSERT_EQ(panel.warningCount, 1);
+  std::string message = panel.warnings[0].message;
+  EXPECT_EQ(message.size(), sizeof panel.warnings[0].message - 1);
+  EXPECT_EQ(message.rfind("[Window777", 0), 0u) << message;
+  EXPECT_EQ(message.substr(message.size() - 3), "...");
+}
+
 TEST(PanelFile, CountsTheWarningsItCannotKeep) {
   static char text[8192];
   int at = std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\ngauge00=A!B,0,0\n");
