@@ -5,19 +5,33 @@
 #include <cstring>
 #include <strings.h>
 
+#include "host/common/text_builder.h"
 #include "host/panel_files/text_lines.h"
 
 namespace panel_file {
 namespace {
 
+using text_builder::TextBuilder;
 using text_lines::Fail;
 using text_lines::NextField;
 using text_lines::ParseInt;
 
 constexpr long long kMaxCoordinate = 16384;
+constexpr int kMaxGaugeNumber = 9999;
 
 // What the line being read belongs to.
 enum class Section { None, Titles, Window, Vcockpit, Alias, Other };
+
+// One reading of a file: where it is and what it has seen.
+struct Reader {
+  Panel* panel;
+  Error* error;
+  Section section;
+  int window;                           // current [WindowNN] or [VcockpitNN], -1 for none
+  int windowNumber[kMaxPictures];       // NN of each window section, -1 for a VC
+  int titleLine[kMaxTitles];            // where WindowNN= is titled, 0 for none
+  int vcockpits;
+};
 
 // The section name's number after prefix ("Window" 2 digits, "Vcockpit" 1-2), or -1.
 int SectionNumber(const char* name, const char* prefix, int minDigits) {
@@ -43,12 +57,12 @@ bool IsGaugeKey(const char* key) {
 }
 
 // Keys of a window that place or change nothing in a picture: the
-// simulator's window management, lighting and the other resolutions' files.
+// simulator's window management, lighting and night or odd-sized art.
 bool IsQuietWindowKey(const char* key) {
   static const char* const kKeys[] = {
-      "position", "window_pos", "window_size", "window_size_ratio", "visible", "ident", "zorder",
+      "position", "window_pos", "window_size", "window_size_ratio", "ident", "zorder",
       "sizeable", "nomenu", "nodefaultview", "hidden", "type", "render_3d_window", "child_3d",
-      "alpha_blend", "no_luminous", "transparent", "windowed", "size_mm_1024", "file_1024",
+      "alpha_blend", "no_luminous", "transparent", "windowed", "size_mm_1024",
       "file_800x600", "file_640x480", "file_1600x1200", "file_1280x1024", "file_1024_night",
       "file_night", "position_1024", "dependency", "always_visible"};
   for (const char* k : kKeys)
@@ -56,29 +70,46 @@ bool IsQuietWindowKey(const char* key) {
   return false;
 }
 
+// "file_" and a screen width: file_1024. 0 when key is not one.
+int SizedFileWidth(const char* key) {
+  long long width = 0;
+  if (strncasecmp(key, "file_", 5) != 0 || !ParseInt(key + 5, 1, kMaxCoordinate, &width)) return 0;
+  return int(width);
+}
+
 // Cuts a trailing "//" comment.
 void CutComment(char* line) {
   if (char* comment = std::strstr(line, "//")) *comment = '\0';
 }
 
-void Warn(Panel* panel, int line, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void Warn(Panel* panel, int line, const char* format, ...) {
   if (panel->warningCount == kMaxWarnings) {
     panel->warningsDropped += 1;
     return;
   }
   Warning& w = panel->warnings[panel->warningCount++];
   w.line = line;
+  // Built whole first: a line can quote a section name of 500 characters.
+  char full[768];
+  TextBuilder out(full, sizeof full);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(w.message, sizeof w.message, format, args);
+  bool whole = out.FormatV(format, args);
   va_end(args);
+  constexpr int kRoom = int(sizeof w.message) - 1;
+  if (whole && out.Length() <= size_t(kRoom)) TextBuilder(w.message, sizeof w.message).Append(full);
+  else TextBuilder(w.message, sizeof w.message).Format("%.*s...", kRoom - 3, full);
 }
 
-bool ParseGauge(char* value, int line, int window, Panel* panel, Error* error) {
+// --- window keys -------------------------------------------------------------
+
+bool ParseGauge(Reader* r, char* value, int line) {
+  Panel* panel = r->panel;
+  Error* error = r->error;
   if (panel->placementCount == kMaxPlacements) return Fail(error, line, "too many gauges (at most 1024)");
   Placement& p = panel->placements[panel->placementCount];
   p = {};
-  p.window = window;
+  p.window = r->window;
   p.line = line;
   char* cursor = value;
   char* name = NextField(&cursor, ',');
@@ -97,13 +128,19 @@ bool ParseGauge(char* value, int line, int window, Panel* panel, Error* error) {
   int* fields[] = {&p.x, &p.y, &p.width, &p.height};
   int count = 0;
   for (char* field; (field = NextField(&cursor, ',')) != nullptr; ++count) {
+    // "x, y, 40," : the simulator takes the empty last field as not given.
+    if (*field == '\0' && cursor == nullptr) {
+      if (count >= 2)
+        Warn(panel, line, "empty last field (a trailing comma): %s takes its default", what[count < 4 ? count : 3]);
+      break;
+    }
     if (count == 4) return Fail(error, line, "too many fields (Module!Gauge, x, y[, width[, height]])");
     long long low = count < 2 ? -kMaxCoordinate : 1;
     long long number = 0;
     if (!ParseInt(field, low, kMaxCoordinate, &number)) {
       char message[64], detail[96];
-      std::snprintf(message, sizeof message, "not a whole number from %lld to %lld", low, kMaxCoordinate);
-      std::snprintf(detail, sizeof detail, "%s \"%s\"", what[count], field);
+      TextBuilder(message, sizeof message).Format("not a whole number from %lld to %lld", low, kMaxCoordinate);
+      TextBuilder(detail, sizeof detail).Format("%s \"%s\"", what[count], field);
       return Fail(error, line, message, detail);
     }
     *fields[count] = int(number);
@@ -113,56 +150,291 @@ bool ParseGauge(char* value, int line, int window, Panel* panel, Error* error) {
   return true;
 }
 
-// Between least and most whole numbers within range, comma-separated; the count read.
-int ParseList(char* value, int least, int most, long long low, long long high, long long* out) {
+// gaugeNN=: the simulator looks each key up by its number written with two
+// digits at least, so "gauge1" is never read, and of a key given twice it
+// takes the first.
+bool ParseGaugeKey(Reader* r, const char* key, char* value, int line) {
+  Panel* panel = r->panel;
+  const char* name = panel->windows[r->window].name;
+  long long number = 0;
+  if (!ParseInt(key + 5, 0, kMaxGaugeNumber, &number))
+    return Fail(r->error, line, "gauge key number out of range", key);
+  char canonical[16];
+  TextBuilder(canonical, sizeof canonical).Format("gauge%02d", int(number));
+  if (strcasecmp(canonical, key) != 0) {
+    Warn(panel, line, "\"%s\" in [%s] is not read by the simulator, which looks for %s: read past", key, name,
+         canonical);
+    return true;
+  }
+  for (int i = 0; i < panel->placementCount; ++i) {
+    const Placement& other = panel->placements[i];
+    if (other.window == r->window && other.key == int(number)) {
+      Warn(panel, line, "%s given twice in [%s]: the simulator takes the first (line %d), this one is read past",
+           canonical, name, other.line);
+      return true;
+    }
+  }
+  if (!ParseGauge(r, value, line)) return false;
+  panel->placements[panel->placementCount - 1].key = int(number);
+  return true;
+}
+
+// Between least and most whole numbers within range, comma-separated; the
+// count read, 0 on a fault. An empty last field is dropped, said in *trailing.
+int ParseList(char* value, int least, int most, long long low, long long high, long long* out, bool* trailing) {
   char* cursor = value;
   int count = 0;
-  for (char* field; (field = NextField(&cursor, ',')) != nullptr; ++count)
+  *trailing = false;
+  for (char* field; (field = NextField(&cursor, ',')) != nullptr; ++count) {
+    if (*field == '\0' && cursor == nullptr && count > 0) {
+      *trailing = true;
+      break;
+    }
     if (count == most || !ParseInt(field, low, high, &out[count])) return 0;
+  }
   return count >= least ? count : 0;
 }
 
+// A background's name: a file of the panel folder.
+bool ParseFile(Reader* r, const char* value, int line, char* file, int* fileLine) {
+  if (*value == '\0') return true;
+  if (!text_lines::CopyName(file, kFileSize, value)) return Fail(r->error, line, "file name too long", value);
+  if (std::strpbrk(file, "\\/:") != nullptr || std::strcmp(file, "..") == 0)
+    return Fail(r->error, line, "the background is looked up in the panel folder: a file name, no path", value);
+  *fileLine = line;
+  return true;
+}
+
 // A key of [WindowNN] or [VcockpitNN]; false with the fault.
-bool ParseWindowKey(char* key, char* value, int line, int window, Panel* panel, Error* error) {
-  Window& w = panel->windows[window];
-  if (IsGaugeKey(key)) {
-    // The simulator keeps one gauge per key; a second would be lost.
-    long long number = 0;
-    if (!ParseInt(key + 5, 0, 9999, &number)) return Fail(error, line, "gauge key number out of range", key);
-    for (int i = 0; i < panel->placementCount; ++i)
-      if (panel->placements[i].window == window && panel->placements[i].key == int(number))
-        return Fail(error, line, "gauge key given twice in this window", key);
-    if (!ParseGauge(value, line, window, panel, error)) return false;
-    panel->placements[panel->placementCount - 1].key = int(number);
-    return true;
-  }
+bool ParseWindowKey(Reader* r, char* key, char* value, int line) {
+  Panel* panel = r->panel;
+  Window& w = panel->windows[r->window];
+  if (IsGaugeKey(key)) return ParseGaugeKey(r, key, value, line);
   long long numbers[3];
+  bool trailing = false;
   bool pixelSize = strcasecmp(key, "pixel_size") == 0;
   if (pixelSize || strcasecmp(key, "size_mm") == 0) {
     // A VC's picture is its texture's pixel_size; its size_mm changes nothing here.
     if (w.vcockpit != pixelSize) return true;
-    int count = ParseList(value, pixelSize ? 2 : 1, 2, 1, kMaxCoordinate, numbers);
+    int count = ParseList(value, pixelSize ? 2 : 1, 2, 1, kMaxCoordinate, numbers, &trailing);
     if (count == 0)
-      return Fail(error, line, pixelSize ? "pixel_size needs two positive whole numbers"
-                                         : "size_mm needs one or two positive whole numbers", value);
+      return Fail(r->error, line, pixelSize ? "pixel_size needs two positive whole numbers"
+                                            : "size_mm needs one or two positive whole numbers", value);
     w.width = int(numbers[0]);
     w.height = count == 2 ? int(numbers[1]) : 0;
   } else if (strcasecmp(key, "background_color") == 0) {
-    if (ParseList(value, 3, 3, 0, 255, numbers) == 0)
-      return Fail(error, line, "background_color needs three numbers 0..255", value);
+    if (ParseList(value, 3, 3, 0, 255, numbers, &trailing) == 0)
+      return Fail(r->error, line, "background_color needs three numbers 0..255", value);
     w.background = 0xFF000000u | uint32_t(numbers[0]) << 16 | uint32_t(numbers[1]) << 8 | uint32_t(numbers[2]);
   } else if (!w.vcockpit && strcasecmp(key, "file") == 0) {
-    if (*value == '\0') return true;
-    if (!text_lines::CopyName(w.file, sizeof w.file, value)) return Fail(error, line, "file name too long", value);
-    if (std::strpbrk(w.file, "\\/:") != nullptr || std::strcmp(w.file, "..") == 0)
-      return Fail(error, line, "the background is looked up in the panel folder: a file name, no path", value);
-    w.fileLine = line;
+    return ParseFile(r, value, line, w.file, &w.fileLine);
+  } else if (int width = SizedFileWidth(key); !w.vcockpit && width > 0) {
+    if (w.sizedCount == kMaxSizedFiles) {
+      Warn(panel, line, "more than %d file_NNNN= keys in [%s]: %s read past", kMaxSizedFiles, w.name, key);
+      return true;
+    }
+    SizedFile& sized = w.sized[w.sizedCount];
+    sized = {};
+    sized.screenWidth = width;
+    if (!ParseFile(r, value, line, sized.name, &sized.line)) return false;
+    if (sized.name[0] != '\0') w.sizedCount += 1;
   } else if (w.vcockpit && strcasecmp(key, "texture") == 0) {
     if (!text_lines::CopyName(w.texture, sizeof w.texture, value))
-      return Fail(error, line, "texture name longer than 63 characters", value);
+      return Fail(r->error, line, "texture name longer than 63 characters", value);
+  } else if (strcasecmp(key, "visible") == 0) {
+    // A pop-up that starts closed; a VC's texture is drawn whenever its view is.
+    long long visible = 1;
+    w.hidden = !w.vcockpit && ParseInt(value, 0, 1, &visible) && visible == 0;
   } else if (!IsQuietWindowKey(key)) {
     Warn(panel, line, "unknown key \"%s\" in [%s], read past", key, w.name);
   }
+  if (trailing) Warn(panel, line, "empty last field (a trailing comma) of %s, read past", key);
+  return true;
+}
+
+// --- sections ------------------------------------------------------------------
+
+// A [WindowNN] or [VcockpitNN] section; one given twice is read past after
+// the first, as the simulator reads the first.
+bool OpenWindow(Reader* r, const char* name, int windowNo, int vcNo, int line) {
+  Panel* panel = r->panel;
+  char canonical[24];
+  if (windowNo >= 0) TextBuilder(canonical, sizeof canonical).Format("Window%02d", windowNo);
+  else TextBuilder(canonical, sizeof canonical).Format("Vcockpit%02d", vcNo);
+  for (int i = 0; i < panel->windowCount; ++i)
+    if (std::strcmp(panel->windows[i].name, canonical) == 0) {
+      Warn(panel, line, "[%s] given twice: the simulator reads the first (line %d), this one is read past", name,
+           panel->windows[i].line);
+      r->section = Section::Other;
+      return true;
+    }
+  if (vcNo >= 0 && r->vcockpits++ == kMaxVcockpits)
+    return Fail(r->error, line, "too many virtual cockpits (at most 16)");
+  r->section = windowNo >= 0 ? Section::Window : Section::Vcockpit;
+  r->window = panel->windowCount++;
+  r->windowNumber[r->window] = windowNo;
+  Window& w = panel->windows[r->window];
+  TextBuilder(w.name, sizeof w.name).Append(canonical);
+  w.vcockpit = vcNo >= 0;
+  w.background = kDefaultBackground;
+  w.line = line;
+  return true;
+}
+
+bool OpenSection(Reader* r, char* content, int line) {
+  char* close = std::strchr(content, ']');
+  if (close == nullptr) return Fail(r->error, line, "section header lacks ']'");
+  if (*text_lines::Trim(close + 1) != '\0') return Fail(r->error, line, "text after the section header");
+  *close = '\0';
+  char* name = text_lines::Trim(content + 1);
+  r->window = -1;
+  int windowNo = SectionNumber(name, "Window", 2);
+  int vcNo = SectionNumber(name, "Vcockpit", 1);
+  if (strcasecmp(name, "Window Titles") == 0) {
+    r->section = Section::Titles;
+  } else if (strcasecmp(name, "fltsim") == 0) {
+    r->section = Section::Alias;
+  } else if (windowNo >= 0 || vcNo >= 0) {
+    return OpenWindow(r, name, windowNo, vcNo, line);
+  } else {
+    // [Window1], [Window100], [Window 01]: meant as windows, never read as one.
+    if (strncasecmp(name, "window", 6) == 0)
+      Warn(r->panel, line, "[%s] is not read by the simulator, whose windows are Window00 to Window99: read past",
+           name);
+    r->section = Section::Other;  // [Default View], [Color], [Views], ...
+  }
+  return true;
+}
+
+void ReadTitle(Reader* r, const char* key, int line) {
+  int number = SectionNumber(key, "Window", 2);
+  if (number >= 0 && number < kMaxTitles) {
+    if (r->titleLine[number] == 0) r->titleLine[number] = line;
+  } else {
+    Warn(r->panel, line, "not a window title (Window00..Window63): %s", key);
+  }
+}
+
+bool ReadAlias(Reader* r, const char* key, char* value, int line) {
+  if (strcasecmp(key, "alias") != 0) return true;
+  for (char* p = value; *p != '\0'; ++p)
+    if (*p == '/') *p = '\\';
+  if (*value == '\0' || value[0] == '\\' || std::strchr(value, ':') != nullptr)
+    return Fail(r->error, line, "alias needs a folder relative to the aircraft folders", value);
+  if (!text_lines::CopyName(r->panel->alias, sizeof r->panel->alias, value))
+    return Fail(r->error, line, "alias longer than 127 characters");
+  r->panel->aliasLine = line;
+  return true;
+}
+
+// One line of the file; false with the fault.
+bool ReadLine(Reader* r, char* content, int line) {
+  if (*content == '[') return OpenSection(r, content, line);
+  char* equals = std::strchr(content, '=');
+  if (equals == nullptr) return Fail(r->error, line, "expected key=value or [Section]", content);
+  *equals = '\0';
+  char* key = text_lines::Trim(content);
+  char* value = text_lines::Trim(equals + 1);
+  if (*key == '\0') return Fail(r->error, line, "no key before '='");
+  switch (r->section) {
+    case Section::None: return Fail(r->error, line, "line before any [Section]", key);
+    case Section::Titles: ReadTitle(r, key, line); return true;
+    case Section::Alias: return ReadAlias(r, key, value, line);
+    case Section::Window:
+    case Section::Vcockpit: return ParseWindowKey(r, key, value, line);
+    case Section::Other: return true;
+  }
+  return true;
+}
+
+// --- what is shown ---------------------------------------------------------------
+
+// The titled windows up to the first gap in the titles' numbering, and every
+// VC; the others dropped with the reason. index[i]: where window i went, -1.
+void KeepShownWindows(Reader* r, int* index) {
+  Panel* panel = r->panel;
+  int shownUpTo = 0;
+  while (shownUpTo < kMaxTitles && r->titleLine[shownUpTo] != 0) ++shownUpTo;
+  char untitled[120], pastGap[120];
+  TextBuilder untitledList(untitled, sizeof untitled), pastGapList(pastGap, sizeof pastGap);
+  int pastGapLine = 0;
+  int kept = 0;
+  for (int i = 0; i < panel->windowCount; ++i) {
+    int number = r->windowNumber[i];
+    if (number < 0 || number < shownUpTo) {
+      index[i] = kept;
+      if (kept != i) panel->windows[kept] = panel->windows[i];
+      kept += 1;
+      continue;
+    }
+    index[i] = -1;
+    bool titled = number < kMaxTitles && r->titleLine[number] != 0;
+    (titled ? pastGapList : untitledList).Format(" %s", panel->windows[i].name);
+    if (titled && (pastGapLine == 0 || r->titleLine[number] < pastGapLine)) pastGapLine = r->titleLine[number];
+  }
+  panel->windowCount = kept;
+  if (untitled[0] != '\0')
+    Warn(panel, 0, "windows without a title in [Window Titles] are not shown:%s%s", untitled,
+         untitledList.Fitted() ? "" : " ...");
+  if (pastGap[0] != '\0')
+    Warn(panel, pastGapLine,
+         "[Window Titles] has no Window%02d: the simulator reads titles up to the first gap, so these are not "
+         "shown:%s%s",
+         shownUpTo, pastGap, pastGapList.Fitted() ? "" : " ...");
+}
+
+// A window's gauges from gauge00 up to the first gap in their numbers, in
+// the order of their numbers, as the simulator reads them; those past the
+// gap get window -1, with one warning.
+void KeepGaugesUpToGap(Panel* panel, int window) {
+  int first = 0;
+  while (first < panel->placementCount && panel->placements[first].window != window) ++first;
+  int end = first;
+  while (end < panel->placementCount && panel->placements[end].window == window) ++end;
+  int next = first;
+  for (int wanted = 0; next < end; ++wanted, ++next) {
+    int found = next;
+    while (found < end && panel->placements[found].key != wanted) ++found;
+    if (found == end) break;
+    if (found != next) {
+      Placement moved = panel->placements[found];
+      panel->placements[found] = panel->placements[next];
+      panel->placements[next] = moved;
+    }
+  }
+  if (next == end) return;
+  int lowest = next;
+  for (int i = next; i < end; ++i) {
+    if (panel->placements[i].key < panel->placements[lowest].key) lowest = i;
+    panel->placements[i].window = -1;
+  }
+  const Placement& gap = panel->placements[lowest];
+  char more[32] = "";
+  if (end - next > 1) TextBuilder(more, sizeof more).Format(" and %d more", end - next - 1);
+  Warn(panel, gap.line,
+       "[%s] has no gauge%02d: the simulator reads a window's gauges up to the first gap in their numbers, so "
+       "gauge%02d%s %s not shown",
+       panel->windows[window].name, next - first, gap.key, more, end - next > 1 ? "are" : "is");
+}
+
+bool Finish(Reader* r) {
+  Panel* panel = r->panel;
+  int index[kMaxPictures];
+  KeepShownWindows(r, index);
+  // Placements follow their windows; those of dropped windows go.
+  for (int i = 0; i < panel->placementCount; ++i) {
+    Placement& p = panel->placements[i];
+    p.window = index[p.window];
+  }
+  for (int w = 0; w < panel->windowCount; ++w) KeepGaugesUpToGap(panel, w);
+  int placed = 0;
+  for (int i = 0; i < panel->placementCount; ++i) {
+    if (panel->placements[i].window < 0) continue;
+    if (placed != i) panel->placements[placed] = panel->placements[i];
+    placed += 1;
+  }
+  panel->placementCount = placed;
+  if (panel->placementCount == 0) return Fail(r->error, 0, "no gauges placed in any shown window");
   return true;
 }
 
@@ -172,123 +444,56 @@ bool Parse(const char* text, Panel* panel, Error* error) {
   *panel = {};
   *error = {};
   if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;  // a UTF-8 byte-order mark
-  text_lines::LineReader reader = text_lines::ReadLines(text);
+  text_lines::LineReader lines = text_lines::ReadLines(text);
+  Reader reader = {};
+  reader.panel = panel;
+  reader.error = error;
+  reader.section = Section::None;
+  reader.window = -1;
   char buffer[512];
   bool tooLong = false;
-  Section section = Section::None;
-  int window = -1;             // current [WindowNN] or [VcockpitNN]
-  int windowNumber[kMaxPictures] = {};  // NN of each window section, -1 for a VC
-  bool titled[kMaxTitles] = {};
-  int vcockpits = 0;
-  while (text_lines::NextLine(&reader, buffer, sizeof buffer, &tooLong)) {
-    int line = reader.number;
+  while (text_lines::NextLine(&lines, buffer, sizeof buffer, &tooLong)) {
+    int line = lines.number;
     if (tooLong) return Fail(error, line, "line longer than 511 characters");
     CutComment(buffer);
     char* content = text_lines::Trim(buffer);
     if (*content == '\0' || *content == ';') continue;
-
-    if (*content == '[') {
-      char* close = std::strchr(content, ']');
-      if (close == nullptr) return Fail(error, line, "section header lacks ']'");
-      if (*text_lines::Trim(close + 1) != '\0') return Fail(error, line, "text after the section header");
-      *close = '\0';
-      char* name = text_lines::Trim(content + 1);
-      window = -1;
-      int windowNo = SectionNumber(name, "Window", 2);
-      int vcNo = SectionNumber(name, "Vcockpit", 1);
-      if (strcasecmp(name, "Window Titles") == 0) {
-        section = Section::Titles;
-      } else if (strcasecmp(name, "fltsim") == 0) {
-        section = Section::Alias;
-      } else if (windowNo >= 0 || vcNo >= 0) {
-        char canonical[24];
-        if (windowNo >= 0) std::snprintf(canonical, sizeof canonical, "Window%02d", windowNo);
-        else std::snprintf(canonical, sizeof canonical, "Vcockpit%02d", vcNo);
-        for (int i = 0; i < panel->windowCount; ++i)
-          if (std::strcmp(panel->windows[i].name, canonical) == 0) return Fail(error, line, "section given twice", name);
-        if (vcNo >= 0 && vcockpits++ == kMaxVcockpits) return Fail(error, line, "too many virtual cockpits (at most 16)");
-        section = windowNo >= 0 ? Section::Window : Section::Vcockpit;
-        window = panel->windowCount++;
-        windowNumber[window] = windowNo;
-        Window& w = panel->windows[window];
-        std::snprintf(w.name, sizeof w.name, "%s", canonical);
-        w.vcockpit = vcNo >= 0;
-        w.background = kDefaultBackground;
-        w.line = line;
-      } else {
-        section = Section::Other;  // [Default View], [Color], [Views], ...
-      }
-      continue;
-    }
-
-    char* equals = std::strchr(content, '=');
-    if (equals == nullptr) return Fail(error, line, "expected key=value or [Section]", content);
-    *equals = '\0';
-    char* key = text_lines::Trim(content);
-    char* value = text_lines::Trim(equals + 1);
-    if (*key == '\0') return Fail(error, line, "no key before '='");
-    switch (section) {
-      case Section::None:
-        return Fail(error, line, "line before any [Section]", key);
-      case Section::Titles: {
-        int number = SectionNumber(key, "Window", 2);
-        if (number >= 0 && number < kMaxTitles) titled[number] = true;
-        else Warn(panel, line, "not a window title (Window00..Window63): %s", key);
-        break;
-      }
-      case Section::Alias:
-        if (strcasecmp(key, "alias") == 0) {
-          for (char* p = value; *p != '\0'; ++p)
-            if (*p == '/') *p = '\\';
-          if (*value == '\0' || value[0] == '\\' || std::strchr(value, ':') != nullptr)
-            return Fail(error, line, "alias needs a folder relative to the aircraft folders", value);
-          if (!text_lines::CopyName(panel->alias, sizeof panel->alias, value))
-            return Fail(error, line, "alias longer than 127 characters");
-          panel->aliasLine = line;
-        }
-        break;
-      case Section::Window:
-      case Section::Vcockpit:
-        if (!ParseWindowKey(key, value, line, window, panel, error)) return false;
-        break;
-      case Section::Other:
-        break;
-    }
+    if (!ReadLine(&reader, content, line)) return false;
   }
   if (panel->alias[0] != '\0') return true;
+  return Finish(&reader);
+}
 
-  // Shown: the titled windows up to the first break in the numbering, and every VC.
-  int shownUpTo = 0;
-  while (shownUpTo < kMaxTitles && titled[shownUpTo]) ++shownUpTo;
-  int index[kMaxPictures];
-  int kept = 0;
-  char hidden[120] = "";
-  for (int i = 0; i < panel->windowCount; ++i) {
-    int number = windowNumber[i];
-    if (number < 0 || number < shownUpTo) {
-      index[i] = kept;
-      if (kept != i) panel->windows[kept] = panel->windows[i];
-      kept += 1;
-    } else {
-      index[i] = -1;
-      size_t used = std::strlen(hidden);
-      if (used + 12 < sizeof hidden) std::snprintf(hidden + used, sizeof hidden - used, " %s", panel->windows[i].name);
-    }
+int BackgroundCandidates(const Window& window, int screenWidth, Candidate* out) {
+  int count = 0;
+  bool taken[kMaxSizedFiles] = {};
+  auto add = [&](const char* name, int width, int line) {
+    Candidate& c = out[count++];
+    c.name = name;
+    c.line = line;
+    if (width == 0) TextBuilder(c.key, sizeof c.key).Append("file");
+    else TextBuilder(c.key, sizeof c.key).Format("file_%d", width);
+  };
+  // The largest file_NNNN the screen reaches.
+  int best = -1;
+  for (int i = 0; i < window.sizedCount; ++i) {
+    const SizedFile& s = window.sized[i];
+    if (s.screenWidth <= screenWidth && (best < 0 || s.screenWidth > window.sized[best].screenWidth)) best = i;
   }
-  panel->windowCount = kept;
-  if (hidden[0] != '\0')
-    Warn(panel, 0, "windows without a title in [Window Titles] are not shown:%s", hidden);
-  int placed = 0;
-  for (int i = 0; i < panel->placementCount; ++i) {
-    Placement& p = panel->placements[i];
-    if (index[p.window] < 0) continue;
-    p.window = index[p.window];
-    if (placed != i) panel->placements[placed] = p;
-    placed += 1;
+  if (best >= 0) {
+    add(window.sized[best].name, window.sized[best].screenWidth, window.sized[best].line);
+    taken[best] = true;
   }
-  panel->placementCount = placed;
-  if (panel->placementCount == 0) return Fail(error, 0, "no gauges placed in any shown window");
-  return true;
+  if (window.file[0] != '\0') add(window.file, 0, window.fileLine);
+  for (;;) {
+    int next = -1;
+    for (int i = 0; i < window.sizedCount; ++i)
+      if (!taken[i] && (next < 0 || window.sized[i].screenWidth > window.sized[next].screenWidth)) next = i;
+    if (next < 0) break;
+    taken[next] = true;
+    add(window.sized[next].name, window.sized[next].screenWidth, window.sized[next].line);
+  }
+  return count;
 }
 
 }  // namespace panel_file

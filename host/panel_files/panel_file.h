@@ -4,6 +4,7 @@
 //   Window00=Main panel                  // only titled windows are shown
 //   [Window00]
 //   file=panel.bmp                       // background, in the panel folder
+//   file_1024=panel_1024.bmp             // for screens 1024 or more wide
 //   size_mm=640,300                      // the gauges' coordinate space
 //   background_color=24,26,28            // where there is no file
 //   gauge00=ZK8_N1_APU!RI, 10, 10        // module!gauge, x, y
@@ -15,9 +16,11 @@
 //   alias=Other\panel                    // the panel of another aircraft
 //
 // Windows are shown from Window00 up to the first break in the titles'
-// numbering. Other sections ([Views], [Color], ...) are read past. "//" and
-// ";" start comments; a byte-order mark, CRLF, tabs and any case of names
-// are taken. Platform-neutral.
+// numbering, and a window's gauges from gauge00 up to the first break in
+// theirs; of a section or gauge key given twice the first counts. Other
+// sections ([Views], [Color], ...) are read past. "//" and ";" start
+// comments; a byte-order mark, CRLF, tabs and any case of names are taken.
+// Platform-neutral.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,14 @@ inline constexpr int kMaxPlacements = 1024;
 inline constexpr int kMaxWarnings = 32;
 inline constexpr int kNameSize = 64;
 inline constexpr int kFileSize = 128;
+inline constexpr int kMaxSizedFiles = 4;  // file_NNNN= keys of one window
+
+// A background for screens at least screenWidth wide (file_1024=).
+struct SizedFile {
+  int screenWidth;
+  char name[kFileSize];
+  int line;
+};
 
 struct Window {
   char name[24];        // the section: "Window00", "Vcockpit01"
@@ -45,6 +56,9 @@ struct Window {
   uint32_t background;  // 0xAARRGGBB
   int line;
   int fileLine;         // of file=, for messages about the bitmap
+  SizedFile sized[kMaxSizedFiles];  // file_NNNN=, in file order
+  int sizedCount;
+  bool hidden;          // visible=0: a window the user opens
 };
 
 struct Placement {
@@ -62,7 +76,7 @@ struct Placement {
 // What the bench reads past with a word to the user; the run goes on.
 struct Warning {
   int line;  // 0: the file as a whole
-  char message[160];
+  char message[256];
 };
 
 struct Panel {
@@ -85,5 +99,16 @@ inline constexpr uint32_t kDefaultBackground = 0xFF2A2D30u;
 // A file with an alias holds nothing else of use: the caller reads the
 // aliased panel instead.
 bool Parse(const char* text, Panel* panel, Error* error);
+
+// The background files to try for a screen this wide, best first: the
+// file_NNNN= of the largest NNNN the screen reaches, else file=; then file=,
+// then the other file_NNNN= from the largest. Their names and lines; the count.
+struct Candidate {
+  const char* name;
+  char key[16];  // "file" or "file_1024"
+  int line;
+};
+inline constexpr int kMaxCandidates = kMaxSizedFiles + 1;
+int BackgroundCandidates(const Window& window, int screenWidth, Candidate* out);
 
 }  // namespace panel_file

@@ -6,14 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/text_builder.h"
+
 namespace text_lines {
 
 bool Fail(ParseError* error, int line, const char* message, const char* detail) {
   error->line = line;
-  if (detail != nullptr)
-    std::snprintf(error->message, sizeof error->message, "%s: %s", message, detail);
-  else
-    std::snprintf(error->message, sizeof error->message, "%s", message);
+  // A detail too long for the message is cut: the message itself comes first.
+  text_builder::TextBuilder out(error->message, sizeof error->message);
+  out.Append(message);
+  if (detail != nullptr && out.Append(": ") && !out.Append(detail)) {
+    size_t room = sizeof error->message - 1 - out.Length();
+    out.Format("%.*s", int(room), detail);
+  }
   return false;
 }
 

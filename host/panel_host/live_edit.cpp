@@ -313,7 +313,10 @@ void DrawSelection(const Editor& e, raster::Surface* canvas) {
 void PlacementName(const Layout& layout, int placement, char* name, size_t size) {
   const panel_file::Placement& p = layout.panel->placements[placement];
   TextBuilder out(name, size);
-  if (layout.placed[placement].gauge != nullptr && FindPlacement(layout, p.gauge) == placement) out.Append(p.gauge);
+  int found = -1;
+  if (layout.placed[placement].gauge != nullptr && FindPlacement(layout, p.gauge, &found) == Found::Placement &&
+      found == placement)
+    out.Append(p.gauge);
   else out.Format("%s!%s", p.module, p.gauge);
 }
 

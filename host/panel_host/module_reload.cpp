@@ -39,6 +39,7 @@ void Repoint(Trace* trace, sim_host::AnyGaugeHeader* from, sim_host::AnyGaugeHea
 
 void AsOutline(Placed* placed, const panel_file::Placement& p) {
   placed->module = -1;
+  placed->records = nullptr;
   placed->gauge = nullptr;
   placed->first = false;
   placed->width = p.width > 0 ? p.width : 32;
@@ -71,7 +72,7 @@ bool ReloadModule(Session* s, int m, char* why, size_t size) {
     if (placed.module != m && !(placed.gauge == nullptr && _stricmp(panel.placements[i].module, layout.moduleNames[m]) == 0))
       continue;
     old[i] = placed.gauge;
-    if (placed.first && s->installed) {
+    if (placed.gauge != nullptr && s->installed) {  // each placement is a gauge of its own
       sim_host::Remove(placed.gauge);
       if (s->options.echo) PrintNewEvents();
     }
@@ -91,8 +92,8 @@ bool ReloadModule(Session* s, int m, char* why, size_t size) {
     const panel_file::Placement& p = panel.placements[i];
     if (_stricmp(p.module, layout.moduleNames[m]) != 0) continue;
     Placed& placed = layout.placed[i];
-    sim_host::AnyGaugeHeader* gauge = ok ? sim_host::FindGauge(layout.modules[m].module, p.gauge) : nullptr;
-    if (gauge == nullptr) {
+    sim_host::AnyGaugeHeader* records = ok ? sim_host::FindGauge(layout.modules[m].module, p.gauge) : nullptr;
+    if (records == nullptr) {
       if (ok) std::fprintf(stderr, "%s:%d: warning: %s has no gauge \"%s\" now: drawn as an outline\n",
                            layout.panelPath, p.line, p.module, p.gauge);
       Repoint(s->trace, old[i], nullptr);
@@ -100,16 +101,18 @@ bool ReloadModule(Session* s, int m, char* why, size_t size) {
       continue;
     }
     placed.module = m;
-    placed.gauge = gauge;
+    placed.records = records;
+    CopyHeader(*records, &placed.header);
+    placed.gauge = &placed.header;
     placed.first = true;
     for (int j = 0; j < i; ++j)
-      if (layout.placed[j].gauge == gauge) placed.first = false;
+      if (layout.placed[j].records == records) placed.first = false;
     Measure(&layout, i);
-    Repoint(s->trace, old[i], gauge);
+    Repoint(s->trace, old[i], placed.gauge);
   }
   // Installed again in panel order, as at the start.
   for (int i = 0; ok && s->installed && i < panel.placementCount; ++i) {
-    if (layout.placed[i].module != m || !layout.placed[i].first) continue;
+    if (layout.placed[i].module != m || layout.placed[i].gauge == nullptr) continue;
     sim_host::Install(layout.placed[i].gauge);
     if (s->options.echo) PrintNewEvents();
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/common/text_builder.h"
 #include "host/panel_files/scenario_file.h"
 #include "host/pictures/render.h"
 #include "host/pictures/text.h"
@@ -12,81 +13,104 @@ namespace panel_host {
 
 namespace {
 
+using text_builder::TextBuilder;
+
 constexpr int kOutlineBox = 32;  // an outline without a given size
 constexpr uint32_t kOutlineColour = 0xFFE8C040u;
 constexpr size_t kMaxBackgroundBytes = 64u << 20;
 
 HMODULE Library(const Layout& layout, int module) { return static_cast<HMODULE>(layout.modules[module].library); }
 
-// The module's index, loading it on first use; -1 when it is in no gauges
-// folder (warned of once), -2 on a fault (reported).
-int ModuleOf(Layout* layout, const panel_file::Placement& p, const Sources& sources) {
-  for (int m = 0; m < layout->moduleCount; ++m)
-    if (_stricmp(layout->moduleNames[m], p.module) == 0) return m;
-  for (int m = 0; m < layout->missingCount; ++m)
-    if (_stricmp(layout->missing[m], p.module) == 0) return -1;
-  char path[MAX_PATH] = "";
-  if (sources.modulePath != nullptr) {
-    std::snprintf(path, sizeof path, "%s", sources.modulePath);
-  } else {
-    for (int f = 0; f < sources.gaugeFolderCount && path[0] == '\0'; ++f) {
-      char candidate[MAX_PATH];
-      std::snprintf(candidate, sizeof candidate, "%s\\%s.gau", sources.gaugeFolders[f], p.module);
-      if (GetFileAttributesA(candidate) != INVALID_FILE_ATTRIBUTES) std::snprintf(path, sizeof path, "%s", candidate);
-    }
-  }
-  if (path[0] == '\0') {
-    std::fprintf(stderr, "%s:%d: warning: no %s.gau in the gauges folders: its gauges are drawn as outlines\n",
-                 layout->panelPath, p.line, p.module);
-    if (layout->missingCount < kMaxModules)
-      std::snprintf(layout->missing[layout->missingCount++], sizeof layout->missing[0], "%s", p.module);
-    return -1;
-  }
-  if (layout->moduleCount == kMaxModules) {
-    std::fprintf(stderr, "%s:%d: more than %d modules\n", layout->panelPath, p.line, kMaxModules);
-    return -2;
-  }
-  int m = layout->moduleCount;
-  char error[2 * MAX_PATH + 160];
-  if (!sim_host::OpenModule(path, &layout->modules[m], error, sizeof error)) {
-    std::fprintf(stderr, "%s:%d: %s\n", layout->panelPath, p.line, error);
-    return -2;
-  }
-  std::snprintf(layout->moduleNames[m], sizeof layout->moduleNames[m], "%s", p.module);
-  layout->moduleCount += 1;
-  return m;
-}
-
 // The file of that name in folder, whatever its case; false when none.
 bool FindWithoutCase(const char* folder, const char* name, char* path, size_t size) {
   char pattern[MAX_PATH];
-  std::snprintf(pattern, sizeof pattern, "%s\\*", folder);
+  if (!TextBuilder(pattern, sizeof pattern).Format("%s\\*", folder)) return false;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern, &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   bool ok = false;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && _stricmp(found.cFileName, name) == 0) {
-      std::snprintf(path, size, "%s\\%s", folder, found.cFileName);
-      ok = true;
-    }
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && _stricmp(found.cFileName, name) == 0)
+      ok = TextBuilder(path, size).Format("%s\\%s", folder, found.cFileName);
   } while (!ok && FindNextFileA(search, &found));
   FindClose(search);
   return ok;
 }
 
-// The window's background bitmap, decoded; a missing one is a warning and
-// null pixels, one that is not a BMP we read is false (reported).
+// Where a module's file is: the aircraft's panel folder, then each gauges
+// folder, as the simulator loads from the panel folder and its Gauges folder.
+bool FindModuleFile(const Sources& sources, const char* module, char* path, size_t size) {
+  if (sources.modulePath != nullptr) return TextBuilder(path, size).Append(sources.modulePath);
+  char file[panel_file::kNameSize + 8];
+  if (!TextBuilder(file, sizeof file).Format("%s.gau", module)) return false;
+  if (FindWithoutCase(sources.panelFolder, file, path, size)) return true;
+  for (int f = 0; f < sources.gaugeFolderCount; ++f)
+    if (FindWithoutCase(sources.gaugeFolders[f], file, path, size)) return true;
+  return false;
+}
+
+enum class ModuleLookup { Loaded, Missing, Failed };
+
+// The module's index in *m, loading it on first use; Missing when it is
+// nowhere (warned of once), Failed on a fault (reported).
+ModuleLookup ModuleOf(Layout* layout, const panel_file::Placement& p, const Sources& sources, int* m) {
+  for (*m = 0; *m < layout->moduleCount; ++*m)
+    if (_stricmp(layout->moduleNames[*m], p.module) == 0) return ModuleLookup::Loaded;
+  for (int i = 0; i < layout->missingCount; ++i)
+    if (_stricmp(layout->missing[i], p.module) == 0) return ModuleLookup::Missing;
+  char path[MAX_PATH];
+  if (!FindModuleFile(sources, p.module, path, sizeof path)) {
+    std::fprintf(stderr,
+                 "%s:%d: warning: no %s.gau in the panel folder or the gauges folders: its gauges are drawn as "
+                 "outlines\n",
+                 layout->panelPath, p.line, p.module);
+    if (layout->missingCount < kMaxModules)
+      TextBuilder(layout->missing[layout->missingCount++], sizeof layout->missing[0]).Append(p.module);
+    return ModuleLookup::Missing;
+  }
+  if (layout->moduleCount == kMaxModules) {
+    std::fprintf(stderr, "%s:%d: more than %d modules\n", layout->panelPath, p.line, kMaxModules);
+    return ModuleLookup::Failed;
+  }
+  *m = layout->moduleCount;
+  char error[2 * MAX_PATH + 160];
+  if (!sim_host::OpenModule(path, &layout->modules[*m], error, sizeof error)) {
+    std::fprintf(stderr, "%s:%d: %s\n", layout->panelPath, p.line, error);
+    return ModuleLookup::Failed;
+  }
+  TextBuilder(layout->moduleNames[*m], sizeof layout->moduleNames[*m]).Append(p.module);
+  layout->moduleCount += 1;
+  return ModuleLookup::Loaded;
+}
+
+
+// The window's background bitmap, decoded: the first of its candidates for
+// the screen that is there; a warning names those tried before it, or all
+// of them and a flat colour. One that is not a BMP we read is false (reported).
 bool ReadBackground(const Layout& layout, const panel_file::Window& w, const Sources& sources,
                     raster::Surface* out) {
   *out = raster::Surface{0, 0, nullptr};
-  if (w.file[0] == '\0') return true;
+  panel_file::Candidate candidates[panel_file::kMaxCandidates];
+  int screenWidth = sources.screenWidth > 0 ? sources.screenWidth : kDefaultScreenWidth;
+  int count = panel_file::BackgroundCandidates(w, screenWidth, candidates);
+  if (count == 0) return true;
   char path[MAX_PATH];
-  if (!FindWithoutCase(sources.panelFolder, w.file, path, sizeof path)) {
-    std::fprintf(stderr, "%s:%d: warning: no background %s in %s: a flat colour\n", layout.panelPath, w.fileLine,
-                 w.file, sources.panelFolder);
+  char tried[400];
+  TextBuilder triedList(tried, sizeof tried);
+  int found = -1;
+  for (int c = 0; c < count && found < 0; ++c) {
+    if (FindWithoutCase(sources.panelFolder, candidates[c].name, path, sizeof path)) found = c;
+    else triedList.Format("%s%s (%s=)", c > 0 ? ", " : "", candidates[c].name, candidates[c].key);
+  }
+  if (found < 0) {
+    std::fprintf(stderr, "%s:%d: warning: no background %s in %s: a flat colour\n", layout.panelPath,
+                 candidates[0].line, tried, sources.panelFolder);
     return true;
   }
+  const panel_file::Candidate& chosen = candidates[found];
+  if (found > 0)
+    std::fprintf(stderr, "%s:%d: warning: no background %s in %s: took %s (%s=, line %d)\n", layout.panelPath,
+                 candidates[0].line, tried, sources.panelFolder, chosen.name, chosen.key, chosen.line);
   FILE* file = std::fopen(path, "rb");
   bool ok = false;
   if (file != nullptr) {
@@ -103,7 +127,7 @@ bool ReadBackground(const Layout& layout, const panel_file::Window& w, const Sou
   }
   if (!ok)
     std::fprintf(stderr, "%s:%d: %s is not a BMP of 8 bits with a palette or of 24 bits\n", layout.panelPath,
-                 w.fileLine, w.file);
+                 chosen.line, chosen.name);
   return ok;
 }
 
@@ -121,7 +145,7 @@ void DrawOutline(raster::Surface* canvas, const panel_file::Placement& p, int le
   for (int x = 0; x < width; ++x) box.pixels[x] = box.pixels[(height - 1) * width + x] = kOutlineColour;
   for (int y = 0; y < height; ++y) box.pixels[y * width] = box.pixels[y * width + width - 1] = kOutlineColour;
   char label[2 * panel_file::kNameSize + 2];
-  std::snprintf(label, sizeof label, "%s!%s", p.module, p.gauge);
+  TextBuilder(label, sizeof label).Format("%s!%s", p.module, p.gauge);
   text::Draw(&box, 3, 2, label, kOutlineColour, 11.0);
   raster::Blit(canvas, box, left, top, false);
   raster::FreeSurface(&box);
@@ -152,83 +176,182 @@ void DrawBackground(const Layout& layout, int picture, raster::Surface* canvas) 
     for (int x = 0; x < pic.width && x < canvas->width; ++x) canvas->pixels[y * canvas->width + x] = colour;
 }
 
-}  // namespace
-
-bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* layout) {
-  layout->panel = &panel;
-  layout->panelPath = sources.panelPath;
+// Each placement's module, gauge, header and size; false on a fault (reported).
+bool PlaceGauges(const panel_file::Panel& panel, const Sources& sources, Layout* layout) {
   for (int i = 0; i < panel.placementCount; ++i) {
     const panel_file::Placement& p = panel.placements[i];
     Placed& placed = layout->placed[i];
-    int m = ModuleOf(layout, p, sources);
-    if (m == -2) return false;
-    placed.module = m;
-    placed.gauge = m >= 0 ? sim_host::FindGauge(layout->modules[m].module, p.gauge) : nullptr;
-    if (m >= 0 && placed.gauge == nullptr) {
-      std::fprintf(stderr, "%s:%d: warning: %s has no gauge \"%s\": drawn as an outline\n", sources.panelPath, p.line,
-                   p.module, p.gauge);
-      placed.module = -1;
+    placed = {};
+    placed.module = -1;
+    int m = -1;
+    ModuleLookup lookup = ModuleOf(layout, p, sources, &m);
+    if (lookup == ModuleLookup::Failed) return false;
+    if (lookup == ModuleLookup::Loaded) {
+      placed.records = sim_host::FindGauge(layout->modules[m].module, p.gauge);
+      if (placed.records == nullptr)
+        std::fprintf(stderr, "%s:%d: warning: %s has no gauge \"%s\": drawn as an outline\n", sources.panelPath,
+                     p.line, p.module, p.gauge);
     }
-    if (placed.gauge == nullptr) {
-      placed.first = false;  // nothing to install or cycle
+    if (placed.records == nullptr) {
       OutlineSize(p, &placed.width, &placed.height);
       placed.gridWidth = placed.width;
       placed.gridHeight = placed.height;
-      continue;
+    } else {
+      placed.module = m;
+      CopyHeader(*placed.records, &placed.header);
+      placed.gauge = &placed.header;
+      placed.first = true;
+      for (int j = 0; j < i; ++j)
+        if (layout->placed[j].records == placed.records) placed.first = false;
+      // Drawn at defaultWidth unless the line gives one; clicks arrive in the
+      // background bitmap's pixels, as the mouse areas are laid out.
+      HMODULE library = Library(*layout, m);
+      render::GaugeSize(library, placed.gauge, p.width, p.height, &placed.width, &placed.height);
+      if (!render::GaugeGrid(library, placed.gauge, &placed.gridWidth, &placed.gridHeight)) {
+        placed.gridWidth = placed.width;
+        placed.gridHeight = placed.height;
+      }
     }
-    placed.first = true;
-    for (int j = 0; j < i; ++j)
-      if (layout->placed[j].gauge == placed.gauge) placed.first = false;
-    // Drawn at defaultWidth unless the line gives one; clicks arrive in the
-    // background bitmap's pixels, as the mouse areas are laid out.
-    HMODULE library = Library(*layout, m);
-    render::GaugeSize(library, placed.gauge, p.width, p.height, &placed.width, &placed.height);
-    if (!render::GaugeGrid(library, placed.gauge, &placed.gridWidth, &placed.gridHeight)) {
-      placed.gridWidth = placed.width;
-      placed.gridHeight = placed.height;
+    if (placed.width > kMaxGaugeSide || placed.height > kMaxGaugeSide) {
+      std::fprintf(stderr, "%s:%d: gauge \"%s\" would be drawn %d x %d pixels, more than %d a side\n",
+                   sources.panelPath, p.line, p.gauge, placed.width, placed.height, kMaxGaugeSide);
+      return false;
     }
   }
+  return true;
+}
 
-  // Each window as large as size_mm, else its background, else its gauges;
-  // with one size_mm value the height follows the background's aspect.
+// A module keeps one state for all its placements, so a gauge placed twice
+// changes what the module does: one warning per module, naming the lines.
+void WarnOfRepeats(const Layout& layout) {
+  const panel_file::Panel& panel = *layout.panel;
+  for (int m = 0; m < layout.moduleCount; ++m) {
+    char lines[200];
+    TextBuilder list(lines, sizeof lines);
+    int first = 0, count = 0;
+    for (int i = 0; i < panel.placementCount; ++i) {
+      const Placed& placed = layout.placed[i];
+      if (placed.module != m) continue;
+      bool repeated = false;
+      for (int j = 0; j < panel.placementCount && !repeated; ++j)
+        repeated = j != i && layout.placed[j].records == placed.records;
+      if (!repeated) continue;
+      if (count++ == 0) first = panel.placements[i].line;
+      list.Format("%s%d", count > 1 ? ", " : "", panel.placements[i].line);
+    }
+    if (count == 0) continue;
+    std::fprintf(stderr,
+                 "%s:%d: warning: gauges of %s are placed more than once (lines %s%s): each placement is a gauge "
+                 "of its own, and all share the module's one state\n",
+                 layout.panelPath, first, layout.moduleNames[m], lines, list.Fitted() ? "" : ", ...");
+  }
+}
+
+// Each window as large as size_mm, else its background, else its gauges;
+// with one size_mm value the height follows the background's aspect.
+void PictureSize(const Layout& layout, int w, const raster::Surface& bitmap, int* width, int* height) {
+  const panel_file::Panel& panel = *layout.panel;
+  const panel_file::Window& window = panel.windows[w];
+  *width = window.width;
+  *height = window.height;
+  if (bitmap.pixels != nullptr) {
+    if (*width == 0) {
+      *width = bitmap.width;
+      *height = bitmap.height;
+    } else if (*height == 0) {
+      *height = int((long long)*width * bitmap.height / bitmap.width);
+      if (*height < 1) *height = 1;
+    }
+  }
+  if (*width != 0 && *height != 0) return;
+  int extentX = 1, extentY = 1;
+  for (int i = 0; i < panel.placementCount; ++i) {
+    const panel_file::Placement& p = panel.placements[i];
+    if (p.window != w) continue;
+    if (p.x + layout.placed[i].width > extentX) extentX = p.x + layout.placed[i].width;
+    if (p.y + layout.placed[i].height > extentY) extentY = p.y + layout.placed[i].height;
+  }
+  if (*width == 0) *width = extentX;
+  if (*height == 0) *height = extentY;
+}
+
+bool LayOutPictures(const panel_file::Panel& panel, const Sources& sources, Layout* layout) {
   for (int w = 0; w < panel.windowCount; ++w) {
-    const panel_file::Window& window = panel.windows[w];
     Picture& pic = layout->pictures[w];
     raster::Surface bitmap;
-    if (!ReadBackground(*layout, window, sources, &bitmap)) return false;
-    int width = window.width, height = window.height;
+    if (!ReadBackground(*layout, panel.windows[w], sources, &bitmap)) return false;
+    PictureSize(*layout, w, bitmap, &pic.width, &pic.height);
     if (bitmap.pixels != nullptr) {
-      if (width == 0) {
-        width = bitmap.width;
-        height = bitmap.height;
-      } else if (height == 0) {
-        height = int((long long)width * bitmap.height / bitmap.width);
-        if (height < 1) height = 1;
-      }
-    }
-    if (width == 0 || height == 0) {
-      int extentX = 1, extentY = 1;
-      for (int i = 0; i < panel.placementCount; ++i) {
-        const panel_file::Placement& p = panel.placements[i];
-        if (p.window != w) continue;
-        if (p.x + layout->placed[i].width > extentX) extentX = p.x + layout->placed[i].width;
-        if (p.y + layout->placed[i].height > extentY) extentY = p.y + layout->placed[i].height;
-      }
-      if (width == 0) width = extentX;
-      if (height == 0) height = extentY;
-    }
-    pic.width = width;
-    pic.height = height;
-    if (bitmap.pixels != nullptr) {
-      if (bitmap.width == width && bitmap.height == height) {
+      if (bitmap.width == pic.width && bitmap.height == pic.height) {
         pic.background = bitmap;
       } else {
-        pic.background = raster::MakeSurface(width, height, raster::kOpaqueBlack);
+        pic.background = raster::MakeSurface(pic.width, pic.height, raster::kOpaqueBlack);
         if (pic.background.pixels != nullptr) raster::ScaleArea(bitmap, &pic.background);
         raster::FreeSurface(&bitmap);
       }
     }
   }
+  return true;
+}
+
+// The window a scenario's last "window NAME" line names, and that line; -1
+// (line 0 without such a line) when none is shown by that name.
+int NamedWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char** wanted, int* line) {
+  const panel_file::Panel& panel = *layout.panel;
+  *wanted = "Window00";
+  *line = 0;
+  for (int i = 0; i < scenario.stepCount; ++i)
+    if (scenario.steps[i].kind == scenario_file::StepKind::Window) {
+      *wanted = scenario.steps[i].window.name;
+      *line = scenario.steps[i].line;
+    }
+  for (int w = 0; w < panel.windowCount; ++w)
+    if (!panel.windows[w].vcockpit && _stricmp(panel.windows[w].name, *wanted) == 0) return w;
+  return -1;
+}
+
+// Open windows are served: those not visible=0, and the one the scenario
+// looks at ("window NAME"), as a user opens a pop-up to work it.
+void OpenWindows(const Sources& sources, Layout* layout) {
+  const panel_file::Panel& panel = *layout->panel;
+  for (int w = 0; w < panel.windowCount; ++w) layout->pictures[w].served = !panel.windows[w].hidden;
+  if (sources.scenario == nullptr) return;
+  const char* wanted;
+  int line;
+  int named = NamedWindow(*layout, *sources.scenario, &wanted, &line);
+  if (named >= 0 && line > 0) layout->pictures[named].served = true;
+}
+
+void EachPlacement(const Layout& layout, const PlacementHook& hook, bool openOnly,
+                   void (*call)(sim_host::AnyGaugeHeader* gauge)) {
+  for (int i = 0; i < layout.panel->placementCount; ++i) {
+    const Placed& placed = layout.placed[i];
+    if (placed.gauge == nullptr) continue;
+    if (openOnly && !layout.pictures[layout.panel->placements[i].window].served) continue;
+    if (hook.before != nullptr) hook.before(hook.context, placed);
+    call(placed.gauge);
+    if (hook.after != nullptr) hook.after(hook.context, placed);
+  }
+}
+
+}  // namespace
+
+// The placement's own header: the module's record, as long as its version
+// makes it (30 words for 700, 50 for 800), the host's words after it zero.
+void CopyHeader(const sim_host::AnyGaugeHeader& records, sim_host::AnyGaugeHeader* copy) {
+  std::memset(copy, 0, sizeof *copy);
+  size_t words = records.headerVersion == 800 ? 50 : 30;
+  static_assert(sizeof(sim_host::AnyGaugeHeader) == 50 * 4);
+  std::memcpy(copy, &records, words * 4);
+}
+
+bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* layout) {
+  layout->panel = &panel;
+  layout->panelPath = sources.panelPath;
+  if (!PlaceGauges(panel, sources, layout)) return false;
+  WarnOfRepeats(*layout);
+  if (!LayOutPictures(panel, sources, layout)) return false;
+  OpenWindows(sources, layout);
   return true;
 }
 
@@ -238,22 +361,43 @@ void CloseLayout(Layout* layout) {
   for (Picture& pic : layout->pictures) raster::FreeSurface(&pic.background);
 }
 
-int FindPlacement(const Layout& layout, const char* name) {
+void InstallPlacements(const Layout& layout, const PlacementHook& hook) {
+  EachPlacement(layout, hook, false, sim_host::Install);
+}
+
+void ServePlacements(const Layout& layout, const PlacementHook& hook) {
+  EachPlacement(layout, hook, true, sim_host::Cycle);
+}
+
+void RemovePlacements(const Layout& layout, const PlacementHook& hook) {
+  EachPlacement(layout, hook, false, sim_host::Remove);
+}
+
+Found FindPlacement(const Layout& layout, const char* name, int* placement) {
   char module[panel_file::kNameSize], gauge[panel_file::kNameSize];
   scenario_file::SplitGaugeName(name, module, sizeof module, gauge, sizeof gauge);
-  int found = -1;
+  int found = -1, closed = -1;
   bool outline = false;
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     const panel_file::Placement& p = layout.panel->placements[i];
     if (std::strcmp(p.gauge, gauge) != 0 || (module[0] != '\0' && _stricmp(p.module, module) != 0)) continue;
-    if (layout.placed[i].gauge == nullptr) {
+    const Placed& placed = layout.placed[i];
+    if (placed.gauge == nullptr) {
       outline = true;
       continue;
     }
-    if (found >= 0 && layout.placed[found].gauge != layout.placed[i].gauge) return -2;
-    if (found < 0) found = i;
+    int seen = found >= 0 ? found : closed;
+    if (seen >= 0 && layout.placed[seen].records != placed.records) return Found::Ambiguous;
+    if (!layout.pictures[p.window].served) {
+      if (closed < 0) closed = i;
+    } else if (found < 0) {
+      found = i;
+    }
   }
-  return found < 0 && outline ? -3 : found;
+  *placement = found >= 0 ? found : closed;
+  if (found >= 0) return Found::Placement;
+  if (closed >= 0) return Found::Closed;
+  return outline ? Found::OutlineOnly : Found::Absent;
 }
 
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas) {
@@ -271,31 +415,24 @@ void PictureName(const Layout& layout, int picture, char* name, size_t size) {
     if (plain) name[n++] = *p;  // "$VC01" -> "VC01"
   }
   name[n] = '\0';
-  if (n == 0) std::snprintf(name, size, "%s", w.name);
+  if (n == 0) TextBuilder(name, size).Append(w.name);
 }
 
 int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char* scenarioPath) {
   const panel_file::Panel& panel = *layout.panel;
-  const char* wanted = "Window00";
-  int line = 0;
-  for (int i = 0; i < scenario.stepCount; ++i)
-    if (scenario.steps[i].kind == scenario_file::StepKind::Window) {
-      wanted = scenario.steps[i].window.name;
-      line = scenario.steps[i].line;
-    }
-  for (int w = 0; w < panel.windowCount; ++w)
-    if (!panel.windows[w].vcockpit && _stricmp(panel.windows[w].name, wanted) == 0) return w;
+  const char* wanted;
+  int line;
+  int named = NamedWindow(layout, scenario, &wanted, &line);
+  if (named >= 0) return named;
   // Shown windows start at Window00, so only a panel of VC textures alone
   // lacks it: the window then shows the first texture.
   if (line == 0) return 0;
-  char shown[200] = "";
-  for (int w = 0; w < panel.windowCount; ++w) {
-    size_t used = std::strlen(shown);
-    if (!panel.windows[w].vcockpit && used + 12 < sizeof shown)
-      std::snprintf(shown + used, sizeof shown - used, " %s", panel.windows[w].name);
-  }
-  std::fprintf(stderr, "%s:%d: no window \"%s\" is shown on the panel (shown:%s)\n", scenarioPath, line, wanted,
-               shown[0] != '\0' ? shown : " none");
+  char shown[200];
+  TextBuilder list(shown, sizeof shown);
+  for (int w = 0; w < panel.windowCount; ++w)
+    if (!panel.windows[w].vcockpit) list.Format(" %s", panel.windows[w].name);
+  std::fprintf(stderr, "%s:%d: no window \"%s\" is shown on the panel (shown:%s%s)\n", scenarioPath, line, wanted,
+               shown[0] != '\0' ? shown : " none", list.Fitted() ? "" : " ...");
   return -1;
 }
 

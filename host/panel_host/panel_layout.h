@@ -16,11 +16,21 @@ namespace panel_host {
 
 inline constexpr int kMaxModules = 64;  // real panels draw on dozens of modules
 inline constexpr int kMaxGaugeFolders = 8;
+inline constexpr int kDefaultScreenWidth = 1024;
+// The largest side a gauge is drawn at; past it its scaling would fail and
+// the gauge vanish without a word.
+inline constexpr int kMaxGaugeSide = 4096;
 
+// One gaugeNN line: a gauge of its own, installed, served and removed on its
+// own, as the simulator does. Its callbacks get its own copy of the gauge's
+// header, as the host keeps one per placement; the module's state is still
+// one for all its placements.
 struct Placed {
-  int module;  // index into Layout::modules; -1: drawn as an outline
-  sim_host::AnyGaugeHeader* gauge;  // null for an outline
-  bool first;                     // first placement of this gauge: installed and cycled
+  int module;                        // index into Layout::modules; -1: drawn as an outline
+  sim_host::AnyGaugeHeader* records;  // the module's own header; null for an outline
+  sim_host::AnyGaugeHeader* gauge;    // &header, what the host hands the gauge; null for an outline
+  sim_host::AnyGaugeHeader header;
+  bool first;                     // the gauge's first placement: its lamp column, its warnings
   int width, height;              // as drawn
   int gridWidth, gridHeight;      // background bitmap: the gauge's own pixels
 };
@@ -29,6 +39,7 @@ struct Placed {
 struct Picture {
   int width, height;
   raster::Surface background;  // at the picture's size; null pixels: a flat colour
+  bool served;                 // open: its gauges are served in every panel cycle
 };
 
 struct Layout {
@@ -37,7 +48,7 @@ struct Layout {
   char moduleNames[kMaxModules][panel_file::kNameSize];
   sim_host::LoadedModule modules[kMaxModules];
   int moduleCount;
-  char missing[kMaxModules][panel_file::kNameSize];  // modules in no gauges folder, warned of once
+  char missing[kMaxModules][panel_file::kNameSize];  // modules found nowhere, warned of once
   int missingCount;
   Placed placed[panel_file::kMaxPlacements];
   Picture pictures[panel_file::kMaxPictures];  // as Panel::windows
@@ -45,25 +56,48 @@ struct Layout {
 
 struct Sources {
   const char* panelPath;    // the panel.cfg read, for messages
-  const char* panelFolder;  // where backgrounds are looked up (no case)
+  const char* panelFolder;  // where backgrounds and then modules are looked up (no case)
   const char* const* gaugeFolders;
   int gaugeFolderCount;
   const char* modulePath;   // instead of the folders, for a panel of one module
+  int screenWidth;          // which file_NNNN= background; 0: kDefaultScreenWidth
+  const scenario_file::Scenario* scenario;  // its "window NAME" opens a closed window; may be null
 };
 
-// Loads Folder\Module.gau from the first gauges folder that has it for each
-// module the panel names, finds every placed gauge, reads the backgrounds
-// and lays the panel out. Missing modules and gauges and a missing
-// background are one warning each; any other fault is false with the panel
-// file's line.
+// Loads Module.gau for each module the panel names, from the panel folder,
+// else the first gauges folder that has it, without regard to case; finds
+// every placed gauge, reads the backgrounds and lays the panel out. Missing
+// modules and gauges and a missing background are one warning each, and so
+// is a module whose gauges are placed more than once; any other fault is
+// false with the panel file's line.
 bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* layout);
 // Unloads the modules and frees the backgrounds.
 void CloseLayout(Layout* layout);
 
+// The placement's own header from its module's record (after a load or a
+// reload): the record's words, the host's words after them zero.
+void CopyHeader(const sim_host::AnyGaugeHeader& records, sim_host::AnyGaugeHeader* copy);
+
+// What the session does around each call of a placement's gauge: its echo
+// and its trace. Either may be null.
+struct PlacementHook {
+  void* context;
+  void (*before)(void* context, const Placed& placed);
+  void (*after)(void* context, const Placed& placed);
+};
+// Every placement, in panel order (the windows in file order, each one's
+// gauges by number), also those of closed windows: pre-install and
+// post-install once each.
+void InstallPlacements(const Layout& layout, const PlacementHook& hook);
+// One panel cycle's service of every placement in an open window, in panel order.
+void ServePlacements(const Layout& layout, const PlacementHook& hook);
+// Every placement, in panel order: pre-kill.
+void RemovePlacements(const Layout& layout, const PlacementHook& hook);
+
 // The placement a scenario names: "Gauge" (unique on the panel) or
-// "Module!Gauge". -1 when absent, -2 when ambiguous, -3 when only drawn as
-// an outline.
-int FindPlacement(const Layout& layout, const char* name);
+// "Module!Gauge"; of a gauge placed more than once, the first in an open window.
+enum class Found { Placement, Absent, Ambiguous, OutlineOnly, Closed };
+Found FindPlacement(const Layout& layout, const char* name, int* placement);
 
 // One window or VC texture at its own size, as drawn now (the values of the
 // last cycle).

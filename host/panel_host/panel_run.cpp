@@ -10,6 +10,7 @@
 #include <new>
 
 #include "host/common/text_builder.h"
+#include "host/common/path_parts.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/text_lines.h"
 #include "host/panel_host/input_text.h"
@@ -37,6 +38,7 @@ struct Options {
   bool sound = false;
   const char* root = nullptr;  // default: the folder that holds the gauges folder
   Limits limits;
+  int screenWidth = kDefaultScreenWidth;  // which file_NNNN= background a window takes
 };
 
 using text_builder::TextBuilder;
@@ -45,12 +47,12 @@ const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
     "                      [--scenario FILE] [--out DIR]\n"
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
-    "                      [--sound [--root DIR]] [--progress S]\n"
+    "                      [--sound [--root DIR]] [--progress S] [--screen-width N]\n"
     "                      [--max-cycles N] [--max-trace-mb N] [--max-log-mb N]\n"
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
-    "loads every module it names from the first DIR that has it\n"
-    "(DIR\\Module.gau; gauges of other modules are drawn as outlines), one\n"
+    "loads every module it names from the panel folder, else the first DIR\n"
+    "that has it (Module.gau; gauges of other modules are drawn as outlines), one\n"
     "service table for all, installs the gauges it places and runs the\n"
     "scenario's steps. Writes OUT\\trace.csv (one row per cycle) and the\n"
     "scenario's snapshots (one picture per window and VC texture) and plots.\n"
@@ -67,6 +69,8 @@ const char kBenchUsage[] =
     "              without --sound the sounds' lengths still come from there)\n"
     "  --progress S  a progress line on stderr every S seconds of a long\n"
     "              cycles step (default 5; 0: after every cycle)\n"
+    "  --screen-width N  the screen the backgrounds are chosen for: file_1024=\n"
+    "              from 1024 wide on, else file= (default 1024)\n"
     "  --max-cycles N    the cycles of all steps together (default 1000000)\n"
     "  --max-trace-mb N  the size trace.csv may grow to (default 1024)\n"
     "  --max-log-mb N    the size the server's offsets.log may grow to (default 1024)\n"
@@ -142,7 +146,14 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (std::strcmp(arg, "--window") == 0) options->window = true;
     else if (std::strcmp(arg, "--sound") == 0) options->sound = true;
     else if (std::strcmp(arg, "--root") == 0) ok = value(&options->root);
-    else ok = false;
+    else if (const char* width = nullptr; std::strcmp(arg, "--screen-width") == 0) {
+      long long number = 0;
+      if (!value(&width) || !text_lines::ParseInt(width, 320, 16384, &number)) {
+        std::fprintf(stderr, "panel_host: --screen-width needs pixels from 320 to 16384\n");
+        return false;
+      }
+      options->screenWidth = int(number);
+    } else ok = false;
     if (!ok) {
       std::fprintf(stderr, "panel_host: bad option %s\n\n", arg);
       PrintPanelUsage(stderr);
@@ -220,14 +231,7 @@ void StartSounds(const Options& options) {
     std::snprintf(root, sizeof root, "%s", options.root);
   } else {
     std::snprintf(root, sizeof root, "%s", options.gaugeFolders[0]);
-    size_t length = std::strlen(root);
-    while (length > 1 && (root[length - 1] == '\\' || root[length - 1] == '/')) root[--length] = '\0';
-    char* slash = std::strrchr(root, '\\');
-    char* other = std::strrchr(root, '/');
-    if (other > slash) slash = other;
-    if (slash == nullptr) std::snprintf(root, sizeof root, ".");
-    else if (slash > root && slash[-1] == ':') slash[1] = '\0';  // "Z:\"
-    else *slash = '\0';
+    if (!path_parts::CutToFolder(root)) std::snprintf(root, sizeof root, ".");
   }
   sound_stand_in::SetRoot(root);
   if (options.sound && sound_stand_in::PlayFrom(root)) std::printf("sounds played from %s\n", root);
@@ -253,10 +257,7 @@ struct Run {
 // The folder above path ("" when there is none).
 void Parent(const char* path, char* parent, size_t size) {
   std::snprintf(parent, size, "%s", path);
-  char* cut = std::strrchr(parent, '\\');
-  if (char* slash = std::strrchr(parent, '/'); slash != nullptr && (cut == nullptr || slash > cut)) cut = slash;
-  if (cut != nullptr) *cut = '\0';
-  else parent[0] = '\0';
+  if (!path_parts::CutToFolder(parent)) parent[0] = '\0';
 }
 
 // --panel DIR or DIR\panel.cfg, read as the simulator does: an [fltsim]
@@ -352,7 +353,8 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
       !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
     return false;
   if (!MakeSession(run)) return false;
-  Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr};
+  Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr,
+                     options.screenWidth, &run->scenario};
   if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&run->session)) return false;
   *picture = ChosenWindow(run->layout, run->scenario, run->session.options.scenarioPath);
   return *picture >= 0;

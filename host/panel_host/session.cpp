@@ -58,28 +58,29 @@ void OnKeyEvent(void* context, uint32_t id, uint32_t) {
 
 // --- installing and removing ------------------------------------------------
 
+void EchoInstall(void* context, const Placed& placed) {
+  if (static_cast<Session*>(context)->options.echo) std::printf("install \"%s\"\n", placed.gauge->gaugeName);
+}
+
+void EchoRemove(void* context, const Placed& placed) {
+  if (static_cast<Session*>(context)->options.echo) std::printf("remove \"%s\"\n", placed.gauge->gaugeName);
+}
+
+void EchoAfter(void* context, const Placed&) { Echo(static_cast<Session*>(context)); }
+
+void TraceSourceReads(void* context, const Placed& placed) {
+  auto* s = static_cast<Session*>(context);
+  if (s->trace != nullptr) RecordSourceReads(s->trace, placed.gauge);
+}
+
 void Install(Session* s) {
-  const Layout& layout = *s->layout;
-  for (int i = 0; i < layout.panel->placementCount; ++i) {
-    if (!layout.placed[i].first) continue;
-    if (s->options.echo) std::printf("install \"%s\"\n", layout.placed[i].gauge->gaugeName);
-    sim_host::Install(layout.placed[i].gauge);
-    Echo(s);
-  }
+  InstallPlacements(*s->layout, {s, EchoInstall, EchoAfter});
   s->installed = true;
   ReadServer(s);
   if (s->trace != nullptr) WriteRow(s->trace, "install", false);
 }
 
-void Remove(Session* s) {
-  const Layout& layout = *s->layout;
-  for (int i = 0; i < layout.panel->placementCount; ++i) {
-    if (!layout.placed[i].first) continue;
-    if (s->options.echo) std::printf("remove \"%s\"\n", layout.placed[i].gauge->gaugeName);
-    sim_host::Remove(layout.placed[i].gauge);
-    Echo(s);
-  }
-}
+void Remove(Session* s) { RemovePlacements(*s->layout, {s, EchoRemove, EchoAfter}); }
 
 // --- the steps ----------------------------------------------------------------
 
@@ -445,11 +446,7 @@ void Cycle(Session* s) {
   }
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
   sim_host::BeginPanelCycle();
-  for (int i = 0; i < layout.panel->placementCount; ++i) {
-    if (!layout.placed[i].first) continue;
-    sim_host::Cycle(layout.placed[i].gauge);
-    if (s->trace != nullptr) RecordSourceReads(s->trace, layout.placed[i].gauge);
-  }
+  ServePlacements(layout, {s, nullptr, TraceSourceReads});
   ReadServer(s);
   if (s->trace != nullptr) {
     char label[16];

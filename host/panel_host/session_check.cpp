@@ -32,13 +32,20 @@ __attribute__((format(printf, 3, 4))) bool Refuse(const Session* s, const Step& 
 
 // The gauge a step names is on the panel, once, and more than an outline.
 bool FindGauge(Session* s, const Step& step, int index) {
-  int found = FindPlacement(*s->layout, step.gauge);
-  s->stepGauge[index] = found;
-  if (found == -2) return Refuse(s, step, "\"%s\" is on the panel more than once: say Module!Gauge", step.gauge);
-  if (found == -3)
-    return Refuse(s, step, "\"%s\" is only an outline on the panel: its module or gauge is missing", step.gauge);
-  if (found < 0) return Refuse(s, step, "no gauge \"%s\" on the panel", step.gauge);
-  return true;
+  switch (FindPlacement(*s->layout, step.gauge, &s->stepGauge[index])) {
+    case Found::Placement:
+      return true;
+    case Found::Ambiguous:
+      return Refuse(s, step, "\"%s\" is on the panel more than once: say Module!Gauge", step.gauge);
+    case Found::OutlineOnly:
+      return Refuse(s, step, "\"%s\" is only an outline on the panel: its module or gauge is missing", step.gauge);
+    case Found::Closed:
+      return Refuse(s, step, "\"%s\" is only in a window that starts closed (visible=0): open it with a window line",
+                    step.gauge);
+    case Found::Absent:
+      break;
+  }
+  return Refuse(s, step, "no gauge \"%s\" on the panel", step.gauge);
 }
 
 // Each step has what it needs: its gauge, the server, room for its rule, a

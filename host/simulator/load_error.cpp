@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/common/path_parts.h"
+
 namespace load_error {
 
 namespace {
@@ -196,9 +198,7 @@ void DescribeLoadError(const char* path, unsigned long error, char* text, size_t
       Headers headers = ReadHeaders(file.image());
       char folder[MAX_PATH];
       std::snprintf(folder, sizeof folder, "%s", path);
-      char* slash = std::max(std::strrchr(folder, '\\'), std::strrchr(folder, '/'));
-      if (slash != nullptr) *slash = '\0';
-      else std::snprintf(folder, sizeof folder, ".");
+      if (!path_parts::CutToFolder(folder)) std::snprintf(folder, sizeof folder, ".");
       char missing[512];
       if (headers.kind == Kind::NotPe) {
         std::snprintf(text, size, "not a 32-bit Windows DLL (no Windows program header)");

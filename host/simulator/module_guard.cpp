@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/path_parts.h"
 #include "host/simulator/module_call.h"
 
 namespace module_guard {
@@ -29,10 +30,7 @@ void ModuleOf(const void* address, char* name, size_t size, uintptr_t* base) {
   char path[MAX_PATH];
   DWORD length = GetModuleFileNameA(module, path, sizeof path);
   if (length == 0 || length >= sizeof path) return;
-  const char* file = path;
-  for (const char* p = path; *p != '\0'; ++p)
-    if (*p == '\\' || *p == '/') file = p + 1;
-  std::snprintf(name, size, "%s", file);
+  std::snprintf(name, size, "%s", path_parts::FileName(path));
   *base = reinterpret_cast<uintptr_t>(module);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "host/common/path_parts.h"
 #include "host/simulator/module_loader.h"
 
 namespace {
@@ -40,9 +41,7 @@ sim_host::Module FreshModuleUnderTest() {
   if (soundLibrary == nullptr) Fail("cannot load FSSound.dll");
   if (loaded.library != nullptr) {
     sim_host::CloseModule(&loaded);
-    const char* name = GAUGE_MODULE_PATH;
-    for (const char* p = name; *p != '\0'; ++p)
-      if (*p == '/' || *p == '\\') name = p + 1;
+    const char* name = path_parts::FileName(GAUGE_MODULE_PATH);
     if (GetModuleHandleA(name) != nullptr) Fail("still loaded after FreeLibrary");
   }
   return OpenModuleUnderTest();

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kMaxVariables = 256;
 constexpr int kMaxLayers = 32;
-constexpr int kMaxGauges = 64;
+constexpr int kMaxGauges = 1024;  // one per placement of the largest panel
 // Open-addressed indexes, at most half full: a lookup costs a hash and
 // a probe or two, however many variables or gauges there are.
 constexpr uint32_t kVariableIndexSize = 2 * kMaxVariables;
@@ -199,7 +199,9 @@ void DeinitModule(const Module& module) {
 
 void SendService(AnyGaugeHeader* gauge, uint32_t service) {
   if (gauge->gaugeCallback == nullptr) return;
-  module_call::Scope call({module_call::Routine::Service, gauge, gauge->gaugeName, service, 0});
+  // The callback, not the header: a placement's header is the host's copy.
+  module_call::Scope call({module_call::Routine::Service, reinterpret_cast<const void*>(gauge->gaugeCallback),
+                           gauge->gaugeName, service, 0});
   gauge->gaugeCallback(gauge, service, 0);
 }
 
@@ -293,7 +295,8 @@ int32_t Click(AnyGaugeHeader* gauge, int32_t x, int32_t y, uint32_t mouseFlags) 
   const MouseArea* area = AreaAt(gauge, x, y);
   if (area == nullptr) return -1;
   ClickPoint point{x, y};
-  module_call::Scope call({module_call::Routine::MouseCallback, gauge, gauge->gaugeName, 0, 0});
+  module_call::Scope call(
+      {module_call::Routine::MouseCallback, reinterpret_cast<const void*>(area->mouseCallback), gauge->gaugeName, 0, 0});
   return area->mouseCallback(&point, mouseFlags);
 }
 

@@ -27,7 +27,7 @@ TEST(PanelFile, ReadsWindowsGaugesAndSizes) {
       "position=0\n"
       "gauge00=ZK8_N1_APU!RI, 10, 12            // the dial\n"
       "\t gauge01 = Karvo_Clock!Clock ,\t420 , 10 , 180\n"
-      "gauge08=ZK8_N1_APU!MainSwitch, -3, 5, 20, 64\n"
+      "gauge02=ZK8_N1_APU!MainSwitch, -3, 5, 20, 64\n"
       "; an old line\n"
       "[Vcockpit01]\n"
       "pixel_size=512,256\n"
@@ -67,7 +67,7 @@ TEST(PanelFile, ReadsWindowsGaugesAndSizes) {
   const Expected expected[] = {
       {"ZK8_N1_APU", "RI", 0, 10, 12, 0, 0, 0, 11},
       {"Karvo_Clock", "Clock", 0, 420, 10, 180, 0, 1, 12},
-      {"ZK8_N1_APU", "MainSwitch", 0, -3, 5, 20, 64, 8, 13},  // "08" is decimal
+      {"ZK8_N1_APU", "MainSwitch", 0, -3, 5, 20, 64, 2, 13},
       {"Other", "Thing", 1, 1, 2, 0, 0, 0, 19},
       {"Orvane", "Vel-Sound", 2, 0, 0, 0, 0, 0, 22},
   };
@@ -100,7 +100,10 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
       // A break in the titles' numbering ends the shown windows.
       {"[Window Titles]\nWindow00=a\nWindow02=c\n[Window00]\ngauge00=A!B,0,0\n[Window01]\ngauge00=A!B,0,0\n"
        "[Window02]\ngauge00=A!B,0,0\n",
-       "Window00", 1, "0:windows without a title in [Window Titles] are not shown: Window01 Window02|"},
+       "Window00", 1,
+       "0:windows without a title in [Window Titles] are not shown: Window01|"
+       "3:[Window Titles] has no Window01: the simulator reads titles up to the first gap, so these are not shown: "
+       "Window02|"},
       // Titles after the windows count as well; sections in any order.
       {"[Window01]\ngauge00=A!B,0,0\n[Window00]\ngauge00=A!C,0,0\n[Window Titles]\nWindow01=b\nWindow00=a\n",
        "Window01 Window00", 2, ""},
@@ -113,11 +116,35 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
       // A texture belongs to a VC; three digits make no window; the smallest gauge.
       {"[Window Titles]\nWindow00=a\n[Window00]\ntexture=$VC01\ngauge00=A!B,0,0\ngauge01=A!C,0,0,1,1\n"
        "[Window100]\ngauge00=A!B,0,0\n",
-       "Window00", 2, "4:unknown key \"texture\" in [Window00]|"},
+       "Window00", 2, "4:unknown key \"texture\" in [Window00]|7:[Window100] is not read|"},
       // Other sections are read past without a word, gauge lines and all.
       {"[Window Titles]\nWindow00=a\n[Default View]\nX=0\n[Color]\nDay=255,255,255\n[Views]\nVIEW_FORWARD_DIR=0\n"
        "[Window00]\ngauge00=A!B,0,0\n[Sound]\ngauge00=not a gauge\n",
        "Window00", 1, ""},
+      // Lenient where the simulator is: the first of a section or a gauge key given twice.
+      {"[Window Titles]\nWindow00=a\n[Window00]\ngauge00=A!B,0,0\ngauge00=A!C,0,0\n[window00]\ngauge01=A!D,0,0\n",
+       "Window00", 1,
+       "5:gauge00 given twice in [Window00]: the simulator takes the first (line 4)|"
+       "6:[window00] given twice: the simulator reads the first (line 3)|"},
+      // A trailing comma: the empty last field is not given.
+      {"[Window Titles]\nWindow00=a\n[Window00]\nsize_mm=640,\ngauge00=A!B, 1, 2, 40,\ngauge01=A!C, 1, 2,\n",
+       "Window00", 2,
+       "4:empty last field (a trailing comma) of size_mm|5:empty last field (a trailing comma): height|"
+       "6:empty last field (a trailing comma): width|"},
+      // Gauges are read in the order of their numbers up to the first gap;
+      // "gauge1" is no key the simulator looks up.
+      {"[Window Titles]\nWindow00=a\n[Window00]\ngauge01=A!B,0,0\ngauge00=A!C,0,0\ngauge04=A!D,0,0\n"
+       "gauge3=A!E,0,0\ngauge03=A!F,0,0\n",
+       "Window00", 2,
+       "7:\"gauge3\" in [Window00] is not read by the simulator, which looks for gauge03|"
+       "8:[Window00] has no gauge02: the simulator reads a window's gauges up to the first gap in their numbers, so "
+       "gauge03 and 1 more are not shown|"},
+      // Sections meant as windows that the simulator never reads, gauges and all.
+      {"[Window Titles]\nWindow00=a\nWindow01=b\n[Window00]\ngauge00=A!B,0,0\n[Window1]\ngauge00=A!B,0,0\n"
+       "[Window100]\ngauge00=A!B,0,0\n[Window 01]\ngauge00=A!B,0,0\n[Window999999]\ngauge00=A!B,0,0\n",
+       "Window00", 1,
+       "6:[Window1] is not read by the simulator, whose windows are Window00 to Window99|"
+       "8:[Window100] is not read|10:[Window 01] is not read|12:[Window999999] is not read|"},
       // Every virtual cockpit is a picture of its own, titled or not.
       {"[Window Titles]\n[VCockpit01]\npixel_size=256,256\ntexture=$VC01\ngauge00=A!B,0,0\n[Vcockpit02]\n"
        "pixel_size=128,128\ntexture=$VC02\ngauge00=A!C,0,0\n",
@@ -149,6 +176,63 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
     }
     EXPECT_EQ(panel.warningCount, count) << warnings;
   }
+}
+
+// file_NNNN= beside file=: the one for the screen first, then file=, then
+// the others from the largest.
+TEST(PanelFile, PicksTheBackgroundForTheScreenAndKeepsTheOthersToFallBackTo) {
+  struct Case {
+    const char* keys;
+    int screenWidth;
+    const char* tried;  // "key:name:line ..."
+  };
+  const Case cases[] = {
+      {"file=a.bmp\nFILE_1024=b.bmp\nfile_1600=c.bmp\n", 1024, "file_1024:b.bmp:5 file:a.bmp:4 file_1600:c.bmp:6"},
+      {"file=a.bmp\nfile_1024=b.bmp\nfile_1600=c.bmp\n", 800, "file:a.bmp:4 file_1600:c.bmp:6 file_1024:b.bmp:5"},
+      {"file=a.bmp\nfile_1024=b.bmp\nfile_1600=c.bmp\n", 1920, "file_1600:c.bmp:6 file:a.bmp:4 file_1024:b.bmp:5"},
+      {"file_1024=b.bmp\n", 640, "file_1024:b.bmp:4"},
+      {"file_1024=b.bmp\nfile=\n", 1024, "file_1024:b.bmp:4"},
+      {"size_mm=10\n", 1024, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    char text[512];
+    std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\n%sgauge00=A!B,0,0\n", c.keys);
+    panel_file::Error error;
+    ASSERT_TRUE(panel_file::Parse(text, &panel, &error)) << error.line << ": " << error.message;
+    EXPECT_EQ(panel.warningCount, 0);
+    panel_file::Candidate candidates[panel_file::kMaxCandidates];
+    int count = panel_file::BackgroundCandidates(panel.windows[0], c.screenWidth, candidates);
+    std::string tried;
+    for (int i = 0; i < count; ++i)
+      tried += (i > 0 ? " " : "") + std::string(candidates[i].key) + ":" + candidates[i].name + ":" +
+               std::to_string(candidates[i].line);
+    EXPECT_EQ(tried, c.tried);
+  }
+}
+
+// visible=0: a pop-up that starts closed.
+TEST(PanelFile, KnowsTheWindowsThatStartClosed) {
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse("[Window Titles]\nWindow00=a\nWindow01=b\n[Window00]\nvisible=1\ngauge00=A!B,0,0\n"
+                                "[Window01]\nVISIBLE=0\ngauge00=A!B,0,0\n[Vcockpit01]\nvisible=0\ngauge00=A!B,0,0\n",
+                                &panel, &error))
+      << error.message;
+  EXPECT_FALSE(panel.windows[0].hidden);
+  EXPECT_TRUE(panel.windows[1].hidden);
+  EXPECT_FALSE(panel.windows[2].hidden);  // a VC is drawn whenever its view is
+}
+
+// A warning too long for its room keeps its start and says it was cut.
+TEST(PanelFile, CutsAWarningTooLongForItsRoom) {
+  std::string text = "[Window Titles]\nWindow00=a\n[Window00]\ngauge00=A!B,0,0\n[Window" + std::string(400, '7') + "]\n";
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse(text.c_str(), &panel, &error)) << error.message;
+  ASSERT_EQ(panel.warningCount, 1);
+  std::string message = panel.warnings[0].message;
+  EXPECT_EQ(message.size(), sizeof panel.warnings[0].message - 1);
+  EXPECT_EQ(message.rfind("[Window777", 0), 0u) << message;
+  EXPECT_EQ(message.substr(message.size() - 3), "...");
 }
 
 TEST(PanelFile, CountsTheWarningsItCannotKeep) {
@@ -197,8 +281,6 @@ TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
   const Case cases[] = {
       {"[Window01", "section header lacks ']'"},
       {"[Window01] x", "text after the section header"},
-      {"[Window00]", "section given twice"},
-      {"[window00]", "section given twice"},
       {"gauge00 ZK8_N1_APU!RI, 0, 0", "expected key=value"},
       {"=ZK8_N1_APU!RI, 0, 0", "no key before '='"},
       {"gauge00=ZK8_N1_APU.RI, 0, 0", "expected Module!Gauge"},
@@ -214,7 +296,8 @@ TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"gauge00=ZK8_N1_APU!RI, 0, 0, 10, -4", "not a whole number from 1 to 16384: height"},
       {"gauge00=ZK8_N1_APU!RI, 0, 0, 10, 10, 3", "too many fields"},
       {"gauge00=ZK8_N1_APU!RI, 99999999999, 0", "not a whole number"},
-      {"gauge00=ZK8_N1_APU!RI, 0, 0\ngauge00=ZK8_N1_APU!MainSwitch, 0, 0", "gauge key given twice"},
+      {"gauge00=ZK8_N1_APU!RI, 0, 0,, 5", "not a whole number from 1 to 16384: width \"\""},
+      {"gauge00=ZK8_N1_APU!RI, 0,", "missing y"},
       {"gauge00=ZK8_N1_APU!RIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRI, 0, 0",
        "name longer than 63"},
       {"size_mm=640,0", "size_mm needs one or two"},
@@ -228,7 +311,7 @@ TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     char text[512];
-    std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\n%s\ngauge99=ZK8_N1_APU!RI, 0, 0\n",
+    std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\n%s\ngauge00=ZK8_N1_APU!RI, 0, 0\n",
                   c.line);
     panel_file::Error error;
     ASSERT_FALSE(panel_file::Parse(text, &panel, &error));

@@ -1,5 +1,7 @@
-# Panel folders as aircraft ship them, each run to the end by the bench under
-# Wine: what it says on standard error and the size of the picture it draws.
+# Panel folders as aircraft ship them, and hostile ones, each run by the bench
+# under Wine: what it says on standard error, its exit status and the size
+# of the picture it draws. What the simulator reads past is a warning with
+# its line, never a refusal of the whole panel.
 # -DWINE_RUN= -DPANEL_HOST= -DGAUGES= -DART= -DOUT=
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${OUT})
@@ -9,16 +11,24 @@ set(head "[Window Titles]\r\nWindow00=APU\r\n\r\n[Window00]\r\n")
 set(switch "gauge00=ZK8_N1_APU!MainSwitch, 10, 10\r\n")
 
 # name | panel.cfg | the panel to open, below the case's folder | errors: a
-# regular expression, or "" for none | picture WxH | the number of warnings
+# regular expression, or "" for none | picture WxH | the number of warnings |
+# exit status (2: no picture)
+set(lenient "${switch}gauge00=ZK8_N1_APU!StopButton, 0, 0\r\ngauge01=ZK8_N1_APU!FuelSwitch, 30, 10, 16,\r\n")
+string(APPEND lenient "gauge03=ZK8_N1_APU!StartButton, 50, 10\r\n[Window00]\r\n${switch}")
+set(sections "${switch}[Window999999]\r\n${switch}[Window100]\r\n${switch}[Window1]\r\n${switch}[Window 01]\r\n${switch}")
 set(cases
   "art_without_case|${head}file=APU_PANEL.BMP\r\n${switch}|aircraft/A/panel||720x270|0"
   "one_size_value|${head}file=apu_panel.bmp\r\nsize_mm=360\r\n${switch}|aircraft/A/panel||360x135|0"
-  "missing_art|${head}file=nothere.bmp\r\nbackground_color=1,2,3\r\n${switch}|aircraft/A/panel|panel.cfg:5: warning: no background nothere.bmp in .*: a flat colour|20x42|1"
+  "missing_art|${head}file=nothere.bmp\r\nbackground_color=1,2,3\r\n${switch}|aircraft/A/panel|panel.cfg:5: warning: no background nothere.bmp \\(file=\\) in .*: a flat colour|20x42|1"
   "missing_gauge|${head}${switch}gauge01=ZK8_N1_APU!NoSuchLamp, 50, 10, 40, 20\r\n|aircraft/A/panel|panel.cfg:6: warning: ZK8_N1_APU has no gauge \"NoSuchLamp\": drawn as an outline|90x42|1"
   "untitled_window|${head}${switch}[Window02]\r\n${switch}[Window01]\r\n${switch}|aircraft/A/panel|panel.cfg: warning: windows without a title in \\[Window Titles\\] are not shown: Window02 Window01|20x42|1"
   "unknown_key|${head}sparkle=7 // new in FS2004\r\n${switch}|aircraft/A/panel/panel.cfg|panel.cfg:5: warning: unknown key \"sparkle\" in \\[Window00\\], read past|20x42|1"
   "vc_only|[Window Titles]\r\n[Vcockpit01]\r\npixel_size=64,32\r\ntexture=$VC01\r\n${switch}|aircraft/A/panel||64x32|0"
-  "alias|[fltsim]\r\nalias=B\\\\panel\r\n|aircraft/A/panel||720x270|0")
+  "alias|[fltsim]\r\nalias=B\\\\panel\r\n|aircraft/A/panel||720x270|0"
+  "window_sections_not_read|${head}${sections}|aircraft/A/panel|panel.cfg:6: warning: \\[Window999999\\] is not read by the simulator.*panel.cfg:8: warning: \\[Window100\\].*panel.cfg:10: warning: \\[Window1\\].*panel.cfg:12: warning: \\[Window 01\\]|20x42|4"
+  "lenient|${head}${lenient}|aircraft/A/panel|panel.cfg:6: warning: gauge00 given twice.*panel.cfg:7: warning: empty last field.*panel.cfg:9: warning: \\[Window00\\] given twice.*panel.cfg:8: warning: \\[Window00\\] has no gauge02: .*, so gauge03 is not shown|46x48|4"
+  "titles_gap|[Window Titles]\r\nWindow00=APU\r\nWindow02=Far\r\n[Window00]\r\n${switch}[Window02]\r\n${switch}|aircraft/A/panel|panel.cfg:3: warning: \\[Window Titles\\] has no Window01: the simulator reads titles up to the first gap, so these are not shown: Window02|20x42|1"
+  "gauge_too_wide|${head}gauge00=ZK8_N1_APU!RI, 0, 0, 16384\r\n|aircraft/A/panel|panel.cfg:5: gauge \"RI\" would be drawn 16384 x 16384 pixels, more than 4096 a side||0|2")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 name)
@@ -27,6 +37,11 @@ foreach(entry IN LISTS cases)
   list(GET fields 3 errors_wanted)
   list(GET fields 4 size)
   list(GET fields 5 warnings_wanted)
+  list(LENGTH fields field_count)
+  set(status_wanted 0)
+  if(field_count GREATER 6)
+    list(GET fields 6 status_wanted)
+  endif()
   set(dir ${OUT}/${name})
   file(WRITE ${dir}/aircraft/A/panel/panel.cfg "${text}")
   file(COPY_FILE ${ART} ${dir}/aircraft/A/panel/Apu_Panel.bmp)
@@ -38,13 +53,17 @@ foreach(entry IN LISTS cases)
     COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${dir}/${open} --gauges Z:${OUT}/no_gauges_here --gauges Z:${GAUGES}
             --scenario Z:${OUT}/scenario.txt --out Z:${dir}/out --desktop
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${name}: exit status ${status}\n${output}${errors}")
+  if(NOT status EQUAL status_wanted)
+    message(FATAL_ERROR "${name}: exit status ${status}, expected ${status_wanted}\n${output}${errors}")
   endif()
   string(REGEX MATCHALL "[^\n]*warning[^\n]*" warnings "${errors}")
   list(LENGTH warnings count)
   if(NOT count EQUAL warnings_wanted OR (errors_wanted AND NOT errors MATCHES "${errors_wanted}"))
     message(FATAL_ERROR "${name}: on standard error\n${errors}\nexpected ${warnings_wanted} warning(s): ${errors_wanted}")
+  endif()
+  if(NOT status EQUAL 0)
+    message("${name}: exit status ${status}, ${count} warning(s)")
+    continue()
   endif()
   file(READ ${dir}/out/s.png header OFFSET 16 LIMIT 8 HEX)
   string(SUBSTRING "${header}" 0 8 hw)
