@@ -68,6 +68,11 @@ int FindPlacement(const Layout& layout, const char* name);
 // One window or VC texture at its own size, as drawn now (the values of the
 // last cycle).
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas);
+// The picture as drawn now, on a canvas of the background colour, written
+// as PNG to path (png::WriteDrawn: the one way a snapshot becomes a file);
+// false with why in words.
+bool WritePicturePng(const Layout& layout, int picture, uint32_t background, const char* path, char* why,
+                     size_t whySize);
 // What a picture's file is called: the window's section, or the VC's texture
 // as a plain file name.
 void PictureName(const Layout& layout, int picture, char* name, size_t size);

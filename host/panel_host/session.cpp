@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -234,18 +233,6 @@ bool Dump(Session* s, const Step& step, int) {
   return true;
 }
 
-// Why a picture of width x height could not be made (made: the canvas was)
-// or written to path (error: errno after the write).
-void WhyNoPicture(int width, int height, bool made, const char* path, int error, char* text, size_t size) {
-  if (width > raster::kMaxSide || height > raster::kMaxSide)
-    std::snprintf(text, size, "the picture would be %d x %d pixels, more than %d a side", width, height,
-                  raster::kMaxSide);
-  else if (!made)
-    std::snprintf(text, size, "no memory for a picture of %d x %d pixels", width, height);
-  else
-    std::snprintf(text, size, "cannot write %s: %s", path, error != 0 ? std::strerror(error) : "the PNG encoder failed");
-}
-
 // One picture of the whole panel, or with several windows (or VC textures)
 // one per window, named after it: NAME_Window01.png, NAME_VC01.png.
 bool Snapshot(Session* s, const Step& step, int) {
@@ -260,23 +247,9 @@ bool Snapshot(Session* s, const Step& step, int) {
       PictureName(layout, w, picture, sizeof picture);
       std::snprintf(name, sizeof name, "%s_%s", step.text, picture);
     }
-    char path[260];
+    char path[260], why[400];
     OutputPath(s, path, sizeof path, name, ".png");
-    const Picture& pic = layout.pictures[w];
-    raster::Surface canvas = raster::MakeSurface(pic.width, pic.height, kOutsidePanel);
-    bool made = canvas.pixels != nullptr;
-    bool ok = made;
-    int error = 0;
-    if (ok) {
-      DrawPicture(layout, w, &canvas);
-      errno = 0;
-      ok = render::WritePng(canvas, path);
-      error = errno;
-      raster::FreeSurface(&canvas);
-    }
-    if (!ok) {
-      char why[400];
-      WhyNoPicture(pic.width, pic.height, made, path, error, why, sizeof why);
+    if (!WritePicturePng(layout, w, kOutsidePanel, path, why, sizeof why)) {
       std::fprintf(stderr, "%s:%d: snapshot failed: %s\n", s->options.scenarioPath, step.line, why);
       return false;
     }
@@ -389,9 +362,12 @@ void WritePlots(Session* s) {
                    s->options.scenarioPath, step.line, path, s->trace->sampleCount, s->cycle, kMaxSamples);
     char title[2 * scenario_file::kTextSize];
     std::snprintf(title, sizeof title, "%s against panel cycles", step.text);
-    if (render::WriteSeries(path, title, count == 1 ? columns[0] : nullptr, series, count, step.value, step.high))
+    char note[300];
+    if (render::WriteSeries(path, title, count == 1 ? columns[0] : nullptr, series, count, step.value, step.high,
+                            note, sizeof note)) {
+      if (note[0] != '\0') std::fprintf(stderr, "%s:%d: warning: the plot %s: %s\n", s->options.scenarioPath, step.line, path, note);
       Remember(s, path);
-    else
+    } else
       std::fprintf(stderr, "panel_host: cannot write %s\n", path);
   }
 }
