@@ -8,12 +8,13 @@ namespace plot {
 
 namespace {
 
-// The nice step at or above raw (positive, finite).
+// The nice step at or above raw (positive, finite); raw itself where the
+// nice one would pass the largest double.
 double NiceAbove(double raw) {
   double power = std::pow(10.0, std::floor(std::log10(raw)));
   for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * power >= raw * (1 - 1e-9)) return m * power;
-  return 10 * power;
+    if (m * power >= raw * (1 - 1e-9)) return std::isfinite(m * power) ? m * power : raw;
+  return std::isfinite(10 * power) ? 10 * power : raw;
 }
 
 bool ToldApart(double low, double high) {
@@ -68,7 +69,10 @@ Ticks TicksFor(const Range& range, int parts, double minStep) {
       t.count = int(count);
       return t;
     }
-    t.step *= 10;  // only with a minStep far below the range, or rounding at its edges
+    // Only with a minStep far below the range, or rounding at its edges; a
+    // step near the largest double leaves fewer ticks than the limit.
+    if (!std::isfinite(t.step * 10)) return t;
+    t.step *= 10;
   }
 }
 

@@ -517,15 +517,17 @@ TEST(Plot, HostileRangesGiveBoundedTicksAndFinish) {
     plot::Range r = plot::ChooseRange(c.low, c.high, any, lo, hi);
     EXPECT_TRUE(std::isfinite(r.low) && std::isfinite(r.high) && r.low < r.high) << c.what;
     EXPECT_EQ(r.widened, c.widened) << c.what;
-    plot::Ticks t = plot::TicksFor(r, 10, 0);
-    EXPECT_GT(t.count, 0) << c.what;
-    EXPECT_LE(t.count, plot::kMaxTicks) << c.what;
-    for (int k = 0; k < t.count; ++k) {
-      double v = t.At(k);
-      EXPECT_TRUE(std::isfinite(v)) << c.what;
-      EXPECT_GE(plot::Fraction(r, v), -1e-6) << c.what;
-      EXPECT_LE(plot::Fraction(r, v), 1 + 1e-6) << c.what;
-      if (k > 0) EXPECT_GT(v, t.At(k - 1)) << c.what << " tick " << k;
+    for (int parts : {3, 10}) {  // at 3 a nice step across all the doubles would be infinite
+      plot::Ticks t = plot::TicksFor(r, parts, 0);
+      EXPECT_GT(t.count, 0) << c.what;
+      EXPECT_LE(t.count, plot::kMaxTicks) << c.what;
+      for (int k = 0; k < t.count; ++k) {
+        double v = t.At(k);
+        EXPECT_TRUE(std::isfinite(v)) << c.what;
+        EXPECT_GE(plot::Fraction(r, v), -1e-6) << c.what;
+        EXPECT_LE(plot::Fraction(r, v), 1 + 1e-6) << c.what;
+        if (k > 0) EXPECT_GT(v, t.At(k - 1)) << c.what << " tick " << k;
+      }
     }
     // The whole picture too: it ends, and a widened range says so.
     Owned picture;
