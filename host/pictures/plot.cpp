@@ -210,7 +210,7 @@ bool DrawSeries(raster::Surface* out, const char* title, const char* yLabel, con
   int count = LongestSeries(series, seriesCount);
   Mapping m{PlotFrame(), RangeOf(series, seriesCount, yMin, yMax), count > 1 ? double(count - 1) : 1.0};
   if (m.range.widened)
-    notes.Format("its range %.17g .. %.17g cannot be told apart at that magnitude: drawn as %.17g .. %.17g", yMin,
+    notes.Format("its range %.17g .. %.17g cannot be told apart at that magnitude: drawn as %.12g .. %.12g", yMin,
                  yMax, m.range.low, m.range.high);
   DrawValueGrid(out, m);
   DrawTimeAxes(out, m);
