@@ -2,19 +2,26 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 
 namespace plot {
 
 namespace {
 
+constexpr double kLargest = std::numeric_limits<double>::max();
+
 // The nice step at or above raw (positive, finite); raw itself where the
 // nice one would pass the largest double.
+// (Overflow is tested before multiplying: on x87 the product may be held
+// wider than a double, and look finite, until it is stored.)
 double NiceAbove(double raw) {
   double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * power >= raw * (1 - 1e-9)) return std::isfinite(m * power) ? m * power : raw;
-  return std::isfinite(10 * power) ? 10 * power : raw;
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (power > kLargest / m) return raw;
+    if (m * power >= raw * (1 - 1e-9)) return m * power;
+  }
+  return raw;
 }
 
 bool ToldApart(double low, double high) {
@@ -54,9 +61,12 @@ double NiceStep(double span, int parts) {
 Ticks TicksFor(const Range& range, int parts, double minStep) {
   if (parts < 1) parts = 1;
   if (parts > kMaxTicks - 1) parts = kMaxTicks - 1;
-  // The span's share in halves, so that it stays finite.
-  double raw = (range.high / 2 - range.low / 2) / parts * 2;
-  double step = raw > 0 && std::isfinite(raw) ? NiceAbove(raw) : 1.0;
+  // The span's share in halves, so that it stays finite; past half the
+  // largest double the half share itself is the step.
+  double halfShare = (range.high / 2 - range.low / 2) / parts;
+  double step = 1.0;
+  if (halfShare > kLargest / 2) step = halfShare;
+  else if (halfShare > 0) step = NiceAbove(halfShare * 2);
   if (minStep > 0 && step < minStep) step = minStep;
   Ticks t{step, 0, 0};
   for (;;) {
@@ -71,7 +81,7 @@ Ticks TicksFor(const Range& range, int parts, double minStep) {
     }
     // Only with a minStep far below the range, or rounding at its edges; a
     // step near the largest double leaves fewer ticks than the limit.
-    if (!std::isfinite(t.step * 10)) return t;
+    if (t.step > kLargest / 10) return t;
     t.step *= 10;
   }
 }

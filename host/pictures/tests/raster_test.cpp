@@ -517,7 +517,7 @@ TEST(Plot, HostileRangesGiveBoundedTicksAndFinish) {
     plot::Range r = plot::ChooseRange(c.low, c.high, any, lo, hi);
     EXPECT_TRUE(std::isfinite(r.low) && std::isfinite(r.high) && r.low < r.high) << c.what;
     EXPECT_EQ(r.widened, c.widened) << c.what;
-    for (int parts : {3, 10}) {  // at 3 a nice step across all the doubles would be infinite
+    for (int parts : {1, 3, 10}) {  // at 1 and 3 a nice step across all the doubles would be infinite
       plot::Ticks t = plot::TicksFor(r, parts, 0);
       EXPECT_GT(t.count, 0) << c.what;
       EXPECT_LE(t.count, plot::kMaxTicks) << c.what;
