@@ -36,7 +36,7 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) b.at(at + i) = uint8_t(v >> (8 * i));
 }
 
 // A packed DIB as a BITMAP resource holds it.
@@ -108,9 +108,13 @@ TEST(DecodeDib, PalettedAndTrueColourRowsLandTopFirst) {
 // A .bmp file around a DIB: the 14-byte file header, then `gap` bytes
 // between the palette and the pixels, which the file's pixel offset skips.
 std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib, size_t paletteEnd, size_t gap) {
-  std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Put32(f, 2, uint32_t(14 + dib.size() + gap));
-  Put32(f, 10, uint32_t(14 + paletteEnd + gap));
+  std::vector<uint8_t> f = {'B', 'M'};
+  auto append32 = [&f](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i)));
+  };
+  append32(uint32_t(14 + dib.size() + gap));
+  append32(0);  // reserved
+  append32(uint32_t(14 + paletteEnd + gap));
   f.insert(f.end(), dib.begin(), dib.begin() + long(paletteEnd));
   f.insert(f.end(), gap, 0xEE);
   f.insert(f.end(), dib.begin() + long(paletteEnd), dib.end());
@@ -526,7 +530,9 @@ TEST(Plot, HostileRangesGiveBoundedTicksAndFinish) {
         EXPECT_TRUE(std::isfinite(v)) << c.what;
         EXPECT_GE(plot::Fraction(r, v), -1e-6) << c.what;
         EXPECT_LE(plot::Fraction(r, v), 1 + 1e-6) << c.what;
-        if (k > 0) EXPECT_GT(v, t.At(k - 1)) << c.what << " tick " << k;
+        if (k > 0) {
+          EXPECT_GT(v, t.At(k - 1)) << c.what << " tick " << k;
+        }
       }
     }
     // The whole picture too: it ends, and a widened range says so.
