@@ -34,7 +34,10 @@ Range Widened(double low, double high) {
   double middle = low / 2 + high / 2;
   double magnitude = std::fabs(middle);
   double half = magnitude < 1e9 ? 1.0 : magnitude * kResolution;
-  return {middle - half, middle + half, true};
+  // At the largest doubles the widened end stops there.
+  double from = middle < -(kLargest - half) ? -kLargest : middle - half;
+  double to = middle > kLargest - half ? kLargest : middle + half;
+  return {from, to, true};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -510,6 +511,7 @@ TEST(Plot, HostileRangesGiveBoundedTicksAndFinish) {
       {"huge given range", -kHuge, kHuge, {}, false},
       {"a constant column of 1e200", 0, 0, {1e200, 1e200, 1e200}, false},
       {"a constant column near the largest double", 0, 0, {kHuge, kHuge}, false},
+      {"a constant column at the lowest double", 0, 0, {-DBL_MAX, -DBL_MAX}, false},
       {"data across all the doubles", 0, 0, {-kHuge, kHuge}, false},
       {"tiny range at 1", 1, 1 + 1e-12, {}, true},
       {"not finite given: from the data", -INFINITY, NAN, {5, 7}, false},
