@@ -78,6 +78,13 @@ Ticks TicksFor(const Range& range, int parts, double minStep) {
     double count = last - first + 1;
     if (!(count > 0)) return t;  // no multiple inside
     if (count <= kMaxTicks) {
+      // The slack at the ends may reach past the largest double: such a
+      // tick is left out (tested in halves, so nothing overflows).
+      while (count > 0 && first / 2 * t.step < -kLargest / 2) {
+        first += 1;
+        count -= 1;
+      }
+      while (count > 0 && (first + count - 1) / 2 * t.step > kLargest / 2) count -= 1;
       t.firstIndex = first;
       t.count = int(count);
       return t;

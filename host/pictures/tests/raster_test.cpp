@@ -512,6 +512,7 @@ TEST(Plot, HostileRangesGiveBoundedTicksAndFinish) {
       {"a constant column of 1e200", 0, 0, {1e200, 1e200, 1e200}, false},
       {"a constant column near the largest double", 0, 0, {kHuge, kHuge}, false},
       {"a constant column at the lowest double", 0, 0, {-DBL_MAX, -DBL_MAX}, false},
+      {"data up to the largest double", 0, 0, {-8.4e298, DBL_MAX}, false},
       {"data across all the doubles", 0, 0, {-kHuge, kHuge}, false},
       {"tiny range at 1", 1, 1 + 1e-12, {}, true},
       {"not finite given: from the data", -INFINITY, NAN, {5, 7}, false},
