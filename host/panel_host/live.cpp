@@ -372,17 +372,10 @@ bool Snapshot(void* context, char* text, int size) {
     std::snprintf(text, size_t(size), "cannot write %s", file);
     return false;
   }
-  const Picture& picture = s->layout->pictures[live->picture];
-  raster::Surface canvas = raster::MakeSurface(picture.width, picture.height, kOutsidePanel);
-  bool ok = canvas.pixels != nullptr;
-  if (ok) {
-    DrawPicture(*s->layout, live->picture, &canvas);
-    ok = render::WritePng(canvas, path);
-    raster::FreeSurface(&canvas);
-  }
-  if (!ok) {
-    std::snprintf(text, size_t(size), "cannot write %s", path);
-    std::printf("live: cannot write %s\n", path);
+  char why[400];
+  if (!WritePicturePng(*s->layout, live->picture, kOutsidePanel, path, why, sizeof why)) {
+    std::snprintf(text, size_t(size), "%s", why);
+    std::printf("live: snapshot failed: %s\n", why);
     return false;
   }
   RecordBeforeAction(live);

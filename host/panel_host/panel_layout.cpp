@@ -6,6 +6,7 @@
 
 #include "host/common/text_builder.h"
 #include "host/panel_files/scenario_file.h"
+#include "host/pictures/png.h"
 #include "host/pictures/render.h"
 #include "host/pictures/text.h"
 
@@ -113,6 +114,7 @@ bool ReadBackground(const Layout& layout, const panel_file::Window& w, const Sou
                  candidates[0].line, tried, sources.panelFolder, chosen.name, chosen.key, chosen.line);
   FILE* file = std::fopen(path, "rb");
   bool ok = false;
+  char why[160] = "it cannot be read";
   if (file != nullptr) {
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
@@ -120,14 +122,16 @@ bool ReadBackground(const Layout& layout, const panel_file::Window& w, const Sou
     if (size > 0 && size_t(size) <= kMaxBackgroundBytes) {
       auto* data = new (std::nothrow) uint8_t[size_t(size)];
       if (data != nullptr && std::fread(data, 1, size_t(size), file) == size_t(size))
-        ok = raster::DecodeBmpFile(data, size_t(size), out);
+        ok = raster::DecodeBmpFile(data, size_t(size), out, why, sizeof why);
       delete[] data;
+    } else if (size > 0) {
+      std::snprintf(why, sizeof why, "the file is larger than %u MB", unsigned(kMaxBackgroundBytes >> 20));
     }
     std::fclose(file);
   }
   if (!ok)
-    std::fprintf(stderr, "%s:%d: %s is not a BMP of 8 bits with a palette or of 24 bits\n", layout.panelPath,
-                 chosen.line, chosen.name);
+    std::fprintf(stderr, "%s:%d: %s is not a BMP that the bench reads: %s\n", layout.panelPath, chosen.line,
+                 chosen.name, why);
   return ok;
 }
 
@@ -171,9 +175,7 @@ void DrawBackground(const Layout& layout, int picture, raster::Surface* canvas) 
     raster::Blit(canvas, pic.background, 0, 0, true);
     return;
   }
-  uint32_t colour = layout.panel->windows[picture].background;
-  for (int y = 0; y < pic.height && y < canvas->height; ++y)
-    for (int x = 0; x < pic.width && x < canvas->width; ++x) canvas->pixels[y * canvas->width + x] = colour;
+  raster::FillRect(canvas, 0, 0, pic.width, pic.height, layout.panel->windows[picture].background);
 }
 
 // Each placement's module, gauge, header and size; false on a fault (reported).
@@ -212,9 +214,9 @@ bool PlaceGauges(const panel_file::Panel& panel, const Sources& sources, Layout*
         placed.gridHeight = placed.height;
       }
     }
-    if (placed.width > kMaxGaugeSide || placed.height > kMaxGaugeSide) {
+    if (placed.width > raster::kMaxGaugeSide || placed.height > raster::kMaxGaugeSide) {
       std::fprintf(stderr, "%s:%d: gauge \"%s\" would be drawn %d x %d pixels, more than %d a side\n",
-                   sources.panelPath, p.line, p.gauge, placed.width, placed.height, kMaxGaugeSide);
+                   sources.panelPath, p.line, p.gauge, placed.width, placed.height, raster::kMaxGaugeSide);
       return false;
     }
   }
@@ -356,6 +358,7 @@ bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* 
 }
 
 void CloseLayout(Layout* layout) {
+  render::ReleasePictures();  // they name the modules' bitmaps
   for (int m = 0; m < layout->moduleCount; ++m) sim_host::CloseModule(&layout->modules[m]);
   layout->moduleCount = 0;
   for (Picture& pic : layout->pictures) raster::FreeSurface(&pic.background);
@@ -403,6 +406,20 @@ Found FindPlacement(const Layout& layout, const char* name, int* placement) {
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas) {
   DrawBackground(layout, picture, canvas);
   DrawGauges(layout, picture, canvas);
+}
+
+bool WritePicturePng(const Layout& layout, int picture, uint32_t background, const char* path, char* why,
+                     size_t whySize) {
+  struct Drawn {
+    const Layout* layout;
+    int picture;
+  } drawn{&layout, picture};
+  auto draw = [](const void* context, raster::Surface* canvas) {
+    auto* d = static_cast<const Drawn*>(context);
+    DrawPicture(*d->layout, d->picture, canvas);
+  };
+  const Picture& pic = layout.pictures[picture];
+  return png::WriteDrawn(pic.width, pic.height, background, draw, &drawn, path, why, whySize);
 }
 
 void PictureName(const Layout& layout, int picture, char* name, size_t size) {

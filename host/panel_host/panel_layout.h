@@ -17,9 +17,6 @@ namespace panel_host {
 inline constexpr int kMaxModules = 64;  // real panels draw on dozens of modules
 inline constexpr int kMaxGaugeFolders = 8;
 inline constexpr int kDefaultScreenWidth = 1024;
-// The largest side a gauge is drawn at; past it its scaling would fail and
-// the gauge vanish without a word.
-inline constexpr int kMaxGaugeSide = 4096;
 
 // One gaugeNN line: a gauge of its own, installed, served and removed on its
 // own, as the simulator does. Its callbacks get its own copy of the gauge's
@@ -102,6 +99,11 @@ Found FindPlacement(const Layout& layout, const char* name, int* placement);
 // One window or VC texture at its own size, as drawn now (the values of the
 // last cycle).
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas);
+// The picture as drawn now, on a canvas of the background colour, written
+// as PNG to path (png::WriteDrawn: the one way a snapshot becomes a file);
+// false with why in words.
+bool WritePicturePng(const Layout& layout, int picture, uint32_t background, const char* path, char* why,
+                     size_t whySize);
 // What a picture's file is called: the window's section, or the VC's texture
 // as a plain file name.
 void PictureName(const Layout& layout, int picture, char* name, size_t size);

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -237,18 +236,6 @@ bool Dump(Session* s, int index) {
   return true;
 }
 
-// Why a picture of width x height could not be made (made: the canvas was)
-// or written to path (error: errno after the write).
-void WhyNoPicture(int width, int height, bool made, const char* path, int error, char* text, size_t size) {
-  TextBuilder why(text, size);
-  if (width > raster::kMaxSide || height > raster::kMaxSide)
-    why.Format("the picture would be %d x %d pixels, more than %d a side", width, height, raster::kMaxSide);
-  else if (!made)
-    why.Format("no memory for a picture of %d x %d pixels", width, height);
-  else
-    why.Format("cannot write %s: %s", path, error != 0 ? std::strerror(error) : "the PNG encoder failed");
-}
-
 // One picture of the whole panel, or with several windows (or VC textures)
 // one per window, each a file claimed before the run (SnapshotName).
 bool Snapshot(Session* s, const Step& step, int index) {
@@ -256,21 +243,8 @@ bool Snapshot(Session* s, const Step& step, int index) {
   for (int w = 0; w < layout.panel->windowCount; ++w) {
     int output = s->stepOutput[index] + w;
     const char* path = s->outputs.outputs[output].path;
-    const Picture& pic = layout.pictures[w];
-    raster::Surface canvas = raster::MakeSurface(pic.width, pic.height, kOutsidePanel);
-    bool made = canvas.pixels != nullptr;
-    bool ok = made;
-    int error = 0;
-    if (ok) {
-      DrawPicture(layout, w, &canvas);
-      errno = 0;
-      ok = render::WritePng(canvas, path);
-      error = errno;
-      raster::FreeSurface(&canvas);
-    }
-    if (!ok) {
-      char why[400];
-      WhyNoPicture(pic.width, pic.height, made, path, error, why, sizeof why);
+    char why[400];
+    if (!WritePicturePng(layout, w, kOutsidePanel, path, why, sizeof why)) {
       std::fprintf(stderr, "%s:%d: snapshot failed: %s\n", s->options.scenarioPath, step.line, why);
       return false;
     }
@@ -398,10 +372,13 @@ void WritePlots(Session* s) {
     TextBuilder heading(title, sizeof title);
     for (int c = 0; c < plot.columnCount; ++c) heading.Format("%s%s", c > 0 ? " " : "", plot.columns[c]);
     heading.Append(" against panel cycles");
+    char note[300];
     if (render::WriteSeries(path, title, plot.columnCount == 1 ? plot.columns[0] : nullptr, series, plot.columnCount,
-                            plot.low, plot.high))
+                            plot.low, plot.high, note, sizeof note)) {
+      if (note[0] != '\0')
+        std::fprintf(stderr, "%s:%d: warning: the plot %s: %s\n", s->options.scenarioPath, step.line, path, note);
       Wrote(s, s->stepOutput[i]);
-    else
+    } else
       std::fprintf(stderr, "panel_host: cannot write %s\n", path);
   }
 }

@@ -3,6 +3,9 @@
 // tick numbers, title, axis labels and a legend (text.h).
 #pragma once
 
+#include <cstddef>
+
+#include "host/pictures/plot_axis.h"
 #include "host/pictures/raster.h"
 
 namespace plot {
@@ -26,15 +29,13 @@ Frame PlotFrame();
 
 // Draws into a new kWidth x kHeight surface (the caller frees it). yMax <= yMin
 // takes the range from the values. Values that are not finite break the line.
-// False when memory is short.
+// A range whose ends cannot be told apart is widened (plot_axis.h), and then
+// note, when given, says so (else it is left empty). False when memory is
+// short.
 bool DrawSeries(raster::Surface* out, const char* title, const char* yLabel, const Series* series,
-                int seriesCount, double yMin, double yMax);
+                int seriesCount, double yMin, double yMax, char* note = nullptr, size_t noteSize = 0);
 // One series, named by the title.
 bool DrawPlot(raster::Surface* out, const char* title, const char* yLabel, const double* values,
-              int count, double yMin, double yMax);
-
-// A step of 1, 2 or 5 times a power of ten that cuts span into at most about
-// `parts` pieces.
-double NiceStep(double span, int parts);
+              int count, double yMin, double yMax, char* note = nullptr, size_t noteSize = 0);
 
 }  // namespace plot

@@ -1,10 +1,12 @@
 #include "host/pictures/raster.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 #include "frame/numeric.h"
+#include "host/common/text_builder.h"
 
 namespace raster {
 
@@ -50,39 +52,67 @@ void FreeSurface(Surface* surface) {
   *surface = Surface{0, 0, nullptr};
 }
 
-bool DecodeBmpFile(const uint8_t* data, size_t size, Surface* out) {
-  *out = Surface{0, 0, nullptr};
-  if (data == nullptr || size < 14 || data[0] != 'B' || data[1] != 'M') return false;
-  return DecodeDib(data + 14, size - 14, out);
+namespace {
+
+// Fills why, when asked for, and fails.
+__attribute__((format(printf, 3, 4))) bool Refuse(char* why, size_t whySize, const char* format, ...) {
+  if (why != nullptr && whySize > 0) {
+    text_builder::TextBuilder text(why, whySize);
+    va_list arguments;
+    va_start(arguments, format);
+    text.FormatV(format, arguments);
+    va_end(arguments);
+  }
+  return false;
 }
 
-bool DecodeDib(const uint8_t* data, size_t size, Surface* out) {
+// The DIB at data; its pixel rows start pixelsAt bytes in (from the file
+// header's offset), or right after the palette when pixelsAt is negative.
+bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* out, char* why, size_t whySize) {
   *out = Surface{0, 0, nullptr};
-  if (data == nullptr || size < 40) return false;
+  if (data == nullptr || size < 40) return Refuse(why, whySize, "the bitmap header is cut short");
   uint32_t headerSize = ReadU32(data);
-  if (headerSize < 40 || headerSize > size) return false;
+  if (headerSize < 40 || headerSize > size)
+    return Refuse(why, whySize, "the bitmap header size %u is not that of a header", headerSize);
   int32_t width = int32_t(ReadU32(data + 4));
   int32_t height = int32_t(ReadU32(data + 8));
   uint16_t planes = ReadU16(data + 12);
   uint16_t bits = ReadU16(data + 14);
   uint32_t compression = ReadU32(data + 16);
   uint32_t coloursUsed = ReadU32(data + 32);
-  if (planes != 1 || compression != 0 || (bits != 8 && bits != 24)) return false;
+  if (compression == 1 || compression == 2) return Refuse(why, whySize, "RLE-compressed BMP is not supported");
+  if (compression != 0) return Refuse(why, whySize, "BMP compression %u is not supported", compression);
+  if (planes != 1 || (bits != 8 && bits != 24))
+    return Refuse(why, whySize, "a BMP of %u bits a pixel is not supported (8 with a palette, or 24)", bits);
+  if (height == INT32_MIN || width <= 0 || height == 0)
+    return Refuse(why, whySize, "the bitmap is %d x %d pixels", width, height);
   bool topDown = height < 0;
-  if (height == INT32_MIN) return false;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxBitmapPixels)
+    return Refuse(why, whySize, "%dx%d is larger than the limit of %d a side and %lld pixels in all", width, height,
+                  kMaxSide, static_cast<long long>(kMaxBitmapPixels));
 
   uint32_t paletteCount = coloursUsed;
   if (bits == 8 && paletteCount == 0) paletteCount = 256;
-  if (paletteCount > 256) return false;
+  if (paletteCount > 256) return Refuse(why, whySize, "the palette holds %u colours, more than 256", paletteCount);
   uint64_t paletteAt = headerSize;
-  uint64_t bitsAt = paletteAt + uint64_t(paletteCount) * 4;
+  uint64_t paletteEnd = paletteAt + uint64_t(paletteCount) * 4;
+  uint64_t bitsAt = paletteEnd;
+  if (pixelsAt >= 0) {
+    if (uint64_t(pixelsAt) < paletteEnd)
+      return Refuse(why, whySize, "the pixel data offset %lld lies inside the header or the palette",
+                    static_cast<long long>(pixelsAt + 14));
+    bitsAt = uint64_t(pixelsAt);
+  }
+  if (paletteEnd > size) return Refuse(why, whySize, "the palette is cut short");
   uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
-  if (bitsAt + stride * uint64_t(height) > size) return false;
+  if (bitsAt > size || stride * uint64_t(height) > size - bitsAt)
+    return Refuse(why, whySize, "the pixel data is cut short (%llu bytes of %llu)",
+                  static_cast<unsigned long long>(bitsAt > size ? 0 : size - bitsAt),
+                  static_cast<unsigned long long>(stride * uint64_t(height)));
 
   Surface s = MakeSurface(width, height, kOpaqueBlack);
-  if (s.pixels == nullptr) return false;
+  if (s.pixels == nullptr) return Refuse(why, whySize, "no memory for a bitmap of %d x %d", width, height);
   const uint8_t* palette = data + paletteAt;
   for (int32_t row = 0; row < height; ++row) {
     const uint8_t* src = data + bitsAt + stride * uint64_t(topDown ? row : height - 1 - row);
@@ -105,6 +135,24 @@ bool DecodeDib(const uint8_t* data, size_t size, Surface* out) {
   return true;
 }
 
+}  // namespace
+
+bool DecodeBmpFile(const uint8_t* data, size_t size, Surface* out, char* why, size_t whySize) {
+  *out = Surface{0, 0, nullptr};
+  if (data == nullptr || size < 2 || data[0] != 'B' || data[1] != 'M')
+    return Refuse(why, whySize, "not a BMP file (it does not start with \"BM\")");
+  if (size < 14) return Refuse(why, whySize, "the BMP file header is cut short");
+  uint32_t offBits = ReadU32(data + 10);
+  if (offBits < 14 || offBits > size)
+    return Refuse(why, whySize, "the pixel data offset %u lies outside the file of %llu bytes", offBits,
+                  static_cast<unsigned long long>(size));
+  return DecodeDibAt(data + 14, size - 14, int64_t(offBits) - 14, out, why, whySize);
+}
+
+bool DecodeDib(const uint8_t* data, size_t size, Surface* out, char* why, size_t whySize) {
+  return DecodeDibAt(data, size, -1, out, why, whySize);
+}
+
 void Blit(Surface* dst, const Surface& src, int x, int y, bool opaque) {
   for (int sy = 0; sy < src.height; ++sy) {
     int dy = y + sy;
@@ -119,8 +167,53 @@ void Blit(Surface* dst, const Surface& src, int x, int y, bool opaque) {
   }
 }
 
+namespace {
+
+// src with coverage a (0..255) over d: straight alpha, rounded.
+uint32_t Over(uint32_t src, uint32_t a, uint32_t d) {
+  uint32_t ad = d >> 24;
+  if (ad == 255) {
+    auto mix = [&](int shift) { return (((src >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255; };
+    return kOpaqueBlack | mix(16) << 16 | mix(8) << 8 | mix(0);
+  }
+  uint32_t outA255 = a * 255 + ad * (255 - a);  // alpha times 255
+  if (outA255 == 0) return kClear;
+  auto mix = [&](int shift) {
+    uint32_t num = ((src >> shift) & 0xFF) * a * 255 + ((d >> shift) & 0xFF) * ad * (255 - a);
+    return (num + outA255 / 2) / outA255;
+  };
+  return ((outA255 + 127) / 255) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+}
+
+}  // namespace
+
+void BlendOver(Surface* dst, const Surface& src, int x, int y) {
+  for (int sy = 0; sy < src.height; ++sy) {
+    int dy = y + sy;
+    if (dy < 0 || dy >= dst->height) continue;
+    for (int sx = 0; sx < src.width; ++sx) {
+      int dx = x + sx;
+      if (dx < 0 || dx >= dst->width) continue;
+      uint32_t p = src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)];
+      uint32_t a = p >> 24;
+      if (a == 0) continue;
+      uint32_t& d = dst->pixels[size_t(dy) * size_t(dst->width) + size_t(dx)];
+      d = a == 255 ? p : Over(p, a, d);
+    }
+  }
+}
+
+void FillRect(Surface* dst, int x0, int y0, int x1, int y1, uint32_t colour) {
+  if (x0 < 0) x0 = 0;
+  if (y0 < 0) y0 = 0;
+  if (x1 > dst->width) x1 = dst->width;
+  if (y1 > dst->height) y1 = dst->height;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) dst->pixels[size_t(y) * size_t(dst->width) + size_t(x)] = colour;
+}
+
 void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int atX, int atY,
-                 double degrees) {
+                 double degrees, bool blackDrawn) {
   if (!std::isfinite(degrees)) degrees = 0.0;
   double turn = std::fmod(degrees, 360.0);
   if (turn < 0) turn += 360.0;
@@ -168,7 +261,7 @@ void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int a
           int sy = TruncateToInt32(std::floor(pivotY + 0.5 + uy));
           if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
           uint32_t p = src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)];
-          if (IsTransparent(p)) continue;
+          if (!blackDrawn && IsTransparent(p)) continue;
           ++covered;
           sumR += (p >> 16) & 0xFF;
           sumG += (p >> 8) & 0xFF;
@@ -179,10 +272,20 @@ void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int a
       uint32_t& d = dst->pixels[size_t(dy) * size_t(dst->width) + size_t(dx)];
       constexpr uint32_t n = kGrid * kGrid;
       uint32_t keep = n - uint32_t(covered);
-      uint32_t r = (((d >> 16) & 0xFF) * keep + sumR + n / 2) / n;
-      uint32_t g = (((d >> 8) & 0xFF) * keep + sumG + n / 2) / n;
-      uint32_t b = ((d & 0xFF) * keep + sumB + n / 2) / n;
-      d = kOpaqueBlack | r << 16 | g << 8 | b;
+      uint32_t ad = d >> 24;
+      if (ad == 255) {
+        uint32_t r = (((d >> 16) & 0xFF) * keep + sumR + n / 2) / n;
+        uint32_t g = (((d >> 8) & 0xFF) * keep + sumG + n / 2) / n;
+        uint32_t b = ((d & 0xFF) * keep + sumB + n / 2) / n;
+        d = kOpaqueBlack | r << 16 | g << 8 | b;
+        continue;
+      }
+      // Over a clear or partly covered pixel: the samples' colour by their
+      // coverage over what is there by its own.
+      uint32_t weight = uint32_t(covered) * 255 + ad * keep;  // alpha times n
+      auto mix = [&](uint32_t sum, int shift) { return (sum * 255 + ((d >> shift) & 0xFF) * ad * keep + weight / 2) / weight; };
+      uint32_t r = mix(sumR, 16), g = mix(sumG, 8), b = mix(sumB, 0);
+      d = ((weight + n / 2) / n) << 24 | r << 16 | g << 8 | b;
     }
   }
 }
@@ -222,20 +325,33 @@ int IconImageIndex(double value, uint32_t imageCount) {
 }
 
 void ScaleArea(const Surface& src, Surface* dst) {
-  if (src.width <= 0 || src.height <= 0 || dst->width <= 0 || dst->height <= 0) return;
-  double fx = double(src.width) / dst->width;
-  double fy = double(src.height) / dst->height;
-  for (int dy = 0; dy < dst->height; ++dy) {
+  if (dst->width <= 0 || dst->height <= 0) return;
+  ScaleAreaPart(src, dst->width, dst->height, 0, 0, dst);
+}
+
+void ScaleAreaPart(const Surface& src, int fullWidth, int fullHeight, int left, int top, Surface* dst) {
+  if (src.width <= 0 || src.height <= 0 || fullWidth <= 0 || fullHeight <= 0 || dst->width <= 0 ||
+      dst->height <= 0)
+    return;
+  double fx = double(src.width) / fullWidth;
+  double fy = double(src.height) / fullHeight;
+  for (int row = 0; row < dst->height; ++row) {
+    int dy = top + row;
+    if (dy < 0 || dy >= fullHeight) continue;
     double sy0 = dy * fy, sy1 = (dy + 1) * fy;
     int ry0 = TruncateToInt32(std::floor(sy0));
     int ry1 = TruncateToInt32(std::ceil(sy1));
     if (ry1 > src.height) ry1 = src.height;
-    for (int dx = 0; dx < dst->width; ++dx) {
+    for (int col = 0; col < dst->width; ++col) {
+      int dx = left + col;
+      if (dx < 0 || dx >= fullWidth) continue;
       double sx0 = dx * fx, sx1 = (dx + 1) * fx;
       int rx0 = TruncateToInt32(std::floor(sx0));
       int rx1 = TruncateToInt32(std::ceil(sx1));
       if (rx1 > src.width) rx1 = src.width;
-      double a = 0, r = 0, g = 0, b = 0, total = 0;
+      // Colours are weighted by alpha as well as by area; an opaque source
+      // gives exactly the plain area mean.
+      double a = 0, r = 0, g = 0, b = 0, total = 0, covered = 0;
       for (int y = ry0; y < ry1; ++y) {
         double wy = std::fmin(sy1, y + 1.0) - std::fmax(sy0, double(y));
         if (wy <= 0) continue;
@@ -244,17 +360,24 @@ void ScaleArea(const Surface& src, Surface* dst) {
           if (wx <= 0) continue;
           double w = wx * wy;
           uint32_t p = src.pixels[size_t(y) * size_t(src.width) + size_t(x)];
-          a += w * ((p >> 24) & 0xFF);
-          r += w * ((p >> 16) & 0xFF);
-          g += w * ((p >> 8) & 0xFF);
-          b += w * (p & 0xFF);
+          double alpha = (p >> 24) & 0xFF;
+          double wa = w * (alpha / 255.0);
+          a += w * alpha;
+          r += wa * ((p >> 16) & 0xFF);
+          g += wa * ((p >> 8) & 0xFF);
+          b += wa * (p & 0xFF);
           total += w;
+          covered += wa;
         }
       }
+      uint32_t& out = dst->pixels[size_t(row) * size_t(dst->width) + size_t(col)];
       if (total <= 0) continue;
-      auto channel = [&](double v) { return uint32_t(RoundToInt(v / total)) & 0xFF; };
-      dst->pixels[size_t(dy) * size_t(dst->width) + size_t(dx)] =
-          channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+      if (covered <= 0) {
+        out = kClear;
+        continue;
+      }
+      auto channel = [&](double v, double by) { return uint32_t(RoundToInt(v / by)) & 0xFF; };
+      out = channel(a, total) << 24 | channel(r, covered) << 16 | channel(g, covered) << 8 | channel(b, covered);
     }
   }
 }

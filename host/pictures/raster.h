@@ -1,7 +1,7 @@
 // The drawing core of gauge pictures, free of any platform call so that it
 // runs in the native tests: DIB decoding (what a BITMAP resource holds),
 // layer blitting with black transparent, needle rotation about a pivot,
-// calibration angles and area-averaging scaling.
+// calibration angles, area-averaging scaling and compositing by alpha.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,25 @@ struct Surface {
 };
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kClear = 0;  // alpha 0: nothing drawn here yet
 // Surfaces and bitmaps larger than this a side are taken as damaged data,
 // not as pictures.
 constexpr int32_t kMaxSide = 16384;
+// A bitmap of more pixels than this (4096 x 4096) is refused: its surface
+// would not fit a 32-bit process beside the rest.
+constexpr int64_t kMaxBitmapPixels = int64_t(4096) * 4096;
+// A gauge is drawn at most this large a side; a panel that places one
+// larger is refused when it is laid out (GaugeSizeAllowed).
+constexpr int kMaxGaugeSide = 4096;
+inline bool GaugeSizeAllowed(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxGaugeSide && height <= kMaxGaugeSide;
+}
+
+// imageFlags bit 0x1 of an element: its pure black (0, 0, 0) pixels are
+// transparent, over the layers below and over the panel art. Without it
+// black is drawn.
+constexpr uint32_t kImageBlackIsTransparent = 0x1;
+inline bool BlackIsTransparent(uint32_t imageFlags) { return (imageFlags & kImageBlackIsTransparent) != 0; }
 
 // A surface of the given size cleared to colour; null pixels when the size is
 // not positive, over kMaxSide, or memory is short.
@@ -28,26 +44,39 @@ void FreeSurface(Surface* surface);
 
 // Decodes a packed DIB (BITMAPINFOHEADER or a later header, palette, bits: a
 // BITMAP resource, or a .bmp file less its 14-byte file header) of 8 bits
-// with a palette or 24 bits, uncompressed, bottom-up or top-down. Every
-// length is checked against size; false (and nothing allocated) on anything
-// else or anything short.
-bool DecodeDib(const uint8_t* data, size_t size, Surface* out);
-// A whole .bmp file: "BM", the 14-byte file header, then the DIB as above.
-bool DecodeBmpFile(const uint8_t* data, size_t size, Surface* out);
+// with a palette or 24 bits, uncompressed, bottom-up or top-down, at most
+// kMaxSide a side and kMaxBitmapPixels in all. Every length is checked
+// against size; false (and nothing allocated) on anything else or anything
+// short, with why in words when why is given ("RLE-compressed BMP is not
+// supported", "20000x20000 is larger than the limit of ...").
+bool DecodeDib(const uint8_t* data, size_t size, Surface* out, char* why = nullptr, size_t whySize = 0);
+// A whole .bmp file: "BM", the 14-byte file header, then the DIB as above,
+// its pixels where the file header's offset (bfOffBits) says, which must lie
+// past the header and the palette and within the file.
+bool DecodeBmpFile(const uint8_t* data, size_t size, Surface* out, char* why = nullptr, size_t whySize = 0);
 
 // Black (RGB 0,0,0) pixels of an upper layer let the layers below show.
 inline bool IsTransparent(uint32_t pixel) { return (pixel & 0x00FFFFFFu) == 0; }
 
 // Copies src with its left-top corner at (x, y), clipped; unless opaque,
-// black source pixels are skipped.
+// black source pixels are skipped. What is copied is opaque.
 void Blit(Surface* dst, const Surface& src, int x, int y, bool opaque);
 
+// Lays src over dst at (x, y), clipped, by src's alpha: alpha 0 leaves dst,
+// 255 replaces it, between mixes the two.
+void BlendOver(Surface* dst, const Surface& src, int x, int y);
+
+// Sets the rectangle from (x0, y0) up to but not including (x1, y1) to
+// colour, clipped to the surface.
+void FillRect(Surface* dst, int x0, int y0, int x1, int y1, uint32_t colour);
+
 // Draws src turned clockwise by degrees about its pixel (pivotX, pivotY),
-// which lands on dst pixel (atX, atY). Black stays transparent; edges are
-// smoothed by supersampling, so a turn by a multiple of 90 degrees moves
-// pixels exactly.
+// which lands on dst pixel (atX, atY). Black stays transparent unless
+// blackDrawn; edges are smoothed by supersampling, so a turn by a multiple
+// of 90 degrees moves pixels exactly. Over a dst pixel that is not opaque
+// the result is composited by coverage (the turned bitmap over it).
 void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int atX, int atY,
-                 double degrees);
+                 double degrees, bool blackDrawn = false);
 
 // A needle's calibration entry, in gauge pixels.
 struct CalibrationEntry {
@@ -73,7 +102,13 @@ double CalibratedAngle(const CalibrationEntry* entries, int count, double pivotX
 int IconImageIndex(double value, uint32_t imageCount);
 
 // Resamples src onto the whole of dst by area averaging (each destination
-// pixel is the mean of the source area it covers).
+// pixel is the mean of the source area it covers, weighted by alpha, so
+// that transparent pixels lend no colour to their neighbours).
 void ScaleArea(const Surface& src, Surface* dst);
+// The same for a part only: dst receives the pixels from (left, top) on of
+// src scaled to fullWidth x fullHeight, so that a gauge far larger than what
+// shows of it costs only what shows. Each pixel costs the source area it
+// covers, never the whole scaled size.
+void ScaleAreaPart(const Surface& src, int fullWidth, int fullHeight, int left, int top, Surface* dst);
 
 }  // namespace raster

@@ -1,10 +1,14 @@
 // Gauge pictures from the module's own BITMAP resources, as the host draws
-// them; PNG snapshots and the rpm plot.
+// them, kept per size between drawings (picture_cache.h); PNG snapshots and
+// the plots.
 #include "host/pictures/render.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "frame/numeric.h"
+#include "host/pictures/picture_cache.h"
 #include "host/pictures/png.h"
 
 namespace render {
@@ -15,18 +19,43 @@ namespace {
 constexpr int kMaxLayers = 32;
 // A calibration table longer than this is read only this far.
 constexpr uint32_t kMaxCalibration = 64;
+// What the picture cache holds (the first word of a key).
+constexpr uint64_t kBitmapEntry = 1;
+constexpr uint64_t kPictureEntry = 2;
 
-// The BITMAP resource `id` of the module, decoded; false if absent or unreadable.
-bool LoadBitmapResource(HMODULE module, uint32_t id, raster::Surface* out) {
-  *out = raster::Surface{0, 0, nullptr};
+uint64_t Word(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
+
+// The BITMAP resource `id` of the module, as its bytes; false if absent.
+bool FindBitmap(HMODULE module, uint32_t id, const uint8_t** data, DWORD* size) {
+  *data = nullptr;
+  *size = 0;
   if (id == 0 || id > 0xFFFF) return false;  // resource ids are 16-bit
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
   if (found == nullptr) return false;
   HGLOBAL loaded = LoadResource(module, found);
   if (loaded == nullptr) return false;
-  const void* data = LockResource(loaded);
-  DWORD size = SizeofResource(module, found);
-  return data != nullptr && raster::DecodeDib(static_cast<const uint8_t*>(data), size, out);
+  *data = static_cast<const uint8_t*>(LockResource(loaded));
+  *size = SizeofResource(module, found);
+  return *data != nullptr;
+}
+
+// The BITMAP resource `id` of the module, decoded once and kept (its bytes
+// are part of the state, so a module loaded anew at the same address does
+// not meet another's bitmap); null if absent or unreadable. When the cache
+// cannot keep it, it is decoded into *spare, which the caller frees.
+const raster::Surface* Bitmap(HMODULE module, uint32_t id, raster::Surface* spare) {
+  *spare = raster::Surface{0, 0, nullptr};
+  const uint8_t* data;
+  DWORD size;
+  if (!FindBitmap(module, id, &data, &size)) return nullptr;
+  picture_cache::Key key{{kBitmapEntry, Word(module), id}};
+  picture_cache::State state{{Word(data), size}, 2};
+  if (const raster::Surface* kept = picture_cache::Find(key, state)) return kept;
+  raster::Surface decoded;
+  if (!raster::DecodeDib(data, size, &decoded)) return nullptr;
+  if (const raster::Surface* kept = picture_cache::Keep(key, state, decoded)) return kept;
+  *spare = decoded;
+  return spare;
 }
 
 // The angle at which a needle layer is drawn for its value.
@@ -42,33 +71,91 @@ double NeedleAngle(ElementRecord* element, double value) {
   return raster::CalibratedAngle(entries, int(count), element->positionX, element->positionY, value);
 }
 
-// Every layer in the gauge's own pixel grid (the background's size).
-bool Compose(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* picture) {
-  ElementRecord* root = sim_host::Layer(gauge, 1);
-  if (root == nullptr || !LoadBitmapResource(module, root->imageId, picture)) return false;
-  for (int layer = 2; layer <= kMaxLayers; ++layer) {
+// What one layer draws now.
+struct Layer {
+  ElementRecord* element;
+  uint32_t id;      // the bitmap: an icon's by its image index
+  double angle;     // a needle's
+};
+
+// The gauge's layers as they are to be drawn now, bottom first, and the
+// state that a kept picture of them must match: each layer's bitmap (id and
+// bytes) and a needle's angle. False when a bitmap is missing.
+bool PlanLayers(HMODULE module, sim_host::AnyGaugeHeader* gauge, Layer* layers, int* count,
+                picture_cache::State* state) {
+  *count = 0;
+  state->count = 0;
+  for (int layer = 1; layer <= kMaxLayers; ++layer) {
     ElementRecord* element = sim_host::Layer(gauge, layer);
-    if (element == nullptr) return true;
-    double value = sim_host::LastValue(gauge, layer);
-    uint32_t id = element->imageId;
-    if (element->elementKind == Icon) {
+    if (element == nullptr) break;
+    Layer& l = layers[(*count)++];
+    l.element = element;
+    l.id = element->imageId;
+    l.angle = 0;
+    double value = layer > 1 ? sim_host::LastValue(gauge, layer) : 0.0;
+    if (layer > 1 && element->elementKind == Icon) {
       auto* icon = reinterpret_cast<sim_host::AnyIcon*>(element);
-      if (icon->valueCallback != nullptr) id += uint32_t(raster::IconImageIndex(value, icon->imageCount));
+      if (icon->valueCallback != nullptr) l.id += uint32_t(raster::IconImageIndex(value, icon->imageCount));
     }
-    raster::Surface image;
-    if (!LoadBitmapResource(module, id, &image)) {
+    if (layer > 1 && element->elementKind == Needle) l.angle = NeedleAngle(element, value);
+    const uint8_t* data;
+    DWORD size;
+    if (!FindBitmap(module, l.id, &data, &size)) return false;
+    uint64_t angleBits;
+    static_assert(sizeof angleBits == sizeof l.angle);
+    std::memcpy(&angleBits, &l.angle, sizeof angleBits);
+    state->words[state->count++] = uint64_t(l.id) << 32 | size;
+    state->words[state->count++] = Word(data);
+    state->words[state->count++] = angleBits;
+  }
+  return *count > 0;
+}
+
+// Every layer in the gauge's own pixel grid (the background's size), on a
+// clear surface: where no layer draws, and where an element whose black is
+// transparent has black, the picture stays clear.
+bool Compose(HMODULE module, const Layer* layers, int count, raster::Surface* picture) {
+  raster::Surface spare;
+  const raster::Surface* root = Bitmap(module, layers[0].id, &spare);
+  if (root == nullptr) return false;
+  *picture = raster::MakeSurface(root->width, root->height, raster::kClear);
+  raster::FreeSurface(&spare);
+  if (picture->pixels == nullptr) return false;
+  for (int i = 0; i < count; ++i) {
+    ElementRecord* element = layers[i].element;
+    const raster::Surface* image = Bitmap(module, layers[i].id, &spare);
+    if (image == nullptr) {
       raster::FreeSurface(picture);
       return false;
     }
-    if (element->elementKind == Needle) {
-      raster::DrawRotated(picture, image, element->pivotX, element->pivotY, element->positionX,
-                          element->positionY, NeedleAngle(element, value));
+    bool blackDrawn = !raster::BlackIsTransparent(element->imageFlags);
+    if (i > 0 && element->elementKind == Needle) {
+      raster::DrawRotated(picture, *image, element->pivotX, element->pivotY, element->positionX,
+                          element->positionY, layers[i].angle, blackDrawn);
     } else {
-      raster::Blit(picture, image, element->positionX, element->positionY, false);
+      raster::Blit(picture, *image, element->positionX, element->positionY, blackDrawn);
     }
-    raster::FreeSurface(&image);
+    raster::FreeSurface(&spare);
   }
   return true;
+}
+
+// Said once for each gauge and size: a gauge that cannot be drawn is left
+// out of the picture, never silently.
+constexpr int kMaxWarned = 64;
+struct Warned {
+  const void* gauge;
+  int width, height;
+};
+Warned warned[kMaxWarned];
+int warnedCount = 0;
+
+void WarnNotDrawn(sim_host::AnyGaugeHeader* gauge, int width, int height, const char* why) {
+  for (int i = 0; i < warnedCount; ++i)
+    if (warned[i].gauge == gauge && warned[i].width == width && warned[i].height == height) return;
+  if (warnedCount < kMaxWarned) warned[warnedCount++] = {gauge, width, height};
+  std::fprintf(stderr, "warning: gauge \"%s\" is not drawn at %d x %d: %s\n",
+               gauge->gaugeName != nullptr ? gauge->gaugeName : "?", width, height, why);
 }
 
 }  // namespace
@@ -77,11 +164,13 @@ bool GaugeGrid(HMODULE module, sim_host::AnyGaugeHeader* gauge, int* width, int*
   *width = 0;
   *height = 0;
   ElementRecord* root = sim_host::Layer(gauge, 1);
-  raster::Surface background;
-  if (root == nullptr || !LoadBitmapResource(module, root->imageId, &background)) return false;
-  *width = background.width;
-  *height = background.height;
-  raster::FreeSurface(&background);
+  if (root == nullptr) return false;
+  raster::Surface spare;
+  const raster::Surface* background = Bitmap(module, root->imageId, &spare);
+  if (background == nullptr) return false;
+  *width = background->width;
+  *height = background->height;
+  raster::FreeSurface(&spare);
   return true;
 }
 
@@ -101,23 +190,54 @@ void GaugeSize(HMODULE module, sim_host::AnyGaugeHeader* gauge, int width, int h
 bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* canvas, int x, int y,
                  int width, int height) {
   GaugeSize(module, gauge, width, height, &width, &height);
+  if (!raster::GaugeSizeAllowed(width, height)) {
+    char why[96];
+    std::snprintf(why, sizeof why, "larger than the limit of %d pixels a side", raster::kMaxGaugeSide);
+    WarnNotDrawn(gauge, width, height, why);
+    return false;
+  }
+  // Only the part that lands on the canvas is scaled and kept.
+  int left = x < 0 ? -x : 0, top = y < 0 ? -y : 0;
+  int right = canvas->width - x < width ? canvas->width - x : width;
+  int bottom = canvas->height - y < height ? canvas->height - y : height;
+  if (right <= left || bottom <= top) return true;
+
+  picture_cache::BeginDrawing();
+  Layer layers[kMaxLayers];
+  int count = 0;
+  picture_cache::State state;
+  if (!PlanLayers(module, gauge, layers, &count, &state)) return false;  // named once, before the run
+  picture_cache::Key key{{kPictureEntry, Word(module), Word(gauge), uint64_t(width), uint64_t(height),
+                          uint64_t(left), uint64_t(top), uint64_t(right) << 32 | uint32_t(bottom)}};
+  if (const raster::Surface* kept = picture_cache::Find(key, state)) {
+    raster::BlendOver(canvas, *kept, x + left, y + top);
+    return true;
+  }
+
   raster::Surface picture;
-  if (!Compose(module, gauge, &picture)) return false;
-  if (picture.width == width && picture.height == height) {
-    raster::Blit(canvas, picture, x, y, true);
-  } else {
-    raster::Surface scaled = raster::MakeSurface(width, height, raster::kOpaqueBlack);
-    if (scaled.pixels == nullptr) {
+  if (!Compose(module, layers, count, &picture)) {
+    WarnNotDrawn(gauge, width, height, "its bitmaps cannot be read, or no memory for its picture");
+    return false;
+  }
+  if (picture.width != width || picture.height != height || left != 0 || top != 0 || right != width ||
+      bottom != height) {
+    raster::Surface part = raster::MakeSurface(right - left, bottom - top, raster::kClear);
+    if (part.pixels == nullptr) {
       raster::FreeSurface(&picture);
+      WarnNotDrawn(gauge, width, height, "no memory for its scaled picture");
       return false;
     }
-    raster::ScaleArea(picture, &scaled);
-    raster::Blit(canvas, scaled, x, y, true);
-    raster::FreeSurface(&scaled);
+    raster::ScaleAreaPart(picture, width, height, left, top, &part);
+    raster::FreeSurface(&picture);
+    picture = part;
   }
-  raster::FreeSurface(&picture);
+  const raster::Surface* kept = picture_cache::Keep(key, state, picture);
+  raster::BlendOver(canvas, kept != nullptr ? *kept : picture, x + left, y + top);
+  if (kept == nullptr) raster::FreeSurface(&picture);
   return true;
 }
+
+void ReleasePictures() { picture_cache::Clear(); }
 
 bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing) {
   for (int layer = 1; layer <= kMaxLayers; ++layer) {
@@ -130,9 +250,9 @@ bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id
     }
     for (uint32_t i = 0; i < count && i <= 0xFFFF; ++i) {
       *id = element->imageId + i;
-      raster::Surface image;
-      if (LoadBitmapResource(module, *id, &image)) {
-        raster::FreeSurface(&image);
+      raster::Surface spare;
+      if (Bitmap(module, *id, &spare) != nullptr) {
+        raster::FreeSurface(&spare);
         continue;
       }
       *missing = *id == 0 || *id > 0xFFFF ||
@@ -146,15 +266,15 @@ bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id
 bool WritePng(const raster::Surface& canvas, const char* path) { return png::WriteSurface(canvas, path); }
 
 bool WritePlot(const char* path, const char* title, const char* yLabel, const double* values, int count,
-               double yMin, double yMax) {
+               double yMin, double yMax, char* note, size_t noteSize) {
   plot::Series one{title, values, count};
-  return WriteSeries(path, title, yLabel, &one, 1, yMin, yMax);
+  return WriteSeries(path, title, yLabel, &one, 1, yMin, yMax, note, noteSize);
 }
 
 bool WriteSeries(const char* path, const char* title, const char* yLabel, const plot::Series* series,
-                 int seriesCount, double yMin, double yMax) {
+                 int seriesCount, double yMin, double yMax, char* note, size_t noteSize) {
   raster::Surface picture;
-  if (!plot::DrawSeries(&picture, title, yLabel, series, seriesCount, yMin, yMax)) return false;
+  if (!plot::DrawSeries(&picture, title, yLabel, series, seriesCount, yMin, yMax, note, noteSize)) return false;
   bool ok = png::WriteSurface(picture, path);
   raster::FreeSurface(&picture);
   return ok;

@@ -4,7 +4,14 @@
 // bottom layer first, icons by image index, needles turned about their pivot
 // by the angle their value callback returned or, with a calibration table,
 // towards the interpolated calibration point; black in upper layers is
-// transparent. Values are those of the last cycle (sim_host::LastValue).
+// transparent where the element's imageFlags say so (bit 0x1: pure black is
+// transparent, over the layers below and over the panel art). Values are
+// those of the last cycle (sim_host::LastValue).
+//
+// Every picture of a gauge is drawn here, whatever it is for: snapshots, the
+// live window, VC textures, the archive's preview. Decoded bitmaps and each
+// gauge's scaled picture per size are kept between drawings (picture_cache.h)
+// and made again only when what the gauge shows has changed.
 #pragma once
 
 #include <windows.h>
@@ -28,9 +35,18 @@ void GaugeSize(HMODULE module, sim_host::AnyGaugeHeader* gauge, int width, int h
                int* outWidth, int* outHeight);
 
 // Draws the gauge at (x, y) of the canvas, scaled to width x height (0 as
-// above). False when a bitmap is missing or unreadable.
+// above), laid over what the canvas holds by the picture's transparency;
+// only the part that lands on the canvas is scaled. False when a bitmap is
+// missing or unreadable (FindBadBitmap names it before a run), or when the
+// gauge is larger than raster::kMaxGaugeSide a side or its picture cannot be
+// made: those are also a warning on stderr that names the gauge and its
+// size, once.
 bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* canvas,
                  int x, int y, int width, int height);
+
+// Frees the kept pictures: at the end of a run, and before the modules
+// whose bitmaps they were are unloaded.
+void ReleasePictures();
 
 // The first bitmap that the gauge's elements name (every image of an icon
 // with a value callback) and that cannot be drawn, with *missing when the
@@ -40,13 +56,16 @@ bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id
 
 // PNG through a well-kept encoder.
 bool WritePng(const raster::Surface& canvas, const char* path);
+// (png::WriteDrawn: a picture drawn onto a fresh canvas, as PNG, with why it
+// failed in words.)
 
-// A plot of series against panel cycles and seconds, as PNG (plot.h).
+// A plot of series against panel cycles and seconds, as PNG (plot.h); note,
+// when given, says how its range was widened (else it is left empty).
 bool WriteSeries(const char* path, const char* title, const char* yLabel, const plot::Series* series,
-                 int seriesCount, double yMin, double yMax);
+                 int seriesCount, double yMin, double yMax, char* note = nullptr, size_t noteSize = 0);
 // One series.
 bool WritePlot(const char* path, const char* title, const char* yLabel, const double* values, int count,
-               double yMin, double yMax);
+               double yMin, double yMax, char* note = nullptr, size_t noteSize = 0);
 
 // The panel in a real window at 18 cycles a second until it is closed;
 // with live hooks, the strip beside it and the keys (space, N, O, S, V).

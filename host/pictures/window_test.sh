@@ -45,14 +45,15 @@ poll() {
   return 1
 }
 
-# Before: the panel is drawn (its grey shows around the lever) and the lamp is dark.
+# Before: the panel is drawn (its grey shows around the lever) and the lamp is
+# dark: its black lets the panel show, no green legend.
 panel_drawn() {
   crop "$out/before.png" "$lever" "$out/lever_before.png"
   crop "$out/before.png" "$lamp" "$out/lamp_before.png"
   [ "$(convert "$out/before.png" -crop "1x1+$((cx + back_x))+$((cy + back_y))" -format '%[hex:p{0,0}]' info:)" = "$back_hex" ]
 }
 poll before panel_drawn || fail "the panel was not drawn where expected"
-awk -v g="$(channel_max "$out/lamp_before.png" g)" 'BEGIN { exit !(g < 0.05) }' ||
+awk -v g="$(channel_max "$out/lamp_before.png" g)" 'BEGIN { exit !(g < 0.5) }' ||
   fail "the ZabornikLamp was lit before the click"
 
 xdotool mousemove "$((cx + click_x))" "$((cy + click_y))" click 1

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/common/text_builder.h"
+#include "host/pictures/picture_cache.h"
 #include "host/pictures/plot.h"
 #include "host/pictures/png.h"
 #include "host/pictures/text.h"
@@ -33,7 +37,7 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) b.at(at + i) = uint8_t(v >> (8 * i));
 }
 
 // A packed DIB as a BITMAP resource holds it.
@@ -102,6 +106,36 @@ TEST(DecodeDib, PalettedAndTrueColourRowsLandTopFirst) {
   EXPECT_EQ(At(pastPalette.s, 0, 0), raster::kOpaqueBlack);
 }
 
+// A .bmp file around a DIB: the 14-byte file header, then `gap` bytes
+// between the palette and the pixels, which the file's pixel offset skips.
+std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib, size_t paletteEnd, size_t gap) {
+  std::vector<uint8_t> f = {'B', 'M'};
+  auto append32 = [&f](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i)));
+  };
+  append32(uint32_t(14 + dib.size() + gap));
+  append32(0);  // reserved
+  append32(uint32_t(14 + paletteEnd + gap));
+  f.insert(f.end(), dib.begin(), dib.begin() + long(paletteEnd));
+  f.insert(f.end(), gap, 0xEE);
+  f.insert(f.end(), dib.begin() + long(paletteEnd), dib.end());
+  return f;
+}
+
+TEST(DecodeBmpFile, PixelsStartWhereTheFileHeaderSays) {
+  // 8 bits with a 3-colour palette and 6 bytes between palette and pixels.
+  auto dib = Dib(3, 2, 8, 3, kPalette, {2, 0, 1, 0, 1, 1, 0, 0});
+  size_t paletteEnd = 40 + kPalette.size();
+  for (size_t gap : {size_t(0), size_t(6)}) {
+    auto file = BmpFile(dib, paletteEnd, gap);
+    Owned s;
+    ASSERT_TRUE(raster::DecodeBmpFile(file.data(), file.size(), &s.s)) << gap;
+    EXPECT_EQ(At(s.s, 0, 0), kWhite) << gap;
+    EXPECT_EQ(At(s.s, 0, 1), kRed) << gap;
+    EXPECT_EQ(At(s.s, 2, 1), kWhite) << gap;
+  }
+}
+
 TEST(DecodeDib, RefusesWhatItCannotReadSafely) {
   auto good = Dib(3, 2, 8, 3, kPalette, {2, 0, 1, 0, 1, 1, 0, 0});
   struct Case {
@@ -130,6 +164,48 @@ TEST(DecodeDib, RefusesWhatItCannotReadSafely) {
   Owned out;
   EXPECT_FALSE(raster::DecodeDib(compressed.data(), compressed.size(), &out.s)) << "compressed";
   EXPECT_FALSE(raster::DecodeDib(headerPastEnd.data(), headerPastEnd.size(), &out.s)) << "header size";
+}
+
+// What the bench says of a file it cannot read: the reason, not only "no".
+TEST(DecodeBmpFile, SaysWhyItRefuses) {
+  auto dib = Dib(3, 2, 8, 3, kPalette, {2, 0, 1, 0, 1, 1, 0, 0});
+  size_t paletteEnd = 40 + kPalette.size();
+  auto good = BmpFile(dib, paletteEnd, 0);
+  auto withCompression = [&](uint32_t c) {
+    auto f = good;
+    Put32(f, 14 + 16, c);
+    return f;
+  };
+  auto offsetAt = [&](uint32_t at) {
+    auto f = good;
+    Put32(f, 10, at);
+    return f;
+  };
+  // Headers alone: the size is refused before any pixel is looked for.
+  auto large24 = BmpFile(Dib(20000, 20000, 24, 0, {}, {}), 40, 0);
+  auto manyPixels = BmpFile(Dib(5000, 5000, 24, 0, {}, {}), 40, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* says;
+  } cases[] = {
+      {"RLE8", withCompression(1), "RLE-compressed BMP is not supported"},
+      {"RLE4", withCompression(2), "RLE-compressed BMP is not supported"},
+      {"bit fields", withCompression(3), "BMP compression 3 is not supported"},
+      {"a large 24-bit BMP", large24, "20000x20000 is larger than the limit of 16384 a side"},
+      {"more pixels than the limit", manyPixels, "5000x5000 is larger than the limit"},
+      {"pixels inside the palette", offsetAt(14 + 40 + 4), "the pixel data offset 58 lies inside the header or the palette"},
+      {"pixels past the end", offsetAt(4000), "the pixel data offset 4000 lies outside the file"},
+      {"pixels cut short by the offset", offsetAt(uint32_t(good.size() - 2)), "the pixel data is cut short"},
+      {"not a BMP", std::vector<uint8_t>{'P', 'K', 3, 4}, "not a BMP file"},
+  };
+  for (auto& c : cases) {
+    Owned out;
+    char why[160] = "";
+    EXPECT_FALSE(raster::DecodeBmpFile(c.file.data(), c.file.size(), &out.s, why, sizeof why)) << c.what;
+    EXPECT_EQ(out.s.pixels, nullptr) << c.what;
+    EXPECT_NE(std::strstr(why, c.says), nullptr) << c.what << ": " << why;
+  }
 }
 
 TEST(DecodeDib, ReadsTheCommittedBitmapsAndPanelArt) {
@@ -266,6 +342,67 @@ TEST(IconImageIndex, TruncatesAndStaysWithinTheImages) {
     EXPECT_EQ(raster::IconImageIndex(c.value, c.count), c.index) << c.value << " of " << c.count;
 }
 
+// Layers composed on a clear surface keep what shows through: black of a
+// transparent element stays clear, a turned needle's edges get partial
+// alpha, and the picture laid over art mixes by it.
+TEST(Compose, ClearWhereNothingIsDrawnAndBlendedOverArt) {
+  Owned picture, needle, art;
+  picture.s = raster::MakeSurface(21, 21, raster::kClear);
+  needle.s = MakeNeedle();
+  raster::DrawRotated(&picture.s, needle.s, 1, 1, 10, 10, 0);
+  EXPECT_EQ(At(picture.s, 0, 0), raster::kClear) << "the needle's black stays clear";
+  EXPECT_EQ(At(picture.s, 13, 10), kRed);
+  raster::DrawRotated(&picture.s, needle.s, 1, 1, 10, 10, 45);
+  uint32_t edge = At(picture.s, 12, 11);  // beside the turned shaft
+  EXPECT_GT(edge >> 24, 0u);
+  EXPECT_LT(edge >> 24, 255u) << "an edge covers part of its pixel";
+  EXPECT_GT((edge >> 16) & 0xFF, 0xC0u) << "and keeps the needle's own colour, not black";
+
+  // Without the transparency bit the needle's black is drawn.
+  Owned opaque;
+  opaque.s = raster::MakeSurface(21, 21, raster::kClear);
+  raster::DrawRotated(&opaque.s, needle.s, 1, 1, 10, 10, 0, true);
+  EXPECT_EQ(At(opaque.s, 10, 9), raster::kOpaqueBlack);
+
+  art.s = raster::MakeSurface(21, 21, kBlue);
+  raster::BlendOver(&art.s, picture.s, 0, 0);
+  EXPECT_EQ(At(art.s, 0, 0), kBlue) << "clear shows the art";
+  EXPECT_EQ(At(art.s, 13, 10), kRed) << "opaque covers it";
+  uint32_t mixed = At(art.s, 12, 11);
+  EXPECT_GT(mixed & 0xFF, 0u);
+  EXPECT_GT((mixed >> 16) & 0xFF, 0u) << "an edge mixes needle and art";
+  EXPECT_EQ(mixed >> 24, 0xFFu);
+
+  raster::FillRect(&art.s, -5, 19, 3, 40, kRed);  // clipped
+  EXPECT_EQ(At(art.s, 2, 20), kRed);
+  EXPECT_EQ(At(art.s, 3, 20), kBlue);
+  EXPECT_EQ(At(art.s, 2, 18), kBlue);
+}
+
+TEST(ScaleArea, TransparentPixelsLendNoColourAndAPartMatchesTheWhole) {
+  // Red beside clear, halved: half covered, and red, not dark red.
+  uint32_t pair[] = {kRed, raster::kClear};
+  Surface src{2, 1, pair};
+  Owned one;
+  one.s = raster::MakeSurface(1, 1, 0);
+  raster::ScaleArea(src, &one.s);
+  EXPECT_EQ(At(one.s, 0, 0), 0x80FF0000u);
+
+  // Any part of a scaled picture is that part of the whole, up or down.
+  Owned needle;
+  needle.s = MakeNeedle();
+  for (auto size : {std::pair{13, 7}, std::pair{3, 2}, std::pair{40, 30}}) {
+    Owned whole, part;
+    whole.s = raster::MakeSurface(size.first, size.second, 0);
+    raster::ScaleArea(needle.s, &whole.s);
+    part.s = raster::MakeSurface(size.first - 1, size.second - 1, 0);
+    raster::ScaleAreaPart(needle.s, size.first, size.second, 1, 1, &part.s);
+    for (int y = 0; y < part.s.height; ++y)
+      for (int x = 0; x < part.s.width; ++x)
+        ASSERT_EQ(At(part.s, x, y), At(whole.s, x + 1, y + 1)) << size.first << " at " << x << "," << y;
+  }
+}
+
 TEST(ScaleArea, AveragesTheAreaEachPixelCovers) {
   struct Case {
     std::vector<uint32_t> src;
@@ -319,6 +456,101 @@ TEST(Plot, StepsTicksAndTheLine) {
   EXPECT_TRUE(plot::DrawPlot(&autoRange.s, "flat", "", two, 2, 0, 0));
   EXPECT_TRUE(plot::DrawPlot(&empty.s, "none", "", nullptr, 0, 0, 0));
   EXPECT_TRUE(png::WriteSurface(picture.s, OUTPUT_DIR "/plot_flat.png"));
+}
+
+// The kept pictures: found for the state they were made from only, one
+// entry a key, the least recently used giving way, and never what the
+// drawing in progress was handed.
+TEST(PictureCache, KeepsOnePictureAKeyForItsStateWithinItsBounds) {
+  picture_cache::Clear();
+  auto key = [](uint64_t n) { return picture_cache::Key{{7, n}}; };
+  picture_cache::State one{{1}, 1}, two{{2}, 1};
+  picture_cache::BeginDrawing();
+  const Surface* kept = picture_cache::Keep(key(0), one, raster::MakeSurface(2, 2, kRed));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(picture_cache::Find(key(0), one), kept);
+  EXPECT_EQ(picture_cache::Find(key(0), two), nullptr) << "another state: made again";
+  EXPECT_EQ(picture_cache::Find(key(1), one), nullptr);
+  picture_cache::BeginDrawing();
+  ASSERT_NE(picture_cache::Keep(key(0), two, raster::MakeSurface(3, 3, kBlue)), nullptr);
+  EXPECT_EQ(picture_cache::Find(key(0), one), nullptr);
+  EXPECT_EQ(picture_cache::Stats().entries, 1) << "replaced in its entry";
+
+  // Full of entries: the oldest gives way, the one handed out in this drawing stays.
+  for (int i = 1; i <= picture_cache::kMaxEntries; ++i) {
+    picture_cache::BeginDrawing();
+    ASSERT_NE(picture_cache::Keep(key(uint64_t(i)), one, raster::MakeSurface(1, 1, kRed)), nullptr) << i;
+  }
+  EXPECT_EQ(picture_cache::Stats().entries, picture_cache::kMaxEntries);
+  EXPECT_EQ(picture_cache::Find(key(0), two), nullptr) << "the least recently used went first";
+  picture_cache::BeginDrawing();
+  const Surface* held = picture_cache::Find(key(1), one);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(picture_cache::Keep(key(9999), one, raster::MakeSurface(1, 1, kBlue)), nullptr);
+  EXPECT_EQ(picture_cache::Find(key(1), one), held) << "held in this drawing";
+  EXPECT_EQ(picture_cache::Find(key(2), one), nullptr) << "the next oldest gave way";
+
+  EXPECT_LE(picture_cache::Stats().bytes, picture_cache::kMaxBytes);
+  picture_cache::Clear();
+  EXPECT_EQ(picture_cache::Stats().entries, 0);
+  EXPECT_EQ(picture_cache::Stats().bytes, 0u);
+}
+
+// Ranges that once hung the tick loop (the step no longer moved the value)
+// or overflowed: each gives a bounded set of ticks, inside the range, each
+// apart from the last; one that cannot be told apart is widened and says so.
+TEST(Plot, HostileRangesGiveBoundedTicksAndFinish) {
+  const double kHuge = 1.7e308;
+  struct Case {
+    const char* what;
+    double low, high;            // given
+    std::vector<double> values;  // for a range from the data
+    bool widened;
+  } cases[] = {
+      {"ends a few units apart at 1e17", 1e17, 1e17 + 32, {}, true},
+      {"huge given range", -kHuge, kHuge, {}, false},
+      {"a constant column of 1e200", 0, 0, {1e200, 1e200, 1e200}, false},
+      {"a constant column near the largest double", 0, 0, {kHuge, kHuge}, false},
+      {"a constant column at the lowest double", 0, 0, {-DBL_MAX, -DBL_MAX}, false},
+      {"data up to the largest double", 0, 0, {-8.4e298, DBL_MAX}, false},
+      {"data across all the doubles", 0, 0, {-kHuge, kHuge}, false},
+      {"tiny range at 1", 1, 1 + 1e-12, {}, true},
+      {"not finite given: from the data", -INFINITY, NAN, {5, 7}, false},
+  };
+  for (auto& c : cases) {
+    bool any = !c.values.empty();
+    double lo = any ? *std::min_element(c.values.begin(), c.values.end()) : 0;
+    double hi = any ? *std::max_element(c.values.begin(), c.values.end()) : 0;
+    plot::Range r = plot::ChooseRange(c.low, c.high, any, lo, hi);
+    EXPECT_TRUE(std::isfinite(r.low) && std::isfinite(r.high) && r.low < r.high) << c.what;
+    EXPECT_EQ(r.widened, c.widened) << c.what;
+    for (int parts : {1, 3, 10}) {  // at 1 and 3 a nice step across all the doubles would be infinite
+      plot::Ticks t = plot::TicksFor(r, parts, 0);
+      EXPECT_GT(t.count, 0) << c.what;
+      EXPECT_LE(t.count, plot::kMaxTicks) << c.what;
+      for (int k = 0; k < t.count; ++k) {
+        double v = t.At(k);
+        EXPECT_TRUE(std::isfinite(v)) << c.what;
+        EXPECT_GE(plot::Fraction(r, v), -1e-6) << c.what;
+        EXPECT_LE(plot::Fraction(r, v), 1 + 1e-6) << c.what;
+        if (k > 0) {
+          EXPECT_GT(v, t.At(k - 1)) << c.what << " tick " << k;
+        }
+      }
+    }
+    // The whole picture too: it ends, and a widened range says so.
+    Owned picture;
+    char note[300] = "x";
+    const double* data = any ? c.values.data() : nullptr;
+    ASSERT_TRUE(plot::DrawPlot(&picture.s, c.what, "", data, int(c.values.size()), c.low, c.high, note,
+                               sizeof note))
+        << c.what;
+    EXPECT_EQ(note[0] != '\0', c.widened) << c.what << ": " << note;
+  }
+  char label[64];
+  text_builder::TextBuilder text(label, sizeof label);
+  plot::FormatTick(&text, 1e200, 1e191);
+  EXPECT_STREQ(label, "1e+200") << "no 200-digit number";
 }
 
 // The embedded font: proportional widths, ink inside the line box only, and

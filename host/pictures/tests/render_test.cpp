@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/pictures/picture_cache.h"
 #include "host/simulator/module_loader.h"
 #include "host/simulator/sound_stand_in.h"
 #include "host/simulator/sim_host.h"
@@ -28,6 +29,8 @@ Loaded Open(const char* path) {
   return {static_cast<HMODULE>(loaded.library), loaded.module};
 }
 
+constexpr uint32_t kCanvas = 0xFF808080u;
+
 struct Picture {
   raster::Surface canvas{0, 0, nullptr};
   ~Picture() { raster::FreeSurface(&canvas); }
@@ -38,7 +41,7 @@ struct Picture {
 bool Draw(const Loaded& m, sim_host::AnyGaugeHeader* gauge, Picture* p, int width = 0) {
   int w = 0, h = 0;
   render::GaugeSize(m.handle, gauge, width, 0, &w, &h);
-  p->canvas = raster::MakeSurface(w, h, 0xFF808080u);
+  p->canvas = raster::MakeSurface(w, h, kCanvas);
   return p->canvas.pixels != nullptr && render::RenderGauge(m.handle, gauge, &p->canvas, 0, 0, w, 0);
 }
 
@@ -49,9 +52,9 @@ bool Same(const Picture& a, const Picture& b) {
   return true;
 }
 
-bool AllBlack(const Picture& p) {
+bool AllCanvas(const Picture& p) {
   for (int i = 0; i < p.canvas.width * p.canvas.height; ++i)
-    if ((p.canvas.pixels[i] & 0xFFFFFF) != 0) return false;
+    if (p.canvas.pixels[i] != kCanvas) return false;
   return true;
 }
 
@@ -104,7 +107,7 @@ TEST_F(ApuPictures, IconsShowTheImageOfTheirValue) {
   ASSERT_TRUE(Draw(apu_, G("FuelSwitch"), &guardClosed));
   EXPECT_EQ(leverDown.canvas.width, 10);
   EXPECT_EQ(leverDown.canvas.height, 32);
-  EXPECT_TRUE(AllBlack(lampDark)) << "a dark lamp is black all over";
+  EXPECT_TRUE(AllCanvas(lampDark)) << "a dark lamp is black all over, and its black lets the panel through";
 
   ASSERT_EQ(sim_host::Click(G("MainSwitch"), 0, 0), 1);
   ASSERT_EQ(sim_host::Click(G("FuelSwitch"), 0, 0), 1);
@@ -151,7 +154,7 @@ TEST_F(ApuPictures, RiNeedleFollowsItsCalibrationThroughARunUp) {
   ASSERT_TRUE(Draw(apu_, G("RI"), &atZero));
   ASSERT_EQ(atZero.canvas.width, 186);
   EXPECT_GT(Brightness(atZero.At(x0, y0)), 500) << "the white needle lies towards 0 %";
-  EXPECT_LT(Brightness(atZero.At(x100, y100)), 200);
+  EXPECT_EQ(atZero.At(x100, y100), kCanvas) << "the dial's black face (flags 0x4001) shows the panel";
   DrawPanel(PICTURES_DIR "/apu_panel_off.png");
 
   // A start: MainSwitch, FuelSwitch, RezhimSwitch, run permitted, StartButton;
@@ -180,7 +183,7 @@ TEST_F(ApuPictures, RiNeedleFollowsItsCalibrationThroughARunUp) {
       Picture full;
       ASSERT_TRUE(Draw(apu_, G("RI"), &full));
       EXPECT_GT(Brightness(full.At(x100, y100)), 400) << "the needle lies towards 100 %";
-      EXPECT_LT(Brightness(full.At(x0, y0)), 200);
+      EXPECT_EQ(full.At(x0, y0), kCanvas);
       EXPECT_TRUE(render::WritePng(full.canvas, PICTURES_DIR "/RI_full.png"));
       DrawPanel(PICTURES_DIR "/apu_panel_running.png");
       // Half the width: averaged down, the needle still shows.
@@ -243,6 +246,77 @@ TEST_F(ApuPictures, WildIconValuesStayWithinTheImagesAndMissingBitmapsFail) {
   missing.canvas = raster::MakeSurface(40, 40, 0xFF808080u);
   EXPECT_FALSE(render::RenderGauge(apu_.handle, &fakeMissing, &missing.canvas, 0, 0, 0, 0));
   EXPECT_EQ(missing.At(0, 0), 0xFF808080u) << "nothing drawn";
+}
+
+// The MainSwitch's own bitmaps in records whose imageFlags lack bit 0x1:
+// there black is drawn, where the real gauge lets the canvas show.
+TEST_F(ApuPictures, BlackShowsThePanelOnlyWhereTheFlagsSaySo) {
+  Cycle();
+  leverValue = 0;  // lever down, as MainSwitch after install
+  sim_host::Cycle(&fakeSwitch);
+  Picture flagged, unflagged;
+  ASSERT_TRUE(Draw(apu_, G("MainSwitch"), &flagged));
+  ASSERT_TRUE(Draw(apu_, &fakeSwitch, &unflagged, 10));
+  ASSERT_EQ(flagged.canvas.width, unflagged.canvas.width);
+  ASSERT_EQ(flagged.canvas.height, unflagged.canvas.height);
+  int through = 0;
+  for (int i = 0; i < flagged.canvas.width * flagged.canvas.height; ++i) {
+    uint32_t drawn = unflagged.canvas.pixels[i];
+    if (drawn == raster::kOpaqueBlack) {
+      EXPECT_EQ(flagged.canvas.pixels[i], kCanvas) << i;
+      ++through;
+    } else {
+      EXPECT_EQ(flagged.canvas.pixels[i], drawn) << i;
+    }
+  }
+  EXPECT_GT(through, 20) << "the switch's black shows the panel";
+}
+
+// Sixteen placements of one gauge at one size: composed and scaled once,
+// each then a copy; a changed value or another size makes it again; a part
+// off the canvas is that part of the whole; a gauge past the limit is not
+// drawn.
+TEST_F(ApuPictures, PicturesAreKeptPerSizeAndMadeAgainWhenTheyChange) {
+  Cycle();
+  render::ReleasePictures();
+  Picture panel;
+  panel.canvas = raster::MakeSurface(4 * 150, 4 * 150, kCanvas);
+  for (int i = 0; i < 16; ++i)
+    ASSERT_TRUE(render::RenderGauge(apu_.handle, G("RI"), &panel.canvas, (i % 4) * 150, (i / 4) * 150, 150, 0));
+  picture_cache::Counts once = picture_cache::Stats();
+  EXPECT_EQ(once.kept, 3u) << "the two bitmaps and one picture";
+  EXPECT_GE(once.found, 15u);
+  for (int i = 1; i < 16; ++i)
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 150; ++x)
+        ASSERT_EQ(panel.At((i % 4) * 150 + x, (i / 4) * 150 + y), panel.At(x, y)) << i;
+
+  // Half off the canvas: the part that shows is the whole's.
+  Picture corner;
+  corner.canvas = raster::MakeSurface(100, 100, kCanvas);
+  ASSERT_TRUE(render::RenderGauge(apu_.handle, G("RI"), &corner.canvas, -50, -40, 150, 0));
+  for (int y = 0; y < 100 && y + 40 < 150; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(corner.At(x, y), panel.At(x + 50, y + 40)) << x << "," << y;
+
+  leverValue = 0;
+  sim_host::Cycle(&fakeSwitch);
+  Picture a, b, c;
+  ASSERT_TRUE(Draw(apu_, &fakeSwitch, &a));
+  leverValue = 1;
+  sim_host::Cycle(&fakeSwitch);
+  uint64_t before = picture_cache::Stats().kept;
+  ASSERT_TRUE(Draw(apu_, &fakeSwitch, &b));
+  EXPECT_GT(picture_cache::Stats().kept, before) << "another image: made again";
+  EXPECT_FALSE(Same(a, b));
+  ASSERT_TRUE(Draw(apu_, &fakeSwitch, &c, 30));
+  EXPECT_EQ(c.canvas.width, 30);
+
+  Picture huge;
+  huge.canvas = raster::MakeSurface(64, 64, kCanvas);
+  EXPECT_FALSE(render::RenderGauge(apu_.handle, G("RI"), &huge.canvas, 0, 0, raster::kMaxGaugeSide + 1, 0));
+  EXPECT_TRUE(AllCanvas(huge)) << "nothing drawn";
+  render::ReleasePictures();
+  EXPECT_EQ(picture_cache::Stats().entries, 0);
 }
 
 TEST(ClockPicture, HandsAtASetTimeAtDefaultWidth) {
