@@ -77,6 +77,8 @@ bool ReloadModule(Session* s, int m, char* why, size_t size) {
       if (s->options.echo) PrintNewEvents();
     }
   }
+  // The kept pictures point into the module's bitmaps: gone with it.
+  render::ReleasePictures();
   if (loaded) {
     sim_host::StopModule(layout.modules[m]);
     sim_host::CloseModule(&layout.modules[m]);
