@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/common/text_builder.h"
+#include "host/offset_server/default_world.h"
 #include "host/offset_server/seed_file.h"
 
 namespace offset_server {
@@ -235,12 +236,15 @@ bool Start(const Options& options) {
     return false;
   }
   offset_space::ResetSpace(&server.space, options.simulatorCode);
-  if (options.seedPath != nullptr) {
-    char message[320];
-    if (!seed_file::SeedFromFile(&server.space, options.seedPath, message, sizeof message)) {
-      std::fprintf(stderr, "offset_server: %s\n", message);
-      return false;
-    }
+  char message[320];
+  bool seeded = true;
+  if (options.seedPath != nullptr)
+    seeded = seed_file::SeedFromFile(&server.space, options.seedPath, message, sizeof message);
+  else if (options.defaultWorld)
+    seeded = default_world::Seed(&server.space, message, sizeof message);
+  if (!seeded) {
+    std::fprintf(stderr, "offset_server: %s\n", message);
+    return false;
   }
   server.log = options.logPath != nullptr ? std::fopen(options.logPath, "w") : nullptr;
   server.messageResult = options.messageResult;

@@ -64,6 +64,7 @@ struct Options {
   const char* windowClass = kIpcWindowClass;  // or kIpcFallbackWindowClass
   uint16_t simulatorCode = offset_space::kDefaultSimulatorCode;
   const char* seedPath = nullptr;  // seed file read at start (seed_file.h)
+  bool defaultWorld = false;       // with no seedPath: default_world.seed, not an empty space
   const char* logPath = nullptr;   // each block served, byte for byte, in hex
   bool answerZeros = false;
   uint32_t messageResult = 0;      // 0 = 1 when served, 0 when refused

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/offset_server/default_world.h"
 #include "host/offset_server/offset_space.h"
 #include "host/offset_server/seed_file.h"
 
@@ -257,6 +258,25 @@ TEST(SeedValue, BitsAndNumber) {
       EXPECT_EQ(value.bits, c.bits);
     }
   }
+}
+
+// The bench's world with no --seed: the APU's fuel search (its nine tanks
+// in order, level then capacity) finds a tank that holds fuel and draws
+// from it, and the version answers are the server's own.
+TEST_F(OffsetSpaceTest, DefaultWorldHoldsFuelForTheApu) {
+  char message[320] = "";
+  ASSERT_TRUE(default_world::Seed(&space, message, sizeof message)) << message;
+  const uint32_t tanks[] = {0x0B74, 0x0B7C, 0x0B84, 0x0B8C, 0x0B94, 0x0B9C, 0x0BA4, 0x1244, 0x124C};
+  uint32_t level = 0, capacity = 0;
+  for (uint32_t tank : tanks) {
+    std::memcpy(&level, space.bytes + tank, 4);
+    std::memcpy(&capacity, space.bytes + tank + 4, 4);
+    if (level != 0) break;
+  }
+  EXPECT_GT(level, 0u) << "no tank holds fuel";
+  EXPECT_GT(uint32_t(16777.216 / capacity), 0u) << "the APU draws nothing from it";
+  EXPECT_EQ(space.serverVersion, kIpcMinimumServerVersion);
+  EXPECT_EQ(space.simulatorWord, kIpcServerMarker << 16 | kDefaultSimulatorCode);
 }
 
 // A seed file: its whole, and the file and line in each message.
