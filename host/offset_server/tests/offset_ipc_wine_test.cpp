@@ -529,6 +529,19 @@ TEST_F(OffsetIpcWine, BadSeedFileKeepsTheServerFromStarting) {
   DeleteFileA(seed.c_str());
 }
 
+// offset_server.exe reads each number option whole and in range, or does
+// not start.
+TEST_F(OffsetIpcWine, ServerProcessRefusesOptionsItCannotRead) {
+  const char* bad[] = {"--code 7x", "--code 65536", "--result 1.5", "--stall -1", "--lifetime 0x", "--stall",
+                       "--seed"};
+  for (const char* arguments : bad) {
+    SCOPED_TRACE(arguments);
+    EXPECT_FALSE(server.Start(arguments));
+    server.Stop();
+  }
+  EXPECT_TRUE(server.Start("--code 0x7 --result 1 --stall 0")) << "the same options, sound";
+}
+
 // Takes nine time-outs of 2000 ms: run on its own (offset_ipc_wine_stall).
 TEST_F(OffsetIpcWine, StallingServerTimesOut) {
   ASSERT_TRUE(server.Start(""));
