@@ -10,9 +10,6 @@ constinit IpcLink ipcLink = {};
 
 namespace {
 
-constexpr char kMessageName[] = "FsasmLib:IPC";
-constexpr char kBlockNamePrefix[] = "FsasmLib:IPC:";
-
 void StoreWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, 4); }
 
 int32_t Fail(int32_t* error, IpcError code) {
@@ -39,8 +36,8 @@ char* AppendHex(char* at, uint32_t value) {
 
 // "FsasmLib:IPC:%X:%X" with the process id and the open counter.
 void BuildBlockName(char* name, uint32_t processId, uint32_t openCount) {
-  std::memcpy(name, kBlockNamePrefix, sizeof kBlockNamePrefix - 1);
-  char* at = AppendHex(name + sizeof kBlockNamePrefix - 1, processId);
+  std::memcpy(name, kIpcBlockNamePrefix, sizeof kIpcBlockNamePrefix - 1);
+  char* at = AppendHex(name + sizeof kIpcBlockNamePrefix - 1, processId);
   *at++ = ':';
   at = AppendHex(at, openCount);
   *at = '\0';
@@ -63,21 +60,21 @@ int32_t IpcOpen(uint32_t requestedVersion, int32_t* error) {
   ipcLink.simulatorVersion = 0;
 
   bool fellBack = false;
-  ipcLink.serverWindow = ipcWindowsOps.findWindowEx(nullptr, nullptr, "UIPCMAIN", nullptr);
+  ipcLink.serverWindow = ipcWindowsOps.findWindowEx(nullptr, nullptr, kIpcWindowClass, nullptr);
   if (ipcLink.serverWindow == nullptr) {
-    ipcLink.serverWindow = ipcWindowsOps.findWindowEx(nullptr, nullptr, "FS98MAIN", nullptr);
+    ipcLink.serverWindow = ipcWindowsOps.findWindowEx(nullptr, nullptr, kIpcFallbackWindowClass, nullptr);
     fellBack = true;
   }
   if (ipcLink.serverWindow == nullptr) return Fail(error, IpcServerNotFound);
 
-  ipcLink.messageId = ipcWindowsOps.registerWindowMessage(kMessageName);
+  ipcLink.messageId = ipcWindowsOps.registerWindowMessage(kIpcMessageName);
   if (ipcLink.messageId == 0) {
     ipcLink.serverWindow = nullptr;
     return Fail(error, IpcMessageFailed);
   }
 
   ipcLink.openCount += 1;
-  char name[sizeof kBlockNamePrefix + 8 + 1 + 8];
+  char name[sizeof kIpcBlockNamePrefix + 8 + 1 + 8];
   BuildBlockName(name, ipcWindowsOps.getCurrentProcessId(), ipcLink.openCount);
 
   ipcLink.mappingAtom = ipcWindowsOps.globalAddAtom(name);

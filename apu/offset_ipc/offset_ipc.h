@@ -29,6 +29,14 @@ enum IpcError : int32_t {
   IpcBlockFull = 15,                // past the 32512-byte limit
 };
 
+// The names client and server meet by: the server's window class (the
+// fallback class second), the registered message, and the prefix of each
+// block's name ("FsasmLib:IPC:%X:%X", process id and open counter).
+inline constexpr char kIpcWindowClass[] = "UIPCMAIN";
+inline constexpr char kIpcFallbackWindowClass[] = "FS98MAIN";
+inline constexpr char kIpcMessageName[] = "FsasmLib:IPC";
+inline constexpr char kIpcBlockNamePrefix[] = "FsasmLib:IPC:";
+
 // Sizes of the shared block.
 inline constexpr uint32_t kIpcMappingSize = 0x8000;  // 32768
 inline constexpr uint32_t kIpcBlockLimit = 0x7F00;   // requests + terminator

@@ -28,26 +28,48 @@ Request Decode(const uint8_t* bytes, uint32_t position) {
   return r;
 }
 
-}  // namespace
-
-bool Block::Validate(const uint8_t* bytes, uint32_t capacity, Block* block) {
+// The one walk of both: with a copy, source is read only to fill it and
+// every check is made on the copy; without, on source in place.
+bool Walk(const uint8_t* source, uint32_t capacity, uint8_t* copy, uint32_t* length, uint32_t* requests) {
+  const uint8_t* checked = copy != nullptr ? copy : source;
+  auto take = [&](uint32_t at, uint32_t n) {
+    if (copy != nullptr) std::memcpy(copy + at, source + at, n);
+  };
   uint32_t at = 0;
-  uint32_t requests = 0;
+  uint32_t count = 0;
   for (;;) {
     if (capacity - at < kIpcTerminator) return false;  // no room for a kind word
-    uint32_t kind = LoadWord(bytes + at);
+    take(at, 4);
+    uint32_t kind = LoadWord(checked + at);
     if (kind == 0) break;
     uint32_t header = HeaderOf(kind);
     if (header == 0 || capacity - at < header) return false;
-    uint32_t offset = LoadWord(bytes + at + 4);
-    uint32_t size = LoadWord(bytes + at + 8);
+    take(at + 4, header - 4);
+    uint32_t offset = LoadWord(checked + at + 4);
+    uint32_t size = LoadWord(checked + at + 8);
     if (size > capacity - at - header || uint64_t{offset} + size > kSpaceSize) return false;
+    take(at + header, size);
     at += header + size;
-    requests += 1;
+    count += 1;
   }
-  block->bytes_ = bytes;
-  block->length_ = at + kIpcTerminator;
-  block->requests_ = requests;
+  *length = at + kIpcTerminator;
+  *requests = count;
+  return true;
+}
+
+}  // namespace
+
+bool Block::Validate(const uint8_t* bytes, uint32_t capacity, Block* block) {
+  uint32_t length = 0, requests = 0;
+  if (!Walk(bytes, capacity, nullptr, &length, &requests)) return false;
+  *block = Block(bytes, length, requests);
+  return true;
+}
+
+bool Block::CopyValidated(const uint8_t* shared, uint32_t capacity, uint8_t* copy, Block* block) {
+  uint32_t length = 0, requests = 0;
+  if (!Walk(shared, capacity, copy, &length, &requests)) return false;
+  *block = Block(copy, length, requests);
   return true;
 }
 

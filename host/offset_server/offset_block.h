@@ -7,7 +7,11 @@
 // inside the 64 KiB offset space) and the terminator, and only then hands
 // out a Block, which walks its requests with Next. Validate a copy that
 // no one else can change: a block in the shared mapping can be rewritten
-// by its other holders between the check and the walk.
+// by its other holders between the check and the walk. CopyValidated
+// makes that copy and validates it in one pass: each request's header is
+// copied, checked from the copy, and then only its data, so every byte of
+// the block is read from the shared mapping once and nothing past the
+// terminator is copied.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +35,14 @@ struct Request {
 
 class Block {
  public:
+  Block() = default;
+
   // Checks bytes[0, capacity); true and *block when every request is sound.
   static bool Validate(const uint8_t* bytes, uint32_t capacity, Block* block);
+  // Copies the block in shared[0, capacity) into copy (room for capacity
+  // bytes) as it validates it; true and *block (over copy) when sound.
+  // What shared holds meanwhile changes nothing but the copy.
+  static bool CopyValidated(const uint8_t* shared, uint32_t capacity, uint8_t* copy, Block* block);
 
   // The block's bytes, up to and with its terminator.
   const uint8_t* Bytes() const { return bytes_; }
@@ -44,6 +54,9 @@ class Block {
   bool Next(uint32_t* cursor, Request* request) const;
 
  private:
+  Block(const uint8_t* bytes, uint32_t length, uint32_t requests)
+      : bytes_(bytes), length_(length), requests_(requests) {}
+
   const uint8_t* bytes_ = nullptr;
   uint32_t length_ = 0;
   uint32_t requests_ = 0;

@@ -2,11 +2,30 @@
 #include "host/offset_server/offset_server.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "host/common/text_builder.h"
+#include "host/offset_server/default_world.h"
+#include "host/offset_server/seed_file.h"
 
 namespace offset_server {
 namespace {
+
+// A stall sleeps in slices this long, so that a stop ends it.
+constexpr uint32_t kStallSliceMs = 10;
+// Stop waits this long for the server's thread, then gives up on it.
+constexpr DWORD kStopWaitMs = 10000;
+
+// The view of the block last served, kept mapped while its name stays
+// the same. The server holds no handle of the mapping: the client's
+// close takes the name away, and a view of a closed block is mapped by no
+// one else.
+struct KeptView {
+  char name[256];     // "" = none
+  uint8_t* bytes;
+  uint32_t size;
+  uint32_t firstWord;  // what the served mark replaced
+};
 
 struct Server {
   Options options;
@@ -16,9 +35,11 @@ struct Server {
   HANDLE ready;
   HWND window;
   bool created;
+  volatile LONG stopping;
   CRITICAL_SECTION lock;
   bool lockMade;
   FILE* log;
+  // Under the lock:
   uint32_t messageResult;
   bool answerZeros;
   uint32_t stallMs;
@@ -27,9 +48,19 @@ struct Server {
   uint32_t lastResult;
   uint32_t received;
   offset_space::OffsetSpace space;
+  // The server thread's own:
+  KeptView kept;
 };
 
 Server server;
+
+uint32_t LoadWord(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void StoreWord(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 void LogBytes(const char* name, uint32_t size, const uint8_t* bytes, uint32_t shown, uint32_t result) {
   std::fprintf(server.log, "block %u %s size %u result %u\n", server.blocks, name, size, result);
@@ -66,8 +97,7 @@ uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
   if (server.answerZeros) {
     static uint8_t copy[kIpcMappingSize];
     uint32_t n = size < sizeof copy ? size : uint32_t(sizeof copy);
-    std::memcpy(copy, view, n);
-    sound = offset_block::Block::Validate(copy, n, &block);
+    sound = offset_block::Block::CopyValidated(view, n, copy, &block);
     result = sound ? 1 : 0;
   } else {
     result = offset_space::ServeBlock(&server.space, view, size, &block);
@@ -83,50 +113,89 @@ uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
   return result;
 }
 
-// Opens the mapping named by the atom, serves it, returns the result.
+void Unkeep() {
+  if (server.kept.bytes != nullptr) UnmapViewOfFile(server.kept.bytes);
+  server.kept = {};
+}
+
+// Maps the block of that name afresh, in place of the kept one.
+bool Keep(const char* name) {
+  Unkeep();
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
+  if (mapping == nullptr) return false;
+  void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+  CloseHandle(mapping);  // the view alone keeps the memory; the name stays the client's
+  if (view == nullptr) return false;
+  MEMORY_BASIC_INFORMATION info;
+  uint32_t size = VirtualQuery(view, &info, sizeof info) != 0 ? uint32_t(info.RegionSize) : 0;
+  if (size < kIpcTerminator) {
+    UnmapViewOfFile(view);
+    return false;
+  }
+  text_builder::TextBuilder kept(server.kept.name, sizeof server.kept.name);
+  kept.Append(name);  // the atom's name fits: both take 255 characters
+  server.kept.bytes = static_cast<uint8_t*>(view);
+  server.kept.size = size;
+  return true;
+}
+
+// The view to serve the block of that name from. The kept view serves
+// while its first word is no longer the served mark: its client has
+// written a new block into it since. A kept view that still shows the
+// mark is either a block sent again (a retry after a time-out) or a view
+// of a closed block whose name a new block now bears (a module loaded
+// anew counts its opens from 1 again): mapped afresh, the name tells.
+uint8_t* ViewFor(const char* name, uint32_t* size) {
+  bool same = std::strcmp(server.kept.name, name) == 0;
+  if (!same || LoadWord(server.kept.bytes) == kServedMark) {
+    uint32_t firstWord = server.kept.firstWord;
+    if (!Keep(name)) return nullptr;
+    // The same block sent again: give it back the word the mark replaced.
+    if (same && LoadWord(server.kept.bytes) == kServedMark) StoreWord(server.kept.bytes, firstWord);
+  }
+  *size = server.kept.size;
+  return server.kept.bytes;
+}
+
+// A stall ends early when the server stops.
+bool Stall() {
+  EnterCriticalSection(&server.lock);
+  uint32_t left = server.stallMs;
+  LeaveCriticalSection(&server.lock);
+  while (left > 0 && server.stopping == 0) {
+    uint32_t slice = left < kStallSliceMs ? left : kStallSliceMs;
+    Sleep(slice);
+    left -= slice;
+  }
+  return server.stopping == 0;
+}
+
+// Looks the block's name up by the atom, serves it, returns the result.
 uint32_t ServeMessage(WPARAM wParam) {
-  if (server.stallMs != 0) Sleep(server.stallMs);
+  if (!Stall()) return 0;
   char name[256];
   if (GlobalGetAtomNameA(ATOM(wParam), name, sizeof name) == 0) return 0;
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
-  if (mapping == nullptr) return 0;
-  uint32_t result = 0;
-  void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
-  if (view != nullptr) {
-    MEMORY_BASIC_INFORMATION info;
-    uint32_t size = VirtualQuery(view, &info, sizeof info) != 0 ? uint32_t(info.RegionSize) : 0;
-    result = ServeView(name, static_cast<uint8_t*>(view), size);
-    UnmapViewOfFile(view);
-  }
-  CloseHandle(mapping);
+  uint32_t size = 0;
+  uint8_t* view = ViewFor(name, &size);
+  if (view == nullptr) return 0;
+  uint32_t result = ServeView(name, view, size);
+  server.kept.firstWord = LoadWord(view);
+  StoreWord(view, kServedMark);
   return result;
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == server.ipcMessage && message != 0) {
+    EnterCriticalSection(&server.lock);
     server.received += 1;
+    LeaveCriticalSection(&server.lock);
     return LRESULT(ServeMessage(wParam));
   }
-  switch (message) {
-    case kControlSetResult: server.messageResult = uint32_t(lParam); return 1;
-    case kControlAnswerZeros: server.answerZeros = lParam != 0; return 1;
-    case kControlStall: server.stallMs = uint32_t(lParam); return 1;
-    case kControlPeekWord: {
-      uint32_t value = 0;
-      Peek(uint32_t(wParam), 4, &value);
-      return LRESULT(value);
-    }
-    case kControlPokeWord: {
-      uint32_t value = uint32_t(lParam);
-      return Poke(uint32_t(wParam), 4, &value) ? 1 : 0;
-    }
-    case kControlBlocks: return LRESULT(server.blocks);
-    case kControlLastSize: return LRESULT(server.lastSize);
-    case kControlLastResult: return LRESULT(server.lastResult);
-    case kControlReceived: return LRESULT(server.received);
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
   }
+  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 DWORD WINAPI ServerThread(void*) {
@@ -147,20 +216,9 @@ DWORD WINAPI ServerThread(void*) {
     DispatchMessageA(&message);
   }
   server.window = nullptr;
+  Unkeep();
   UnregisterClassA(server.windowClass, windowClass.hInstance);
   return 0;
-}
-
-bool ReadSeed(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  static char text[1 << 20];
-  size_t n = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
-  text[n] = '\0';
-  uint32_t bad = offset_space::SeedFromText(&server.space, text);
-  if (bad != 0) std::fprintf(stderr, "offset_server: %s: bad line %u\n", path, bad);
-  return bad == 0;
 }
 
 }  // namespace
@@ -172,9 +230,22 @@ bool Start(const Options& options) {
     server.lockMade = true;
   }
   server.options = options;
-  std::snprintf(server.windowClass, sizeof server.windowClass, "%s", options.windowClass);
+  text_builder::TextBuilder windowClass(server.windowClass, sizeof server.windowClass);
+  if (!windowClass.Append(options.windowClass)) {
+    std::fprintf(stderr, "offset_server: window class too long: %s\n", options.windowClass);
+    return false;
+  }
   offset_space::ResetSpace(&server.space, options.simulatorCode);
-  if (options.seedPath != nullptr && !ReadSeed(options.seedPath)) return false;
+  char message[320];
+  bool seeded = true;
+  if (options.seedPath != nullptr)
+    seeded = seed_file::SeedFromFile(&server.space, options.seedPath, message, sizeof message);
+  else if (options.defaultWorld)
+    seeded = default_world::Seed(&server.space, message, sizeof message);
+  if (!seeded) {
+    std::fprintf(stderr, "offset_server: %s\n", message);
+    return false;
+  }
   server.log = options.logPath != nullptr ? std::fopen(options.logPath, "w") : nullptr;
   server.messageResult = options.messageResult;
   server.answerZeros = options.answerZeros;
@@ -183,7 +254,9 @@ bool Start(const Options& options) {
   server.lastSize = 0;
   server.lastResult = 0;
   server.received = 0;
-  server.ipcMessage = RegisterWindowMessageA("FsasmLib:IPC");
+  server.stopping = 0;
+  server.kept = {};
+  server.ipcMessage = RegisterWindowMessageA(kIpcMessageName);
   server.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   server.thread = CreateThread(nullptr, 0, ServerThread, nullptr, 0, nullptr);
   if (server.thread == nullptr) return false;
@@ -197,15 +270,21 @@ bool Start(const Options& options) {
   return true;
 }
 
-void Stop() {
-  if (server.thread == nullptr) return;
+bool Stop() {
+  if (server.thread == nullptr) return true;
+  InterlockedExchange(&server.stopping, 1);
   HWND window = server.window;
   if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
-  WaitForSingleObject(server.thread, INFINITE);
+  if (WaitForSingleObject(server.thread, kStopWaitMs) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "offset_server: the server's thread did not end within %lu ms\n",
+                 static_cast<unsigned long>(kStopWaitMs));
+    return false;
+  }
   CloseHandle(server.thread);
   server.thread = nullptr;
   if (server.log != nullptr) std::fclose(server.log);
   server.log = nullptr;
+  return true;
 }
 
 HWND Window() { return server.window; }
@@ -214,13 +293,36 @@ bool Running() {
   return server.thread != nullptr && WaitForSingleObject(server.thread, 0) == WAIT_TIMEOUT;
 }
 
+uint32_t Steer(Control control, uint32_t first, uint32_t second) {
+  EnterCriticalSection(&server.lock);
+  uint32_t answer = 1;
+  switch (control) {
+    case kControlSetResult: server.messageResult = second; break;
+    case kControlAnswerZeros: server.answerZeros = second != 0; break;
+    case kControlStall: server.stallMs = second; break;
+    case kControlPeekWord:
+      answer = 0;
+      offset_space::Peek(&server.space, first, 4, &answer);
+      break;
+    case kControlPokeWord: {
+      LeaveCriticalSection(&server.lock);
+      return Poke(first, 4, &second) ? 1 : 0;
+    }
+    case kControlBlocks: answer = server.blocks; break;
+    case kControlLastSize: answer = server.lastSize; break;
+    case kControlLastResult: answer = server.lastResult; break;
+    case kControlReceived: answer = server.received; break;
+    default: answer = 0; break;
+  }
+  LeaveCriticalSection(&server.lock);
+  return answer;
+}
+
 bool Poke(uint32_t offset, uint32_t size, const void* source) {
   EnterCriticalSection(&server.lock);
   bool ok = offset_space::Poke(&server.space, offset, size, source);
-  if (ok && offset < offset_space::kVersionEnd && offset + size > offset_space::kVersionFirst) {
-    std::memcpy(&server.space.serverVersion, server.space.bytes + kIpcServerVersionOffset, 4);
-    std::memcpy(&server.space.simulatorWord, server.space.bytes + kIpcSimulatorVersionOffset, 4);
-  }
+  if (ok && offset < offset_space::kVersionEnd && offset + size > offset_space::kVersionFirst)
+    offset_space::AdoptVersionWords(&server.space);
   LeaveCriticalSection(&server.lock);
   return ok;
 }

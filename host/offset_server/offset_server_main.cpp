@@ -4,47 +4,111 @@
 //
 //   offset_server.exe [--class FS98MAIN] [--code N] [--seed FILE]
 //                     [--dump FILE] [--log FILE] [--zeros] [--result N]
-//                     [--stall MS] [--lifetime MS]
+//                     [--stall MS] [--lifetime MS] [--steer]
+//
+// --steer: steering requests (offset_server::Control) come from the
+// process that started this one, over the pipe that is its standard
+// input: three 32-bit words (control, first, second), each answered by
+// one word on standard output. Only the holder of the pipe can steer;
+// when it closes the pipe the server ends.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/offset_server/offset_server.h"
+#include "host/panel_files/text_lines.h"
+
+namespace {
+
+bool ReadWhole(HANDLE pipe, void* buffer, DWORD size) {
+  auto* at = static_cast<uint8_t*>(buffer);
+  while (size > 0) {
+    DWORD n = 0;
+    if (!ReadFile(pipe, at, size, &n, nullptr) || n == 0) return false;
+    at += n;
+    size -= n;
+  }
+  return true;
+}
+
+// Answers steering requests until the pipe breaks, then closes the server.
+DWORD WINAPI SteerFromPipe(void*) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  uint32_t request[3];
+  while (ReadWhole(in, request, sizeof request)) {
+    uint32_t answer = offset_server::Steer(offset_server::Control(request[0]), request[1], request[2]);
+    DWORD written = 0;
+    if (!WriteFile(out, &answer, sizeof answer, &written, nullptr) || written != sizeof answer) break;
+  }
+  if (HWND window = offset_server::Window()) PostMessageA(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+bool Number(const char* option, const char* text, long long high, long long* out) {
+  if (text_lines::ParseInt(text, 0, high, out, 0)) return true;
+  std::fprintf(stderr, "offset_server: %s takes a whole number from 0 to %lld, not %s\n", option, high, text);
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   offset_server::Options options;
   const char* dumpPath = nullptr;
-  unsigned long lifetimeMs = 120000;  // never outlive a forgotten test
+  long long lifetimeMs = 120000;  // never outlive a forgotten test
+  bool steer = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    auto number = [&] { return value ? std::strtoul(value, nullptr, 0) : 0ul; };
     if (std::strcmp(arg, "--zeros") == 0) { options.answerZeros = true; continue; }
+    if (std::strcmp(arg, "--steer") == 0) { steer = true; continue; }
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (value == nullptr) {
       std::fprintf(stderr, "offset_server: %s needs a value\n", arg);
       return 2;
     }
     ++i;
-    if (std::strcmp(arg, "--class") == 0) options.windowClass = value;
-    else if (std::strcmp(arg, "--code") == 0) options.simulatorCode = uint16_t(number());
-    else if (std::strcmp(arg, "--seed") == 0) options.seedPath = value;
-    else if (std::strcmp(arg, "--dump") == 0) dumpPath = value;
-    else if (std::strcmp(arg, "--log") == 0) options.logPath = value;
-    else if (std::strcmp(arg, "--result") == 0) options.messageResult = uint32_t(number());
-    else if (std::strcmp(arg, "--stall") == 0) options.stallMs = uint32_t(number());
-    else if (std::strcmp(arg, "--lifetime") == 0) lifetimeMs = number();
-    else {
+    long long number = 0;
+    bool ok = true;
+    if (std::strcmp(arg, "--class") == 0) {
+      options.windowClass = value;
+    } else if (std::strcmp(arg, "--code") == 0) {
+      ok = Number(arg, value, 0xFFFF, &number);
+      options.simulatorCode = uint16_t(number);
+    } else if (std::strcmp(arg, "--seed") == 0) {
+      options.seedPath = value;
+    } else if (std::strcmp(arg, "--dump") == 0) {
+      dumpPath = value;
+    } else if (std::strcmp(arg, "--log") == 0) {
+      options.logPath = value;
+    } else if (std::strcmp(arg, "--result") == 0) {
+      ok = Number(arg, value, 0xFFFFFFFF, &number);
+      options.messageResult = uint32_t(number);
+    } else if (std::strcmp(arg, "--stall") == 0) {
+      ok = Number(arg, value, 0xFFFFFFFF, &number);
+      options.stallMs = uint32_t(number);
+    } else if (std::strcmp(arg, "--lifetime") == 0) {
+      ok = Number(arg, value, 0x7FFFFFFF, &lifetimeMs);
+    } else {
       std::fprintf(stderr, "offset_server: unknown option %s\n", arg);
       return 2;
     }
+    if (!ok) return 2;
   }
   if (!offset_server::Start(options)) {
     std::fprintf(stderr, "offset_server: could not start\n");
     return 1;
   }
+  if (steer) {
+    HANDLE thread = CreateThread(nullptr, 0, SteerFromPipe, nullptr, 0, nullptr);
+    if (thread == nullptr) {
+      offset_server::Stop();
+      return 1;
+    }
+    CloseHandle(thread);
+  }
   DWORD started = GetTickCount();
-  while (offset_server::Running() && GetTickCount() - started < lifetimeMs) Sleep(20);
-  offset_server::Stop();
+  while (offset_server::Running() && GetTickCount() - started < DWORD(lifetimeMs)) Sleep(20);
+  if (!offset_server::Stop()) return 1;
   if (dumpPath != nullptr && !offset_server::Dump(dumpPath)) return 1;
   return 0;
 }

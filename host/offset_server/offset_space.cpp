@@ -1,6 +1,5 @@
 #include "host/offset_server/offset_space.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace offset_space {
@@ -42,12 +41,11 @@ bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destin
 
 uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
                     offset_block::Block* served) {
-  // A block never runs past the client's mapping.
+  // A block never runs past the client's mapping; only its own length is copied.
   static uint8_t copy[kIpcMappingSize];
   uint32_t n = capacity < sizeof copy ? capacity : uint32_t(sizeof copy);
-  std::memcpy(copy, shared, n);
   offset_block::Block block;
-  if (!offset_block::Block::Validate(copy, n, &block)) return 0;
+  if (!offset_block::Block::CopyValidated(shared, n, copy, &block)) return 0;
   StoreVersionWords(space);
   uint32_t cursor = 0;
   offset_block::Request r;
@@ -69,62 +67,9 @@ uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
   return 1;
 }
 
-uint32_t SeedFromText(OffsetSpace* space, const char* text) {
-  uint32_t line = 0;
-  const char* p = text;
-  while (*p != '\0') {
-    line += 1;
-    const char* end = std::strchr(p, '\n');
-    size_t length = end ? size_t(end - p) : std::strlen(p);
-    char buffer[128];
-    if (length >= sizeof buffer) return line;
-    std::memcpy(buffer, p, length);
-    buffer[length] = '\0';
-    p += length + (end ? 1 : 0);
-    if (char* hash = std::strchr(buffer, '#')) *hash = '\0';
-
-    char* cursor = buffer;
-    while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r') ++cursor;
-    if (*cursor == '\0') continue;
-    char* after;
-    unsigned long long offset = std::strtoull(cursor, &after, 0);
-    if (after == cursor) return line;
-    cursor = after;
-    unsigned long size = std::strtoul(cursor, &after, 0);
-    if (after == cursor) return line;
-    cursor = after;
-    while (*cursor == ' ' || *cursor == '\t') ++cursor;
-    uint8_t bytes[8];
-    if (std::strchr(cursor, '.') != nullptr) {
-      double value = std::strtod(cursor, &after);
-      if (after == cursor) return line;
-      if (size == 8) {
-        std::memcpy(bytes, &value, 8);
-      } else if (size == 4) {
-        float single = static_cast<float>(value);
-        std::memcpy(bytes, &single, 4);
-      } else {
-        return line;
-      }
-    } else {
-      long long value = std::strtoll(cursor, &after, 0);
-      if (after == cursor) return line;
-      if (value < 0) {
-        std::memcpy(bytes, &value, 8);
-      } else {
-        unsigned long long u = std::strtoull(cursor, &after, 0);
-        std::memcpy(bytes, &u, 8);
-      }
-    }
-    if (size != 1 && size != 2 && size != 4 && size != 8) return line;
-    if (offset > 0xFFFFFFFFull || !Poke(space, uint32_t(offset), uint32_t(size), bytes)) return line;
-    if (Overlaps(uint32_t(offset), uint32_t(size), kVersionFirst, kVersionEnd)) {
-      // Seeding the version words sets the answers themselves.
-      std::memcpy(&space->serverVersion, space->bytes + kIpcServerVersionOffset, 4);
-      std::memcpy(&space->simulatorWord, space->bytes + kIpcSimulatorVersionOffset, 4);
-    }
-  }
-  return 0;
+void AdoptVersionWords(OffsetSpace* space) {
+  std::memcpy(&space->serverVersion, space->bytes + kIpcServerVersionOffset, 4);
+  std::memcpy(&space->simulatorWord, space->bytes + kIpcSimulatorVersionOffset, 4);
 }
 
 }  // namespace offset_space

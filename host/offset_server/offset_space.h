@@ -44,10 +44,7 @@ bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destin
 uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
                     offset_block::Block* served = nullptr);
 
-// Seed text: one "offset size value" a line, numbers in C notation (0x..),
-// size 1, 2, 4 or 8; a value with a '.' is a float (size 4) or double
-// (size 8). '#' starts a comment. Returns the number of the first bad
-// line, or 0 when all were applied.
-uint32_t SeedFromText(OffsetSpace* space, const char* text);
+// Seeding the version words sets the answers themselves (seed_file.h).
+void AdoptVersionWords(OffsetSpace* space);
 
 }  // namespace offset_space

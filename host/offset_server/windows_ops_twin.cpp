@@ -141,14 +141,14 @@ void* FindWindowEx(void* parent, void* childAfter, const char* className, const 
       windowName != nullptr || world.vanished)
     return nullptr;
   if (className == nullptr) return nullptr;
-  if (std::strcmp(className, "UIPCMAIN") == 0 && world.uipcmain) return &uipcmainWindow;
-  if (std::strcmp(className, "FS98MAIN") == 0 && world.fs98main) return &fs98mainWindow;
+  if (std::strcmp(className, kIpcWindowClass) == 0 && world.uipcmain) return &uipcmainWindow;
+  if (std::strcmp(className, kIpcFallbackWindowClass) == 0 && world.fs98main) return &fs98mainWindow;
   return nullptr;
 }
 
 uint32_t RegisterWindowMessage(const char* name) {
   if (Enter(Op::RegisterWindowMessage)) return 0;
-  return std::strcmp(name, "FsasmLib:IPC") == 0 ? kMessageId : kMessageId + 1;
+  return std::strcmp(name, kIpcMessageName) == 0 ? kMessageId : kMessageId + 1;
 }
 
 uint32_t GetCurrentProcessId() {

@@ -79,28 +79,10 @@ bool ReadOffset(const char* text, uint32_t size, uint32_t* out) {
 // The bytes of a seed value: a whole number that fits size bytes, or with
 // a '.' a float (size 4) or double (size 8).
 bool ReadSeedValue(const char* text, Seed* seed) {
-  uint32_t size = seed->size;
-  if (std::strchr(text, '.') != nullptr) {
-    double value = 0;
-    if (!ParseDouble(text, &value) || (size != 4 && size != 8)) return false;
-    seed->value = value;
-    if (size == 4) {
-      float f = static_cast<float>(value);
-      uint32_t bits;
-      std::memcpy(&bits, &f, 4);
-      seed->bits = bits;
-    } else {
-      std::memcpy(&seed->bits, &value, 8);
-    }
-    return true;
-  }
-  long long value = 0;
-  long long high = size == 8 ? 0x7FFFFFFFFFFFFFFFll : (1ll << (8 * size)) - 1;
-  long long low = size == 8 ? -0x7FFFFFFFFFFFFFFFll : -(1ll << (8 * size - 1));
-  if (!ParseInt(text, low, high, &value, 0)) return false;
-  seed->value = double(value);
-  seed->bits = uint64_t(value);
-  if (size < 8) seed->bits &= (uint64_t{1} << (8 * size)) - 1;
+  text_lines::SeedValue value;
+  if (!text_lines::ParseSeedValue(text, seed->size, &value)) return false;
+  seed->bits = value.bits;
+  seed->value = value.value;
   return true;
 }
 

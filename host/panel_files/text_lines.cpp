@@ -1,6 +1,7 @@
 #include "host/panel_files/text_lines.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,35 @@ bool IsPlainFileName(const char* text) {
               c == '_' || c == '.';
     if (!ok) return false;
   }
+  return true;
+}
+
+bool ParseSeedValue(const char* text, uint32_t size, SeedValue* out) {
+  if (size != 1 && size != 2 && size != 4 && size != 8) return false;
+  if (std::strchr(text, '.') != nullptr) {
+    double value = 0;
+    if (!text_lines::ParseDouble(text, &value)) return false;
+    if (size == 4) {
+      float single = static_cast<float>(value);
+      if (!std::isfinite(single)) return false;  // past the float's range
+      uint32_t bits;
+      std::memcpy(&bits, &single, 4);
+      *out = {bits, value};
+      return true;
+    }
+    if (size != 8) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    *out = {bits, value};
+    return true;
+  }
+  long long low = size == 8 ? LLONG_MIN : -(1ll << (8 * size - 1));
+  long long high = size == 8 ? LLONG_MAX : (1ll << (8 * size)) - 1;
+  long long value = 0;
+  if (!text_lines::ParseInt(text, low, high, &value, 0)) return false;
+  uint64_t bits = uint64_t(value);
+  if (size < 8) bits &= (uint64_t{1} << (8 * size)) - 1;
+  *out = {bits, double(value)};
   return true;
 }
 

@@ -46,4 +46,15 @@ bool CopyName(char* destination, size_t size, const char* text);
 // snapshots and dumps stay inside the output folder.
 bool IsPlainFileName(const char* text);
 
+// A value to store in size bytes (1, 2, 4 or 8) of the offset space, as a
+// seed file or a scenario's seed step gives it: with a '.', a finite decimal
+// number stored as a float (size 4, within the float's range) or a double
+// (size 8); without, a whole number (decimal or 0x..) that fits the size as
+// signed or unsigned (size 8: as signed), little-endian.
+struct SeedValue {
+  uint64_t bits;   // the low size bytes
+  double value;    // the number it stands for
+};
+bool ParseSeedValue(const char* text, uint32_t size, SeedValue* out);
+
 }  // namespace text_lines

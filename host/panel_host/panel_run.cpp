@@ -180,6 +180,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 bool StartServer(const Options& options, const char* logPath, OffsetWatch* watch) {
   offset_server::Options server;
   server.seedPath = options.seedPath;
+  server.defaultWorld = true;  // fuel in a tank when no --seed is given (default_world.seed)
   server.logPath = logPath;
   server.onBlock = OnServedBlock;
   server.onBlockContext = watch;

@@ -303,7 +303,7 @@ TEST(Heap, ApuPanelAllocatesNothing) {
   ASSERT_TRUE(offset_server::Start(options));
   sound_stand_in::Reset();
   Result r = LoadAndRun("ZK8_N1_APU.gau", DriveApu);
-  uint32_t blocks = static_cast<uint32_t>(SendMessageA(offset_server::Window(), offset_server::kControlBlocks, 0, 0));
+  uint32_t blocks = offset_server::Steer(offset_server::kControlBlocks);
   offset_server::Stop();
   EXPECT_GT(blocks, static_cast<uint32_t>(kCycles)) << "the module did not talk to the server";
   EXPECT_GT(sound_stand_in::CallCount(), 0);

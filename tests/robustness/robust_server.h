@@ -47,11 +47,13 @@ inline void StopServer() {
 inline void NoServer() { StopServer(); }
 // The server goes on taking messages but answers each only after 2.5 s,
 // past the client's 2000 ms time-out.
-inline void StallServer() { SendMessageA(offset_server::Window(), offset_server::kControlStall, 0, 2500); }
+inline void StallServer() { offset_server::Steer(offset_server::kControlStall, 0, 2500); }
 // Exchange messages that reached the server, once it has handled those it
-// still holds (a stalled server handles them late, one by one).
+// still holds (a stalled server handles them late, one by one: a message
+// sent after them waits its turn).
 inline uint32_t ServerReceived() {
-  return uint32_t(SendMessageA(offset_server::Window(), offset_server::kControlReceived, 0, 0));
+  SendMessageA(offset_server::Window(), WM_NULL, 0, 0);
+  return offset_server::Steer(offset_server::kControlReceived);
 }
 
 // The module's own calls of SendMessageTimeoutA, counted through its import

@@ -1,13 +1,17 @@
 // Benchmark, not a test: the cost of one IpcProcess with two 4-byte reads
 // next to one bare SendMessageTimeoutA of the same message to the same
 // server window (the server serves the same two-read block either way),
-// measured in one run, exchanges interleaved. Run under Wine:
+// measured in one run, exchanges interleaved. The bare send first puts the
+// block's first word back as a client writing a new block would: a block
+// sent as it was answered is taken for a retry (offset_server.h) and costs
+// the server a fresh mapping. Run under Wine:
 //   wine-run bin/offset_ipc_bench.exe [rounds] [exchanges per round]
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "apu/offset_ipc/offset_ipc.h"
 #include "host/offset_server/tests/server_process.h"
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
   };
   auto bareExchange = [&](UINT message, WPARAM wParam) {
     double start = Now();
+    if (message == ipcLink.messageId) std::memcpy(ipcLink.viewBase, &kIpcKindRead, 4);
     DWORD_PTR result = 0;
     ok &= SendMessageTimeoutA(static_cast<HWND>(ipcLink.serverWindow), message, wParam, 0,
                               SMTO_BLOCK, 2000, &result) != 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "apu/offset_ipc/offset_ipc.h"
 #include "host/offset_server/windows_ops_twin.h"
@@ -52,6 +53,7 @@ TEST_F(OffsetIpc, OpenNamesItsBlockAndSendsTheFirstVersionQuery) {
   Open();
   EXPECT_EQ(ipcLink.openCount, count + 1);
   char name[64];
+  // The names on the wire, written out once here; everywhere else by name.
   std::snprintf(name, sizeof name, "FsasmLib:IPC:1A4:%X", count + 1);
   EXPECT_STREQ(windows_ops_twin::LastAtomName(), name);
   EXPECT_STREQ(windows_ops_twin::LastMappingName(), name);
@@ -93,16 +95,16 @@ TEST_F(OffsetIpc, OpenNamesItsBlockAndSendsTheFirstVersionQuery) {
 
 TEST_F(OffsetIpc, BlockNameIsUpperHexWithoutLeadingZeros) {
   const struct { uint32_t pid; const char* prefix; } cases[] = {
-      {0x1A4, "FsasmLib:IPC:1A4:"},
-      {0xABCDEF01, "FsasmLib:IPC:ABCDEF01:"},
-      {0, "FsasmLib:IPC:0:"},
+      {0x1A4, "1A4:"},
+      {0xABCDEF01, "ABCDEF01:"},
+      {0, "0:"},
   };
   for (const auto& c : cases) {
     windows_ops_twin::Reset();
     windows_ops_twin::SetProcessId(c.pid);
     Open();
     char name[64];
-    std::snprintf(name, sizeof name, "%s%X", c.prefix, ipcLink.openCount);
+    std::snprintf(name, sizeof name, "%s%s%X", kIpcBlockNamePrefix, c.prefix, ipcLink.openCount);
     EXPECT_STREQ(windows_ops_twin::LastMappingName(), name);
     IpcClose();
   }
@@ -122,7 +124,7 @@ TEST_F(OffsetIpc, OpenCounterAdvancesAlsoAfterAFailedOpen) {
   EXPECT_EQ(ipcLink.openCount, count + 1);
   Open();
   char name[64];
-  std::snprintf(name, sizeof name, "FsasmLib:IPC:1A4:%X", count + 2);
+  std::snprintf(name, sizeof name, "%s1A4:%X", kIpcBlockNamePrefix, count + 2);
   EXPECT_STREQ(windows_ops_twin::LastMappingName(), name);
 }
 
@@ -262,14 +264,15 @@ TEST_F(OffsetIpc, ServerNotFoundUnderEitherClass) {
   int32_t error = -1;
   EXPECT_EQ(IpcOpen(0, &error), 0);
   EXPECT_EQ(error, IpcServerNotFound);
-  EXPECT_STREQ(windows_ops_twin::FindWindowClasses(), "UIPCMAIN;FS98MAIN;");
+  std::string both = std::string(kIpcWindowClass) + ";" + kIpcFallbackWindowClass + ";";
+  EXPECT_STREQ(windows_ops_twin::FindWindowClasses(), both.c_str());
   EXPECT_EQ(windows_ops_twin::CallCount(Op::RegisterWindowMessage), 0u);
   ExpectNoResources();
 }
 
 TEST_F(OffsetIpc, MappingOfTheNextNameThatExistsIsRefused) {
   char name[64];
-  std::snprintf(name, sizeof name, "FsasmLib:IPC:1A4:%X", ipcLink.openCount + 1);
+  std::snprintf(name, sizeof name, "%s1A4:%X", kIpcBlockNamePrefix, ipcLink.openCount + 1);
   windows_ops_twin::CreateForeignMapping(name);
   int32_t error = -1;
   EXPECT_EQ(IpcOpen(0, &error), 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apu/offset_ipc/offset_ipc.h"
+#include "host/common/text_builder.h"
 #include "host/offset_server/tests/server_process.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string TempPath(const char* name) {
   char dir[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
   char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%sipc_%lu_%s", dir, GetCurrentProcessId(), name);
+  text_builder::TextBuilder(path, sizeof path).Format("%sipc_%lu_%s", dir, GetCurrentProcessId(), name);
   return path;
 }
 
@@ -39,8 +40,8 @@ class OffsetIpcWine : public ::testing::Test {
  protected:
   void SetUp() override {
     // The desktop is this program's own: any window now is a leftover.
-    ASSERT_EQ(FindWindowExA(nullptr, nullptr, "UIPCMAIN", nullptr), nullptr);
-    ASSERT_EQ(FindWindowExA(nullptr, nullptr, "FS98MAIN", nullptr), nullptr);
+    ASSERT_EQ(FindWindowExA(nullptr, nullptr, kIpcWindowClass, nullptr), nullptr);
+    ASSERT_EQ(FindWindowExA(nullptr, nullptr, kIpcFallbackWindowClass, nullptr), nullptr);
   }
   void TearDown() override {
     IpcClose();
@@ -101,7 +102,7 @@ TEST_F(OffsetIpcWine, BatchesLandInTheServersOffsetSpace) {
   EXPECT_NE(dumped.find("0x2870 4 0x01020304"), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("0x0B7C 4 0x00000309"), std::string::npos) << dumped;
   std::string logged = ReadFile(log);
-  EXPECT_NE(logged.find("block 1 FsasmLib:IPC:"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(std::string("block 1 ") + kIpcBlockNamePrefix), std::string::npos) << logged;
   EXPECT_NE(logged.find("size 58 result 1"), std::string::npos) << logged;
   DeleteFileA(seed.c_str());
   DeleteFileA(dump.c_str());
@@ -117,11 +118,11 @@ TEST_F(OffsetIpcWine, VersionAnswers) {
     int32_t code;
     uint32_t blocks;
   } cases[] = {
-      {"found as FS98MAIN", "FS98MAIN", "", 0, IpcOk, 1},
-      {"zeros", "UIPCMAIN", "--zeros", 0, IpcVersionRejected, 5},
-      {"zeros as FS98MAIN", "FS98MAIN", "--zeros", 0, IpcVersionRejectedFallback, 5},
-      {"other simulator", "UIPCMAIN", "--code 7", 8, IpcWrongSimulator, 1},
-      {"old server", "UIPCMAIN", "--seed-version", 0, IpcVersionRejected, 1},
+      {"found as the fallback class", kIpcFallbackWindowClass, "", 0, IpcOk, 1},
+      {"zeros", kIpcWindowClass, "--zeros", 0, IpcVersionRejected, 5},
+      {"zeros as the fallback class", kIpcFallbackWindowClass, "--zeros", 0, IpcVersionRejectedFallback, 5},
+      {"other simulator", kIpcWindowClass, "--code 7", 8, IpcWrongSimulator, 1},
+      {"old server", kIpcWindowClass, "--seed-version", 0, IpcVersionRejected, 1},
   };
   std::string seed = TempPath("old.txt");
   if (FILE* f = std::fopen(seed.c_str(), "w")) {
@@ -179,7 +180,7 @@ TEST_F(OffsetIpcWine, ServerThatIsGoneGivesNoAnswer) {
 TEST_F(OffsetIpcWine, MappingOfTheNextNameMadeBeforehandIsRefused) {
   ASSERT_TRUE(server.Start(""));
   char name[64];
-  std::snprintf(name, sizeof name, "FsasmLib:IPC:%lX:%X", GetCurrentProcessId(),
+  std::snprintf(name, sizeof name, "%s%lX:%X", kIpcBlockNamePrefix, GetCurrentProcessId(),
                 ipcLink.openCount + 1);
   HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0x8000, name);
   ASSERT_NE(other, nullptr);
@@ -200,7 +201,7 @@ TEST_F(OffsetIpcWine, ServerRefusesUnsoundBlocks) {
   auto* block = static_cast<uint32_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
   ASSERT_NE(block, nullptr);
   ATOM atom = GlobalAddAtomA(name);
-  UINT message = RegisterWindowMessageA("FsasmLib:IPC");
+  UINT message = RegisterWindowMessageA(kIpcMessageName);
   const struct {
     const char* what;
     uint32_t words[8];
@@ -257,7 +258,7 @@ TEST_F(OffsetIpcWine, LibraryFormServesOnItsOwnThread) {
   IpcClose();
   offset_server::Stop();
   EXPECT_FALSE(offset_server::Running());
-  EXPECT_EQ(FindWindowExA(nullptr, nullptr, "UIPCMAIN", nullptr), nullptr);
+  EXPECT_EQ(FindWindowExA(nullptr, nullptr, kIpcWindowClass, nullptr), nullptr);
 }
 
 // The embedder's view of the exchanges: every served block, decoded, with
@@ -396,6 +397,149 @@ TEST_F(OffsetIpcWine, HeaderWordsFlippedMidExchangeAreRefusedOrServed) {
   DeleteFileA(dump.c_str());
   IpcClose();
   offset_server::Stop();
+}
+
+// The server in this process, its window on this program's desktop.
+bool StartHere(const char* seedPath = nullptr) {
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  options.seedPath = seedPath;
+  return offset_server::Start(options);
+}
+
+// A block made by hand under a name of the test's choosing, as a client
+// (or one posing as one) would make it.
+struct HandBlock {
+  HANDLE mapping = nullptr;
+  uint32_t* words = nullptr;
+  ATOM atom = 0;
+  bool Make(const char* name) {
+    mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kIpcMappingSize, name);
+    words = mapping ? static_cast<uint32_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+    atom = GlobalAddAtomA(name);
+    return words != nullptr && atom != 0;
+  }
+  // A read of 4 at offset, then the terminator.
+  void QueueRead(uint32_t offset) {
+    const uint32_t block[] = {kIpcKindRead, offset, 4, 0, 0, 0};
+    std::memcpy(words, block, sizeof block);
+  }
+  uint32_t Send() {
+    DWORD_PTR result = 99;
+    if (SendMessageTimeoutA(offset_server::Window(), RegisterWindowMessageA(kIpcMessageName), atom, 0,
+                            SMTO_BLOCK, 2000, &result) == 0)
+      return 99;
+    return uint32_t(result);
+  }
+  void Close() {
+    if (atom != 0) GlobalDeleteAtom(atom);
+    if (words != nullptr) UnmapViewOfFile(words);
+    if (mapping != nullptr) CloseHandle(mapping);
+    *this = {};
+  }
+};
+
+bool MappingExists(const char* name) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+  if (mapping != nullptr) CloseHandle(mapping);
+  return mapping != nullptr;
+}
+
+// The server keeps a block's view while its name stays; a closed block
+// leaves nothing named behind, and a new block under an old name (a module
+// loaded anew counts its opens from 1 again) is served from its own
+// memory, as is a block sent again after a time-out.
+TEST_F(OffsetIpcWine, KeptViewFollowsTheBlockItsNameNowNames) {
+  ASSERT_TRUE(StartHere());
+  const uint32_t first = 0x11111111, second = 0x22222222;
+  ASSERT_TRUE(offset_server::Poke(0x100, 4, &first));
+  ASSERT_TRUE(offset_server::Poke(0x200, 4, &second));
+  const char* name = "OffsetServerTest:kept";
+  HandBlock block;
+  ASSERT_TRUE(block.Make(name));
+  block.QueueRead(0x100);
+  EXPECT_EQ(block.Send(), 1u);
+  EXPECT_EQ(block.words[4], first);
+  block.QueueRead(0x200);
+  EXPECT_EQ(block.Send(), 1u);
+  EXPECT_EQ(block.words[4], second) << "a new block in the kept view";
+  block.words[4] = 0;
+  EXPECT_EQ(block.Send(), 1u) << "the same block sent again";
+  EXPECT_EQ(block.words[4], second);
+  block.Close();
+  EXPECT_FALSE(MappingExists(name)) << "the server holds the name of a closed block";
+
+  ASSERT_TRUE(block.Make(name));
+  block.QueueRead(0x100);
+  EXPECT_EQ(block.Send(), 1u);
+  EXPECT_EQ(block.words[4], first) << "the new block under the old name";
+  block.Close();
+  EXPECT_EQ(offset_server::Steer(kControlBlocks), 4u);
+  EXPECT_TRUE(offset_server::Stop());
+}
+
+// Any local process can send to the server's window: what used to steer it
+// by message (result, zeros, a stall of about 50 days, pokes) is no longer
+// taken, and the server serves and stops as ever.
+TEST_F(OffsetIpcWine, MessagesFromOtherSendersDoNotSteerTheServer) {
+  ASSERT_TRUE(StartHere());
+  const uint32_t stored = 4096;
+  ASSERT_TRUE(offset_server::Poke(0x0B7C, 4, &stored));
+  for (UINT message = WM_APP + 1; message <= WM_APP + 9; ++message) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(offset_server::Window(), message, 0x0B7C, 0xFFFFFFFF, SMTO_BLOCK, 2000, &answer);
+  }
+  Open();
+  uint32_t read = 0;
+  int32_t error = -1;
+  ASSERT_EQ(IpcRead(0x0B7C, 4, &read, &error), 1);
+  EXPECT_EQ(IpcProcess(&error), 1) << error;  // no stall, no other result took
+  EXPECT_EQ(read, stored);
+  EXPECT_EQ(offset_server::Steer(kControlLastResult), 1u);
+  IpcClose();
+  EXPECT_TRUE(offset_server::Stop());
+}
+
+// A stall, however long, ends when the server stops: Stop returns and the
+// thread is gone.
+TEST_F(OffsetIpcWine, StopEndsAStall) {
+  ASSERT_TRUE(StartHere());
+  offset_server::Steer(kControlStall, 0, 0xFFFFFFFF);
+  DWORD_PTR answer = 0;
+  // Times out while the server sleeps in its stall.
+  SendMessageTimeoutA(offset_server::Window(), RegisterWindowMessageA(kIpcMessageName), 0, 0, SMTO_BLOCK, 200,
+                      &answer);
+  EXPECT_EQ(offset_server::Steer(kControlReceived), 1u);
+  EXPECT_TRUE(offset_server::Stop());
+  EXPECT_FALSE(offset_server::Running());
+}
+
+// A seed file that cannot be read as written: the server does not start.
+TEST_F(OffsetIpcWine, BadSeedFileKeepsTheServerFromStarting) {
+  std::string seed = TempPath("bad.seed");
+  if (FILE* f = std::fopen(seed.c_str(), "w")) {
+    std::fputs("0x0B7C 4 8388608\n0x0B80 1 256\n", f);
+    std::fclose(f);
+  }
+  EXPECT_FALSE(StartHere(seed.c_str()));
+  EXPECT_FALSE(offset_server::Running());
+  EXPECT_EQ(FindWindowExA(nullptr, nullptr, kIpcWindowClass, nullptr), nullptr);
+  std::string arguments = "--seed \"" + seed + "\"";
+  EXPECT_FALSE(server.Start(arguments.c_str())) << "nor as a process of its own";
+  DeleteFileA(seed.c_str());
+}
+
+// offset_server.exe reads each number option whole and in range, or does
+// not start.
+TEST_F(OffsetIpcWine, ServerProcessRefusesOptionsItCannotRead) {
+  const char* bad[] = {"--code 7x", "--code 65536", "--result 1.5", "--stall -1", "--lifetime 0x", "--stall",
+                       "--seed"};
+  for (const char* arguments : bad) {
+    SCOPED_TRACE(arguments);
+    EXPECT_FALSE(server.Start(arguments));
+    server.Stop();
+  }
+  EXPECT_TRUE(server.Start("--code 0x7 --result 1 --stall 0")) << "the same options, sound";
 }
 
 // Takes nine time-outs of 2000 ms: run on its own (offset_ipc_wine_stall).

@@ -3,7 +3,15 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/offset_server/default_world.h"
 #include "host/offset_server/offset_space.h"
+#include "host/offset_server/seed_file.h"
 
 namespace {
 
@@ -111,6 +119,30 @@ TEST(OffsetBlock, DecodesEachRequestInOrder) {
   EXPECT_FALSE(unvalidated.Next(&cursor, &r));
 }
 
+// The server's copy of a shared block: the block's own bytes and nothing
+// past its terminator, decoded from the copy whatever shared holds later.
+TEST(OffsetBlock, CopiesTheBlockAndNothingPastIt) {
+  Block b;
+  b.Read(0x0B7C, 4).Write(0x2870, 8, 0x5A).Word(0);
+  std::memset(b.bytes + b.end, 0x77, sizeof b.bytes - b.end);  // what follows the terminator
+  uint8_t copy[sizeof b.bytes];
+  std::memset(copy, 0xEE, sizeof copy);
+  offset_block::Block block;
+  ASSERT_TRUE(offset_block::Block::CopyValidated(b.bytes, sizeof b.bytes, copy, &block));
+  ASSERT_EQ(block.Length(), b.end);
+  EXPECT_EQ(block.Bytes(), copy);
+  EXPECT_EQ(std::memcmp(copy, b.bytes, b.end), 0);
+  for (uint32_t i = b.end; i < sizeof copy; ++i) ASSERT_EQ(copy[i], 0xEE) << "copied past the block at " << i;
+  std::memset(b.bytes, 0xFF, b.end);
+  uint32_t cursor = 0;
+  offset_block::Request r;
+  ASSERT_TRUE(block.Next(&cursor, &r));
+  EXPECT_EQ(r.offset, 0x0B7Cu);
+  ASSERT_TRUE(block.Next(&cursor, &r));
+  EXPECT_EQ(r.size, 8u);
+  EXPECT_FALSE(offset_block::Block::CopyValidated(b.bytes, sizeof b.bytes, copy, &block));
+}
+
 TEST_F(OffsetSpaceTest, VersionAnswersSurviveTheClientTag) {
   const uint16_t tag = 1004;
   Block b;
@@ -130,18 +162,22 @@ TEST_F(OffsetSpaceTest, VersionAnswersSurviveTheClientTag) {
 }
 
 TEST_F(OffsetSpaceTest, SeedText) {
-  EXPECT_EQ(SeedFromText(&space,
-                         "# tanks\n"
-                         "0x0B7C 4 4194304   # centre level\n"
-                         "0x0B80 4 0x1234\r\n"
-                         "\n"
-                         "0x282C 8 12.5\n"
-                         "0x2870 4 -2\n"
-                         "0x3308 4 0xFADE0009\n"
-                         "0xFFFF 1 255"),
-            0u);
+  const char text[] =
+      "# tanks\n"
+      "0x0B7C 4 4194304   # centre level\n"
+      "0x0B80\t4 0x1234\r\n"
+      "\n"
+      "0x282C 8 12.5\n"
+      "0x2870 4 -2\n"
+      "0x2874 4 0xFFFFFFFF\n"
+      "0x2878 4 1.5\n"
+      "0x3308 4 0xFADE0009\n"
+      "0xFFFF 1 255";
+  text_lines::ParseError error = {};
+  ASSERT_TRUE(seed_file::SeedFromText(&space, text, sizeof text - 1, &error)) << error.line << error.message;
   uint32_t w;
   double d;
+  float f;
   std::memcpy(&w, space.bytes + 0x0B7C, 4);
   EXPECT_EQ(w, 4194304u);
   std::memcpy(&w, space.bytes + 0x0B80, 4);
@@ -150,14 +186,139 @@ TEST_F(OffsetSpaceTest, SeedText) {
   EXPECT_EQ(d, 12.5);
   std::memcpy(&w, space.bytes + 0x2870, 4);
   EXPECT_EQ(int32_t(w), -2);
+  std::memcpy(&w, space.bytes + 0x2874, 4);
+  EXPECT_EQ(w, 0xFFFFFFFFu);
+  std::memcpy(&f, space.bytes + 0x2878, 4);
+  EXPECT_EQ(f, 1.5f);
   EXPECT_EQ(space.simulatorWord, 0xFADE0009u);
   EXPECT_EQ(space.serverVersion, 0x19980005u);
   EXPECT_EQ(space.bytes[0xFFFF], 255);
+}
 
-  const struct { const char* text; uint32_t line; } bad[] = {
-      {"0x10 3 1", 1}, {"0x10 4", 1}, {"\n0xFFFE 4 1", 2}, {"0x10 2 1.5", 1}, {"zz 4 1", 1},
+// Every bad line is refused with its number and what is wrong; nothing is
+// read in some other way than it was written.
+TEST_F(OffsetSpaceTest, SeedTextRefusesWhatItCannotStoreAsWritten) {
+  std::string longLine = "0x10 4 1 #" + std::string(200, 'x');
+  const struct {
+    const char* what;
+    std::string text;
+    int line;
+    const char* message;
+  } bad[] = {
+      {"size 3", "0x10 3 1", 1, "size is not 1, 2, 4 or 8: 3"},
+      {"no value", "0x10 4", 1, "needs OFFSET SIZE VALUE"},
+      {"a field too many", "0x10 4 1 2", 1, "needs OFFSET SIZE VALUE"},
+      {"past the space", "\n0xFFFE 4 1", 2, "offset outside the offset space: 0xFFFE"},
+      {"offset past 32 bits", "0x100000010 4 1", 1, "offset outside"},
+      {"fraction at size 2", "0x10 2 1.5", 1, "value does not fit the size: 1.5"},
+      {"offset not a number", "zz 4 1", 1, "offset outside"},
+      {"too large for its size", "0x10 1 256", 1, "value does not fit the size: 256"},
+      {"too large for 4 bytes", "0x10 4 0x100000000", 1, "value does not fit"},
+      {"too small for 2 bytes", "0x10 2 -32769", 1, "value does not fit"},
+      {"digits then letters", "0x10 4 123456abc", 1, "value does not fit the size: 123456abc"},
+      {"size with a fraction", "0x10 4.9 1", 1, "size is not 1, 2, 4 or 8: 4.9"},
+      {"size without a value", "0x10 4.9", 1, "needs OFFSET SIZE VALUE"},
+      {"past the float's range", "0x100 4 1.0e300", 1, "value does not fit the size: 1.0e300"},
+      {"infinite double", "0x100 8 1.0e999", 1, "value does not fit"},
+      {"not a number", "0x100 8 nan.", 1, "value does not fit"},
+      {"a sign on the size", "0x10 +4 1", 1, "size is not"},
+      {"a NUL ends nothing", std::string("0x10 4 1\n0x20 4 2\0\n0x30 4 3", 28), 2, "a NUL byte"},
+      {"line too long", "0x10 4 1\n" + longLine, 2, "line too long"},
   };
-  for (const auto& c : bad) EXPECT_EQ(SeedFromText(&space, c.text), c.line) << c.text;
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.what);
+    ResetSpace(&space);
+    text_lines::ParseError error = {};
+    EXPECT_FALSE(seed_file::SeedFromText(&space, c.text.c_str(), c.text.size(), &error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(std::strstr(error.message, c.message), nullptr) << error.message;
+  }
+}
+
+// The seed step of a scenario reads its value by the same rule.
+TEST(SeedValue, BitsAndNumber) {
+  const struct {
+    const char* text;
+    uint32_t size;
+    bool ok;
+    uint64_t bits;
+  } cases[] = {
+      {"255", 1, true, 0xFF},           {"-128", 1, true, 0x80},      {"-129", 1, false, 0},
+      {"0xFFFF", 2, true, 0xFFFF},      {"-1", 4, true, 0xFFFFFFFF},  {"08", 4, true, 8},
+      {"0x7FFFFFFFFFFFFFFF", 8, true, 0x7FFFFFFFFFFFFFFF},            {"0xFFFFFFFFFFFFFFFF", 8, false, 0},
+      {"1.5", 4, true, 0x3FC00000},     {"3.4e38", 4, true, 0x7F7FC99E},
+      {"3.5e38", 4, false, 0},          {"1.5", 1, false, 0},         {"", 4, false, 0},
+      {" 1", 4, false, 0},              {"1", 3, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    text_lines::SeedValue value = {};
+    EXPECT_EQ(text_lines::ParseSeedValue(c.text, c.size, &value), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(value.bits, c.bits);
+    }
+  }
+}
+
+// The bench's world with no --seed: the APU's fuel search (its nine tanks
+// in order, level then capacity) finds a tank that holds fuel and draws
+// from it, and the version answers are the server's own.
+TEST_F(OffsetSpaceTest, DefaultWorldHoldsFuelForTheApu) {
+  char message[320] = "";
+  ASSERT_TRUE(default_world::Seed(&space, message, sizeof message)) << message;
+  const uint32_t tanks[] = {0x0B74, 0x0B7C, 0x0B84, 0x0B8C, 0x0B94, 0x0B9C, 0x0BA4, 0x1244, 0x124C};
+  uint32_t level = 0, capacity = 0;
+  for (uint32_t tank : tanks) {
+    std::memcpy(&level, space.bytes + tank, 4);
+    std::memcpy(&capacity, space.bytes + tank + 4, 4);
+    if (level != 0) break;
+  }
+  EXPECT_GT(level, 0u) << "no tank holds fuel";
+  EXPECT_GT(uint32_t(16777.216 / capacity), 0u) << "the APU draws nothing from it";
+  EXPECT_EQ(space.serverVersion, kIpcMinimumServerVersion);
+  EXPECT_EQ(space.simulatorWord, kIpcServerMarker << 16 | kDefaultSimulatorCode);
+}
+
+// A seed file: its whole, and the file and line in each message.
+TEST_F(OffsetSpaceTest, SeedFileSaysWhichFileAndLine) {
+  char folder[] = "/tmp/seed_file_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string good = std::string(folder) + "/good.seed", bad = std::string(folder) + "/bad.seed",
+              large = std::string(folder) + "/large.seed", missing = std::string(folder) + "/missing.seed";
+  auto write = [](const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  };
+  write(good, "0x0B7C 4 8388608\n");
+  write(bad, "0x0B7C 4 8388608\n0x0B80 4 12x\n");
+  // Sound lines, one byte past the limit: refused whole, not cut.
+  std::string lines;
+  while (lines.size() <= seed_file::kMaxSeedBytes) lines += "0x0B7C 4 1\n";
+  write(large, lines);
+  const struct {
+    std::string path;
+    bool ok;
+    std::string message;
+  } cases[] = {
+      {good, true, ""},
+      {bad, false, bad + ":2: value does not fit the size: 12x"},
+      {large, false, large + ": larger than 1048576 bytes"},
+      {missing, false, missing + ": cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ResetSpace(&space);
+    char message[320] = "";
+    EXPECT_EQ(seed_file::SeedFromFile(&space, c.path.c_str(), message, sizeof message), c.ok);
+    EXPECT_EQ(message, c.message);
+  }
+  uint32_t w;
+  std::memcpy(&w, space.bytes + 0x0B7C, 4);
+  EXPECT_EQ(w, 0u) << "the missing file seeds nothing";
+  for (const std::string& path : {good, bad, large}) std::remove(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
