@@ -114,8 +114,17 @@ TEST_F(ModuleScript, VersionResource) {
   EXPECT_EQ(Value(script, "FileDescription"), row->fileDescription);
   EXPECT_EQ(Value(script, "ProductName"), row->productName);
   EXPECT_EQ(Value(script, "FileVersion"), row->fileVersionText);
+  EXPECT_EQ(Value(script, "ProductVersion"), row->fileVersionText);
   EXPECT_EQ(Value(script, "InternalName"), row->module);
   EXPECT_EQ(Value(script, "OriginalFilename"), std::string(row->module) + ".gau");
+
+  // Every string is plain text: no escape but the optional terminating \0.
+  for (const std::string& line : script.lines) {
+    if (line.compare(0, 7, "VALUE \"") != 0 || line.back() != '"') continue;
+    std::string name = line.substr(7, line.find('"', 7) - 7);
+    std::string text = Value(script, name);
+    for (char ch : text) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F && ch != '\\') << name << ": " << text;
+  }
 
   // The translation names the string block: language 0x409, code page 1200.
   std::string value = Value(script, "Translation");
