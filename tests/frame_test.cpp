@@ -59,6 +59,24 @@ TEST_F(FrameTest, LinkageListsBothGaugesThenNull) {
   for (AnyGaugeHeader* gauge : {first_, second_}) EXPECT_EQ(gauge->headerVersion, 800u);
 }
 
+// The codes that records and calls carry are the host's numbers; the tests
+// name them through the same header as the modules, so they are pinned
+// here once against the numbers themselves.
+TEST_F(FrameTest, CodesAreTheHostsNumbers) {
+  const struct {
+    const char* name;
+    uint32_t code;
+    uint32_t number;
+  } codes[] = {
+      {"StaticImage", StaticImage, 0}, {"Needle", Needle, 1},           {"Icon", Icon, 4},
+      {"ListEnd", ListEnd, 0},         {"ParentBegin", ParentBegin, 1}, {"ChildArea", ChildArea, 2},
+      {"ParentEnd", ParentEnd, 3},     {"PreInstall", PreInstall, 2},   {"PostInstall", PostInstall, 3},
+      {"PreUpdate", PreUpdate, 6},     {"PreKill", PreKill, 12},        {"serviceTableId", kServiceTableId, 15},
+      {"linkageId", kLinkageId, 19},
+  };
+  for (const auto& c : codes) EXPECT_EQ(c.code, c.number) << c.name;
+}
+
 TEST_F(FrameTest, ModuleRoutinesCanBeCalledRepeatedly) {
   auto* linkage = reinterpret_cast<ModuleLinkageT<800, 2>*>(module_.linkage);
   for (int i = 0; i < 3; ++i) {
