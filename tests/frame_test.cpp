@@ -77,6 +77,25 @@ TEST_F(FrameTest, CodesAreTheHostsNumbers) {
   for (const auto& c : codes) EXPECT_EQ(c.code, c.number) << c.name;
 }
 
+// The number of words of every record in both versions, which the modules
+// reserve and the host's own definitions expect.
+TEST_F(FrameTest, RecordsHaveTheirVersionsLengths) {
+  const struct {
+    const char* name;
+    size_t bytes;
+    size_t words;
+  } records[] = {
+      {"GaugeHeader 700", sizeof(GaugeHeaderT<700>), 30},   {"GaugeHeader 800", sizeof(GaugeHeaderT<800>), 50},
+      {"StaticImage", sizeof(StaticImageElement), 24},      {"Needle 700", sizeof(NeedleElementT<700>), 59},
+      {"Needle 800", sizeof(NeedleElementT<800>), 60},      {"Icon 700", sizeof(IconElementT<700>), 34},
+      {"Icon 800", sizeof(IconElementT<800>), 36},          {"MouseArea", sizeof(MouseArea), 11},
+      {"ModuleVariable", sizeof(ModuleVariable), 7},        {"CalibrationPoint", sizeof(CalibrationPoint), 6},
+      {"FailureEntry", sizeof(FailureEntry), 3},            {"ImportTable", sizeof(ImportTableRecord), 4},
+      {"PanelServices", sizeof(PanelServices), 41},
+  };
+  for (const auto& r : records) EXPECT_EQ(r.bytes, r.words * 4) << r.name;
+}
+
 TEST_F(FrameTest, ModuleRoutinesCanBeCalledRepeatedly) {
   auto* linkage = reinterpret_cast<ModuleLinkageT<800, 2>*>(module_.linkage);
   for (int i = 0; i < 3; ++i) {
