@@ -1,10 +1,29 @@
-// What an install leaves in the shared state: every variable that a gauge's
-// post-install sets, after a run that set them all otherwise. Native only.
+// The shared state at load, and what an install leaves in it: every
+// variable that a gauge's post-install sets, after a run that set them all
+// otherwise. Native only.
+#include <cstring>
+
 #include "apu/apu_state.h"
 #include "apu/tests/apu_panel.h"
 
 namespace apu_test {
 namespace {
+
+// At load, before any install, everything is zero, the sound slots too: a
+// handle is 0 until its first load writes one, so a library that writes
+// nothing on a failed load is handed 0, never loaded, at stop and free.
+TEST(ApuAtLoad, EverythingIsZero) {
+  FreshModuleUnderTest();
+  const ApuState zero = {};
+  EXPECT_EQ(std::memcmp(&apuState, &zero, sizeof zero), 0);
+  for (const SoundSlot& slot : apuSounds) {
+    EXPECT_EQ(slot.loaded, 0) << slot.path;
+    EXPECT_EQ(slot.handle, 0u) << slot.path;
+  }
+  for (const ModuleVariable* v : {&timerBaseVar, &tripVarA, &tripVarB, &batteryStateVar, &genSourceVarA,
+                                  &genSourceVarB, &bleedLimitVar})
+    EXPECT_EQ(v->value, 0.0) << v->variableId;
+}
 
 TEST_F(ApuPanel, AnInstallSetsEveryInstallValue) {
   apuState.apuRpm = 55.5f;
