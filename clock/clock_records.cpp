@@ -36,159 +36,60 @@ constinit IconElement bezelIcon = {
 };
 constinit ElementList bezelList[] = {&bezelIcon.head, nullptr};
 
-// Layer 10: second hand.
-constinit NeedleElement secondHand = {
-    .head = {
-        .elementKind = Needle,
-        .imageId = 4192,
-        .positionX = 108,
-        .positionY = 102,
-        .pivotX = 5,
-        .pivotY = 5,
-        .ownerGauge = &clockGauge,
-        .childList = bezelList,
-        .failureList = nullptr,
-        .imageFlags = kNeedleFlags,
-    },
-    .sourceVariable = {.variableId = kSecondsOfMinute},
-    .calibrationTable = nullptr,
-    .calibrationCount = 0,
-    .needleOption = 0,
-    .valueCallback = SecondHandValue,
+// Layers 4 to 10: the seven hands, bottom first. Each turns about its
+// position, at the pivot of its bitmap, and is the only child of the row
+// before it; the top hand carries the bezel.
+struct HandRow {
+  uint32_t imageId;
+  int32_t positionX, positionY;  // the turning point in the gauge
+  int32_t pivotX, pivotY;        // the turning point in the bitmap
+  uint32_t variableId;
+  ValueCallback valueCallback;
 };
-constinit ElementList secondHandList[] = {&secondHand.head, nullptr};
 
-// Layer 9: minute hand.
-constinit NeedleElement minuteHand = {
-    .head = {
-        .elementKind = Needle,
-        .imageId = 4176,
-        .positionX = 108,
-        .positionY = 102,
-        .pivotX = 0,
-        .pivotY = 4,
-        .ownerGauge = &clockGauge,
-        .childList = secondHandList,
-        .failureList = nullptr,
-        .imageFlags = kNeedleFlags,
-    },
-    .sourceVariable = {.variableId = kTimeOfDay},
-    .calibrationTable = nullptr,
-    .calibrationCount = 0,
-    .needleOption = 0,
-    .valueCallback = MinuteHandValue,
+constexpr HandRow kHands[] = {
+    // bitmap  position   pivot   variable          value callback          layer
+    {4128, 108, 145, 0, 4, kTimeOfDay, LowerMinuteHandValue},   // 4: lower sub-dial, elapsed minutes
+    {4144, 108, 145, 4, 4, kTimeOfDay, LowerSecondHandValue},   // 5: lower sub-dial, elapsed seconds
+    {4128, 108, 61, 0, 4, kTimeOfDay, UpperHourHandValue},      // 6: upper sub-dial, elapsed hours
+    {4144, 108, 61, 4, 4, kTimeOfDay, UpperMinuteHandValue},    // 7: upper sub-dial, elapsed minutes
+    {4160, 108, 102, 0, 7, kTimeOfDay, HourHandValue},          // 8: hour hand
+    {4176, 108, 102, 0, 4, kTimeOfDay, MinuteHandValue},        // 9: minute hand
+    {4192, 108, 102, 5, 5, kSecondsOfMinute, SecondHandValue},  // 10: second hand
 };
-constinit ElementList minuteHandList[] = {&minuteHand.head, nullptr};
+constexpr int kHandCount = sizeof kHands / sizeof kHands[0];
 
-// Layer 8: hour hand.
-constinit NeedleElement hourHand = {
-    .head = {
-        .elementKind = Needle,
-        .imageId = 4160,
-        .positionX = 108,
-        .positionY = 102,
-        .pivotX = 0,
-        .pivotY = 7,
-        .ownerGauge = &clockGauge,
-        .childList = minuteHandList,
-        .failureList = nullptr,
-        .imageFlags = kNeedleFlags,
-    },
-    .sourceVariable = {.variableId = kTimeOfDay},
-    .calibrationTable = nullptr,
-    .calibrationCount = 0,
-    .needleOption = 0,
-    .valueCallback = HourHandValue,
-};
-constinit ElementList hourHandList[] = {&hourHand.head, nullptr};
+extern ElementList handLists[kHandCount][2];
 
-// Layer 7: upper sub-dial, long hand (elapsed minutes).
-constinit NeedleElement upperMinuteHand = {
-    .head = {
-        .elementKind = Needle,
-        .imageId = 4144,
-        .positionX = 108,
-        .positionY = 61,
-        .pivotX = 4,
-        .pivotY = 4,
-        .ownerGauge = &clockGauge,
-        .childList = hourHandList,
-        .failureList = nullptr,
-        .imageFlags = kNeedleFlags,
-    },
-    .sourceVariable = {.variableId = kTimeOfDay},
-    .calibrationTable = nullptr,
-    .calibrationCount = 0,
-    .needleOption = 0,
-    .valueCallback = UpperMinuteHandValue,
-};
-constinit ElementList upperMinuteHandList[] = {&upperMinuteHand.head, nullptr};
+constexpr NeedleElement Hand(int row) {
+  const HandRow& hand = kHands[row];
+  return {
+      .head = {
+          .elementKind = Needle,
+          .imageId = hand.imageId,
+          .positionX = hand.positionX,
+          .positionY = hand.positionY,
+          .pivotX = hand.pivotX,
+          .pivotY = hand.pivotY,
+          .ownerGauge = &clockGauge,
+          .childList = row + 1 < kHandCount ? handLists[row + 1] : bezelList,
+          .failureList = nullptr,
+          .imageFlags = kNeedleFlags,
+      },
+      .sourceVariable = {.variableId = hand.variableId},
+      .calibrationTable = nullptr,
+      .calibrationCount = 0,
+      .needleOption = 0,
+      .valueCallback = hand.valueCallback,
+  };
+}
 
-// Layer 6: upper sub-dial, short hand (elapsed hours).
-constinit NeedleElement upperHourHand = {
-    .head = {
-        .elementKind = Needle,
-        .imageId = 4128,
-        .positionX = 108,
-        .positionY = 61,
-        .pivotX = 0,
-        .pivotY = 4,
-        .ownerGauge = &clockGauge,
-        .childList = upperMinuteHandList,
-        .failureList = nullptr,
-        .imageFlags = kNeedleFlags,
-    },
-    .sourceVariable = {.variableId = kTimeOfDay},
-    .calibrationTable = nullptr,
-    .calibrationCount = 0,
-    .needleOption = 0,
-    .valueCallback = UpperHourHandValue,
+constinit NeedleElement hands[kHandCount] = {Hand(0), Hand(1), Hand(2), Hand(3), Hand(4), Hand(5), Hand(6)};
+constinit ElementList handLists[kHandCount][2] = {
+    {&hands[0].head, nullptr}, {&hands[1].head, nullptr}, {&hands[2].head, nullptr}, {&hands[3].head, nullptr},
+    {&hands[4].head, nullptr}, {&hands[5].head, nullptr}, {&hands[6].head, nullptr},
 };
-constinit ElementList upperHourHandList[] = {&upperHourHand.head, nullptr};
-
-// Layer 5: lower sub-dial, long hand (elapsed seconds).
-constinit NeedleElement lowerSecondHand = {
-    .head = {
-        .elementKind = Needle,
-        .imageId = 4144,
-        .positionX = 108,
-        .positionY = 145,
-        .pivotX = 4,
-        .pivotY = 4,
-        .ownerGauge = &clockGauge,
-        .childList = upperHourHandList,
-        .failureList = nullptr,
-        .imageFlags = kNeedleFlags,
-    },
-    .sourceVariable = {.variableId = kTimeOfDay},
-    .calibrationTable = nullptr,
-    .calibrationCount = 0,
-    .needleOption = 0,
-    .valueCallback = LowerSecondHandValue,
-};
-constinit ElementList lowerSecondHandList[] = {&lowerSecondHand.head, nullptr};
-
-// Layer 4: lower sub-dial, short hand (elapsed minutes).
-constinit NeedleElement lowerMinuteHand = {
-    .head = {
-        .elementKind = Needle,
-        .imageId = 4128,
-        .positionX = 108,
-        .positionY = 145,
-        .pivotX = 0,
-        .pivotY = 4,
-        .ownerGauge = &clockGauge,
-        .childList = lowerSecondHandList,
-        .failureList = nullptr,
-        .imageFlags = kNeedleFlags,
-    },
-    .sourceVariable = {.variableId = kTimeOfDay},
-    .calibrationTable = nullptr,
-    .calibrationCount = 0,
-    .needleOption = 0,
-    .valueCallback = LowerMinuteHandValue,
-};
-constinit ElementList lowerMinuteHandList[] = {&lowerMinuteHand.head, nullptr};
+static_assert(kHandCount == 7, "the hands of layers 4 to 10");
 
 // Layer 3: the upper sub-dial's state window, images 4112 to 4114.
 constinit IconElement dialStateIcon = {
@@ -198,7 +99,7 @@ constinit IconElement dialStateIcon = {
         .positionX = 102,
         .positionY = 70,
         .ownerGauge = &clockGauge,
-        .childList = lowerMinuteHandList,
+        .childList = handLists[0],
         .failureList = nullptr,
         .imageFlags = 0x3,
     },

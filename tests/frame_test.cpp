@@ -59,6 +59,43 @@ TEST_F(FrameTest, LinkageListsBothGaugesThenNull) {
   for (AnyGaugeHeader* gauge : {first_, second_}) EXPECT_EQ(gauge->headerVersion, 800u);
 }
 
+// The codes that records and calls carry are the host's numbers; the tests
+// name them through the same header as the modules, so they are pinned
+// here once against the numbers themselves.
+TEST_F(FrameTest, CodesAreTheHostsNumbers) {
+  const struct {
+    const char* name;
+    uint32_t code;
+    uint32_t number;
+  } codes[] = {
+      {"StaticImage", StaticImage, 0}, {"Needle", Needle, 1},           {"Icon", Icon, 4},
+      {"ListEnd", ListEnd, 0},         {"ParentBegin", ParentBegin, 1}, {"ChildArea", ChildArea, 2},
+      {"ParentEnd", ParentEnd, 3},     {"PreInstall", PreInstall, 2},   {"PostInstall", PostInstall, 3},
+      {"PreUpdate", PreUpdate, 6},     {"PreKill", PreKill, 12},        {"serviceTableId", kServiceTableId, 15},
+      {"linkageId", kLinkageId, 19},
+  };
+  for (const auto& c : codes) EXPECT_EQ(c.code, c.number) << c.name;
+}
+
+// The number of words of every record in both versions, which the modules
+// reserve and the host's own definitions expect.
+TEST_F(FrameTest, RecordsHaveTheirVersionsLengths) {
+  const struct {
+    const char* name;
+    size_t bytes;
+    size_t words;
+  } records[] = {
+      {"GaugeHeader 700", sizeof(GaugeHeaderT<700>), 30},   {"GaugeHeader 800", sizeof(GaugeHeaderT<800>), 50},
+      {"StaticImage", sizeof(StaticImageElement), 24},      {"Needle 700", sizeof(NeedleElementT<700>), 59},
+      {"Needle 800", sizeof(NeedleElementT<800>), 60},      {"Icon 700", sizeof(IconElementT<700>), 34},
+      {"Icon 800", sizeof(IconElementT<800>), 36},          {"MouseArea", sizeof(MouseArea), 11},
+      {"ModuleVariable", sizeof(ModuleVariable), 7},        {"CalibrationPoint", sizeof(CalibrationPoint), 6},
+      {"FailureEntry", sizeof(FailureEntry), 3},            {"ImportTable", sizeof(ImportTableRecord), 4},
+      {"PanelServices", sizeof(PanelServices), 41},
+  };
+  for (const auto& r : records) EXPECT_EQ(r.bytes, r.words * 4) << r.name;
+}
+
 TEST_F(FrameTest, ModuleRoutinesCanBeCalledRepeatedly) {
   auto* linkage = reinterpret_cast<ModuleLinkageT<800, 2>*>(module_.linkage);
   for (int i = 0; i < 3; ++i) {

@@ -21,8 +21,9 @@ struct VersionRow {
 
 constexpr VersionRow kModules[] = {
     {"Karvo_Clock.gau", "Flight Simulator 2000 Gauge", "Clock", "1.0.0", 0x00010000, 0x00000000},
-    {"Orvane.gau", nullptr, nullptr, nullptr, 0, 0},
-    {"ZK8_N1_APU.gau", nullptr, nullptr, nullptr, 0, 0},
+    // The other two: version 1.0.0.0, as the Clock.
+    {"Orvane.gau", nullptr, nullptr, nullptr, 0x00010000, 0x00000000},
+    {"ZK8_N1_APU.gau", nullptr, nullptr, nullptr, 0x00010000, 0x00000000},
 };
 
 // A string of the version resource's first translation, or null.
@@ -61,6 +62,9 @@ TEST(ModuleVersion, EveryModuleCarriesTheVersionItsRulesGive) {
     if (row.fileVersionMS != 0 || row.fileVersionLS != 0) {
       EXPECT_EQ(fixed->dwFileVersionMS, row.fileVersionMS);
       EXPECT_EQ(fixed->dwFileVersionLS, row.fileVersionLS);
+      EXPECT_EQ(fixed->dwProductVersionMS, row.fileVersionMS);
+      EXPECT_EQ(fixed->dwProductVersionLS, row.fileVersionLS);
+      EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u) << "no debug, patched or private build";
     }
 
     const struct {

@@ -177,6 +177,83 @@ TEST_F(ApuPanel, StopButtonAnswersOnlyInStartMode) {
   EXPECT_EQ(ShownNow(StopButton), 1.0);
 }
 
+// In cold-crank mode the StopButton neither lights nor stops anything: the
+// crank goes on, its button held.
+TEST_F(ApuPanel, StopButtonOutOfStartModeLeavesACrankAlone) {
+  PowerUp(false);
+  Click(StartButton);
+  for (int i = 0; i < 200; ++i) PanelCycle();
+  float top = Rpm();
+  ASSERT_GT(top, 20.0f);
+  Click(StopButton);
+  EXPECT_EQ(ShownNow(StopButton), 0.0);
+  for (int i = 0; i < 5; ++i) PanelCycle();
+  EXPECT_EQ(Rpm(), top);
+  EXPECT_EQ(Shown(StartButton), 1.0);
+  EXPECT_EQ(Shown(StopButton), 0.0);
+}
+
+// RezhimSwitch on while a cold crank holds its button: with the fuel switch
+// on the crank becomes a run-up; without it the APU spools down in start
+// mode's rate and the button releases. Switching on is never improper.
+TEST_F(ApuPanel, RezhimSwitchOnDuringAColdCrank) {
+  const struct {
+    bool fuelSwitch;
+    double step;
+    double button;
+  } cases[] = {{true, 0.267, 1.0}, {false, -0.534, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fuelSwitch ? "fuel switch on" : "fuel switch off");
+    RemoveAll();
+    InstallAll();
+    Click(MainSwitch);
+    if (c.fuelSwitch) Click(FuelSwitch);
+    sim_host::SetVariable(kRunPermitVar, 1.0);
+    sim_host::SetVariable(kTimerBaseVar, 0.0);
+    Click(StartButton);
+    for (int i = 0; i < 200; ++i) PanelCycle();
+    float top = Rpm();
+    ASSERT_GT(top, 20.0f);
+    ASSERT_EQ(Shown(StartButton), 1.0);
+    Click(RezhimSwitch);
+    PanelCycle();
+    EXPECT_EQ(Rpm(), static_cast<float>(static_cast<double>(top) + c.step));
+    EXPECT_EQ(Shown(StartButton), c.button);
+    EXPECT_EQ(Shown(ThresholdTemperatureLamp), 0.0);
+  }
+}
+
+// Right after an install the valve is neither open nor closed: a command
+// either way travels for the whole delay, and a start is a run-up.
+TEST_F(ApuPanel, AfterInstallTheValveIsNeitherOpenNorClosed) {
+  const struct {
+    int y;
+    double lever;
+  } commands[] = {{31, 0.0}, {0, 1.0}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(testing::Message() << "lever at y " << command.y);
+    RemoveAll();
+    InstallAll();
+    sim_host::SetVariable(kTimerBaseVar, 300.0);
+    PanelCycle();
+    Click(BleedairSwitch, command.y);
+    PanelCycle();
+    EXPECT_EQ(Shown(BleedairSwitch), command.lever) << "travelling";
+    sim_host::SetVariable(kTimerBaseVar, 308.0);
+    PanelCycle();
+    EXPECT_EQ(Shown(BleedairSwitch), command.lever) << "travelling";
+    sim_host::SetVariable(kTimerBaseVar, 309.0);
+    PanelCycle();
+    EXPECT_EQ(Shown(BleedairSwitch), 2.0) << "arrived";
+  }
+  RemoveAll();
+  InstallAll();
+  PowerUp(true);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(Rpm(), static_cast<float>(0.267));
+}
+
 TEST_F(ApuPanel, StartButtonPressedAgainKeepsItsTimer) {
   PowerUp(false);
   sim_host::SetVariable(kTimerBaseVar, 10.0);
@@ -229,17 +306,42 @@ struct TimerCase {
 
 class ApuTimer : public ApuPanel, public ::testing::WithParamInterface<TimerCase> {};
 
+// The readings are unsigned: one above 2^31 counts on like any other.
 TEST_P(ApuTimer, ExpiresOnlyPastItsLength) {
   const TimerCase& c = GetParam();
   PowerUp(false);  // a cold crank keeps the start button held
-  constexpr double r = 4000.0;
+  for (double r : {4000.0, 3000000000.0}) {
+    SCOPED_TRACE(testing::Message() << "first reading " << r);
+    sim_host::SetVariable(kTimerBaseVar, r);
+    Click(c.gauge, c.y);
+    PanelCycle();
+    EXPECT_EQ(Shown(c.shownGauge), c.running);
+    for (int i = 0; i < 5; ++i) PanelCycle();
+    EXPECT_EQ(Shown(c.shownGauge), c.running) << "a reading that stands still";
+    sim_host::SetVariable(kTimerBaseVar, r + c.length + 0.9);  // truncates to r + length
+    PanelCycle();
+    EXPECT_EQ(Shown(c.shownGauge), c.running);
+    sim_host::SetVariable(kTimerBaseVar, r + c.length + 1);
+    PanelCycle();
+    EXPECT_EQ(Shown(c.shownGauge), c.expired);
+    if (c.gauge == BleedairSwitch) Click(c.gauge, 31);  // back to closed for the next round
+    PanelCycle();
+    sim_host::SetVariable(kTimerBaseVar, r + 100);
+    PanelCycle();
+    PanelCycle();
+  }
+}
+
+// Pressed again while it runs: the timer keeps the end of its first press.
+TEST_P(ApuTimer, APressWhileItRunsKeepsItsEnd) {
+  const TimerCase& c = GetParam();
+  PowerUp(false);
+  constexpr double r = 700.0;
   sim_host::SetVariable(kTimerBaseVar, r);
   Click(c.gauge, c.y);
   PanelCycle();
-  EXPECT_EQ(Shown(c.shownGauge), c.running);
-  for (int i = 0; i < 5; ++i) PanelCycle();
-  EXPECT_EQ(Shown(c.shownGauge), c.running) << "a reading that stands still";
-  sim_host::SetVariable(kTimerBaseVar, r + c.length + 0.9);  // truncates to r + length
+  sim_host::SetVariable(kTimerBaseVar, r + c.length);
+  Click(c.gauge, c.y);
   PanelCycle();
   EXPECT_EQ(Shown(c.shownGauge), c.running);
   sim_host::SetVariable(kTimerBaseVar, r + c.length + 1);

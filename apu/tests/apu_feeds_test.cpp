@@ -63,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GeneratorCase{"Off", 15, 100.0f, 1, 40000, false, 0},
                       GeneratorCase{"OtherSource", 30, 0.0f, 1, 32001, true, 10.0},
                       GeneratorCase{"OtherSourceAt32000", 30, 100.0f, 1, 32000, false, 0},
-                      GeneratorCase{"OtherSourceWithoutA", 30, 100.0f, 0.5, 40000, false, 0}),
+                      GeneratorCase{"OtherSourceWithoutA", 30, 100.0f, 0.5, 40000, false, 0},
+                      // Both variables are compared once truncated toward zero.
+                      GeneratorCase{"OtherSourceJustAbove32000", 30, 100.0f, 1, 32000.9, false, 0},
+                      GeneratorCase{"OtherSourceWithANegativeA", 30, 0.0f, -1, 32001, true, 10.0},
+                      GeneratorCase{"OtherSourceWithASmallNegativeA", 30, 100.0f, -0.9, 40000, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApuFeeds, GeneratorFeedMakesTheBatteryWish) {

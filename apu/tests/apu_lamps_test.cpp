@@ -39,6 +39,56 @@ TEST_F(ApuPanel, ControlsOnBothSidesOf90) {
   }
 }
 
+// Each lamp's own rule, outside the lamp test: on a row of the shared
+// state, which of the ten are lit. The oil and RI-limit lamps never light
+// by themselves; the TCA6 lamp shows a trip also with the panel unpowered.
+TEST_F(ApuPanel, EachLampsOwnRule) {
+  const struct {
+    const char* name;
+    void (*state)(ApuState& s);
+    // Ready, BatteryLoad (751 at 1.0), Fuel, Rezhim, Zabornik, OilPressure,
+    // ThresholdRI, ThresholdTemperature, TCA6Fail, OilLevel
+    double lit[10];
+  } rows[] = {
+      {"AllOff", [](ApuState&) {}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"MainSwitch", [](ApuState& s) { s.mainSwitch = 1; }, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+      {"FuelSwitch", [](ApuState& s) { s.fuelSwitch = 1; }, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"MainAndFuel", [](ApuState& s) { s.mainSwitch = s.fuelSwitch = 1; }, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+      {"RezhimWithFuelSwitchOff", [](ApuState& s) { s.rezhimSwitch = 1; }, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"RunningAt100", [](ApuState& s) { s.mainSwitch = s.fuelSwitch = s.rezhimSwitch = 1; s.apuRpm = 100.0f; },
+       {1, 0, 1, 1, 1, 0, 0, 0, 0, 0}},
+      {"StopLitAt100", [](ApuState& s) { s.rezhimSwitch = s.stopLit = s.stopCommand = 1; s.apuRpm = 100.0f; },
+       {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"Improper", [](ApuState& s) { s.improperShutdown = 1; s.apuRpm = 95.0f; }, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0}},
+      {"TrippedUnpowered", [](ApuState& s) { s.apuTripped = 1; }, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+      {"TrippedPowered", [](ApuState& s) { s.mainSwitch = s.fuelSwitch = s.apuTripped = 1; },
+       {0, 0, 0, 0, 1, 0, 0, 0, 1, 0}},
+      {"BleedFeeding", [](ApuState& s) { s.mainSwitch = s.fuelSwitch = s.bleedFeed = s.bleedValve = 1; },
+       {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+      {"FlagsOfTwo", [](ApuState& s) { s.mainSwitch = s.fuelSwitch = s.rezhimSwitch = s.improperShutdown = 2; },
+       {1, 0, 1, 0, 1, 0, 0, 1, 0, 0}},
+      {"Everything",
+       [](ApuState& s) {
+         s = {};
+         s.apuRpm = 100.0f;
+         s.mainSwitch = s.fuelSwitch = s.batterySwitch = s.rezhimSwitch = s.startActive = 1;
+         s.improperShutdown = s.apuTripped = s.fuelExhausted = s.ipcLinkOpen = s.generatorFeed = 1;
+         s.generatorSwitch = s.bleedSwitch = s.bleedValve = 1;
+         s.tripInputA = 9999;
+         s.tripInputB = 9999;
+       },
+       {0, 0, 1, 1, 1, 0, 0, 1, 1, 0}},
+  };
+  const ApuState installed = apuState;
+  sim_host::SetVariable(kBatteryLoadVar, 1.0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    apuState = installed;
+    row.state(apuState);
+    for (int lamp = 0; lamp < 10; ++lamp) EXPECT_EQ(ShownNow(ReadyLamp + lamp), row.lit[lamp]) << "lamp " << lamp;
+  }
+}
+
 TEST_F(ApuPanel, ReadyLampDarkWhileBleedAirFeeds) {
   Click(MainSwitch);
   Click(FuelSwitch);

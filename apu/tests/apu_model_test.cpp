@@ -146,6 +146,96 @@ TEST_F(ApuPanelWithoutRunSound, EveryCallAt100StopsStartSound) {
   EXPECT_EQ(sound_stand_in::CountOf(Op::Load, kRunPath), 1) << "a failed load is never retried";
 }
 
+// A slot whose load failed, each of the four in turn, through a start with a
+// short start sound, a stop, a cold crank and its spool-down: it is never
+// asked whether it plays and never played, and the kill frees it all the same.
+// The others play, except the shut-down sound, which follows only a playing
+// run sound.
+struct MissingSound {
+  const char* name;
+  const char* path;
+  bool shutdownPlays;
+};
+
+class ApuPanelWithoutOneSound : public ApuPanel, public ::testing::WithParamInterface<MissingSound> {
+  void BeforeInstall() override { sound_stand_in::SetLoadResult(GetParam().path, 0); }
+};
+
+TEST_P(ApuPanelWithoutOneSound, IsNeverAskedNorPlayedAndIsFreedAtKill) {
+  const MissingSound& c = GetParam();
+  StartToFullSpeed();
+  sound_stand_in::SetPlaying(kStartPath, false);
+  for (int i = 0; i < 3; ++i) PanelCycle();
+  Click(StopButton);
+  CyclesToStop();
+  Click(RezhimSwitch);
+  sim_host::SetVariable(kTimerBaseVar, 0.0);
+  Click(StartButton);
+  for (int i = 0; i < 30; ++i) PanelCycle();
+  sim_host::SetVariable(kTimerBaseVar, 100.0);
+  CyclesToStop();
+  EXPECT_EQ(sound_stand_in::CountOf(Op::IsPlaying, c.path), 0);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Play, c.path), 0);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Load, c.path), 1);
+  const char* paths[] = {kColdCrankPath, kRunPath, kShutdownPath, kStartPath};
+  for (const char* other : paths) {
+    if (std::strcmp(other, c.path) == 0) continue;
+    bool plays = std::strcmp(other, kShutdownPath) != 0 || c.shutdownPlays;
+    EXPECT_EQ(sound_stand_in::CountOf(Op::Play, other) >= 1, plays) << other;
+  }
+  sim_host::Remove(G(RI));
+  for (const char* path : paths) EXPECT_EQ(sound_stand_in::CountOf(Op::Free, path), 1) << path;
+  sim_host::Install(G(RI));
+}
+
+INSTANTIATE_TEST_SUITE_P(Apu, ApuPanelWithoutOneSound,
+                         ::testing::Values(MissingSound{"ColdCrank", kColdCrankPath, true},
+                                           MissingSound{"Run", kRunPath, false},
+                                           MissingSound{"Shutdown", kShutdownPath, true},
+                                           MissingSound{"Start", kStartPath, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The cold-crank and shut-down sounds play to their end: neither is stopped
+// when the phase that started it is over.
+TEST_F(ApuPanel, CrankAndShutdownSoundsAreLeftToFinish) {
+  StartToFullSpeed();
+  Click(StopButton);
+  CyclesToStop();
+  EXPECT_TRUE(sound_stand_in::IsPlaying(kShutdownPath));
+  Click(RezhimSwitch);
+  sim_host::SetVariable(kTimerBaseVar, 0.0);
+  Click(StartButton);
+  for (int i = 0; i < 10; ++i) PanelCycle();
+  ASSERT_TRUE(sound_stand_in::IsPlaying(kColdCrankPath));
+  sim_host::SetVariable(kTimerBaseVar, 100.0);  // the hold ends: spool-down
+  CyclesToStop();
+  EXPECT_TRUE(sound_stand_in::IsPlaying(kColdCrankPath));
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Stop, kColdCrankPath), 0);
+  EXPECT_EQ(sound_stand_in::CountOf(Op::Stop, kShutdownPath), 0);
+}
+
+// The stop command holds until the speed is exactly 0: a start pressed in
+// any of the last cycles of the spool-down is cancelled in that cycle and
+// the speed goes on down; pressed once 0 is reached, it starts.
+TEST_F(ApuPanel, AStartInTheLastCyclesOfASpooldownIsLost) {
+  StartToFullSpeed();
+  Click(StopButton);
+  for (int i = 0; i < 185; ++i) PanelCycle();
+  for (int i = 0; i < 3; ++i) {
+    float before = Rpm();
+    ASSERT_GT(before, 0.0f);
+    Click(StartButton);
+    PanelCycle();
+    EXPECT_EQ(Shown(StartButton), 0.0) << "call " << 186 + i;
+    EXPECT_LT(Rpm(), before);
+  }
+  ASSERT_EQ(Rpm(), 0.0f);
+  Click(StartButton);
+  PanelCycle();
+  EXPECT_EQ(Rpm(), static_cast<float>(0.267));
+  EXPECT_EQ(Shown(StartButton), 1.0);
+}
+
 class ApuPanelFailingPlay : public ApuPanel {
   void BeforeInstall() override { sound_stand_in::SetPlayResult(kStartPath, 0); }
 };

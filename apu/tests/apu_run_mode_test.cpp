@@ -93,5 +93,36 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"SpooldownAtZero", 0.0f, [](S s) { s.mainSwitch = 0; }, 1.0, 0.0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each step is taken in double from the stored float and rounded to a float
+// once; phases of every rate, each starting where the last one left off,
+// are compared bit for bit with that rule in every call.
+TEST_F(ApuPanel, EveryStepIsRoundedOnceFromTheStoredFloat) {
+  const struct {
+    const char* name;
+    void (*state)(ApuState& s);
+    double rate;
+    int calls;
+  } phases[] = {
+      {"RunUp", [](S s) { StartConditions(s); }, kRunUp, 150},
+      {"Stop", [](S s) { s.stopCommand = 1; }, kSpooldown, 40},
+      {"RunUpAgain", [](S s) { s.stopCommand = 0; s.startActive = 1; }, kRunUp, 100},
+      {"SpooldownCold", [](S s) { s.mainSwitch = 0; s.rezhimSwitch = 0; }, kSpooldownCold, 300},
+      {"ColdCrank", [](S s) { s.mainSwitch = 1; s.startActive = 1; }, kColdCrank, 50},
+      {"SpooldownToZero", [](S s) { s.rezhimSwitch = 1; s.fuelSwitch = 0; }, kSpooldown, 40},
+  };
+  sim_host::SetVariable(kRunPermitVar, 1.0);
+  float want = 0.0f;
+  for (const auto& phase : phases) {
+    phase.state(apuState);
+    for (int call = 1; call <= phase.calls; ++call) {
+      want = static_cast<float>(static_cast<double>(want) + phase.rate);
+      if (want < 0.0f) want = 0.0f;
+      ShownNow(RI);
+      ASSERT_EQ(apuState.apuRpm, want) << phase.name << " call " << call;
+    }
+  }
+  EXPECT_EQ(want, 0.0f);
+}
+
 }  // namespace
 }  // namespace apu_test

@@ -1,7 +1,10 @@
 // The RI gauge's supervision against the offset server double: the fuel
 // search and draw, the trip limits and the link's life. Native only.
+#include <vector>
+
 #include "apu/apu_state.h"
 #include "apu/tests/apu_panel.h"
+#include "host/offset_server/offset_block.h"
 
 namespace apu_test {
 namespace {
@@ -43,9 +46,54 @@ TEST_F(ApuSupervision, DrawsFromTheFirstTankHoldingFuel) {
   EXPECT_EQ(apuState.fuelExhausted, 0);
 }
 
+// Every offset that a served block read, in order.
+std::vector<uint32_t> readOffsets;
+void RecordReads(uint8_t* bytes) {
+  offset_block::Block block;
+  if (!offset_block::Block::Validate(bytes, kIpcMappingSize, &block)) return;
+  offset_block::Request request;
+  for (uint32_t cursor = 0; block.Next(&cursor, &request);)
+    if (request.kind == kIpcKindRead) readOffsets.push_back(request.offset);
+}
+
+// The fuel in one tank alone, each of the nine in turn: the search probes
+// the tanks before it in table order, level then capacity, and draws from
+// that tank only.
+TEST_F(ApuSupervision, FuelInAnyOneTankIsFoundInTableOrder) {
+  TurningWithMainSwitch();
+  readOffsets.clear();
+  windows_ops_twin::SetServeHook(RecordReads);
+  for (int tank = 0; tank < 9; ++tank) {
+    SCOPED_TRACE(testing::Message() << "tank " << tank);
+    for (int i = 0; i < 9; ++i) SetTank(i, 0, 1000);
+    SetTank(tank, 50000, 1000);
+    readOffsets.clear();
+    EXPECT_EQ(Supervise(), static_cast<uint32_t>(tank) + 2u) << "a probe per tank, one write-back";
+    std::vector<uint32_t> probed;
+    for (int i = 0; i <= tank; ++i) {
+      probed.push_back(kTanks[i]);
+      probed.push_back(kTanks[i] + 4);
+    }
+    EXPECT_EQ(readOffsets, probed);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Level(i), i == tank ? 50000u - 16u : 0u) << "tank " << i;
+    EXPECT_EQ(apuState.fuelExhausted, 0);
+  }
+  windows_ops_twin::SetServeHook(nullptr);
+}
+
 TEST_F(ApuSupervision, AllTanksEmptyExhaustsTheFuel) {
   TurningWithMainSwitch();
+  readOffsets.clear();
+  windows_ops_twin::SetServeHook(RecordReads);
   EXPECT_EQ(Supervise(), 9u);
+  windows_ops_twin::SetServeHook(nullptr);
+  std::vector<uint32_t> probed;
+  for (uint32_t offset : kTanks) {
+    probed.push_back(offset);
+    probed.push_back(offset + 4);
+  }
+  EXPECT_EQ(readOffsets, probed) << "every tank's level and capacity, in table order";
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(Level(i), 0u) << "nothing written";
   EXPECT_EQ(apuState.fuelExhausted, 1);
   // And the APU spools down on it.
   PanelCycle();
@@ -56,13 +104,27 @@ TEST_F(ApuSupervision, DrawDependsOnCapacity) {
   const struct {
     uint32_t capacity;
     uint32_t draw;
-  } cases[] = {{1000, 16}, {16777, 1}, {16778, 0}, {0, 0}, {1, 16777}, {0xFFFFFFFF, 0}};
+  } cases[] = {{1000, 16},  {16777, 1},          {16778, 0},          {0, 0},    {1, 16777},
+               {3, 5592},   {65536 + 1000, 0},   {0x80000000u, 0},    {0xFFFFFFFF, 0}};
   TurningWithMainSwitch();
   for (const auto& c : cases) {
     SetTank(0, 100000, c.capacity);
     Supervise();
     EXPECT_EQ(Level(0), 100000u - c.draw) << "capacity " << c.capacity;
+    EXPECT_EQ(apuState.fuelExhausted, 0) << "capacity " << c.capacity;
   }
+}
+
+// A tank whose capacity reads 0 holds its fuel for ever: the APU keeps
+// drawing nothing from it, and the tanks after it are never reached.
+TEST_F(ApuSupervision, ATankOfCapacityZeroIsNeverEmptied) {
+  TurningWithMainSwitch();
+  SetTank(1, 7, 0);
+  SetTank(2, 5000, 1000);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Supervise(), 3u);
+  EXPECT_EQ(Level(1), 7u);
+  EXPECT_EQ(Level(2), 5000u);
+  EXPECT_EQ(apuState.fuelExhausted, 0);
 }
 
 TEST_F(ApuSupervision, ALevelBelowTheDrawEmptiesTheTankThenTheNextIsUsed) {
