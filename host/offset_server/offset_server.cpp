@@ -321,8 +321,6 @@ uint32_t Steer(Control control, uint32_t first, uint32_t second) {
 bool Poke(uint32_t offset, uint32_t size, const void* source) {
   EnterCriticalSection(&server.lock);
   bool ok = offset_space::Poke(&server.space, offset, size, source);
-  if (ok && offset < offset_space::kVersionEnd && offset + size > offset_space::kVersionFirst)
-    offset_space::AdoptVersionWords(&server.space);
   LeaveCriticalSection(&server.lock);
   return ok;
 }

@@ -30,6 +30,7 @@ void ResetSpace(OffsetSpace* space, uint16_t simulatorCode) {
 bool Poke(OffsetSpace* space, uint32_t offset, uint32_t size, const void* source) {
   if (!InSpace(offset, size)) return false;
   std::memcpy(space->bytes + offset, source, size);
+  if (Overlaps(offset, size, kVersionFirst, kVersionEnd)) AdoptVersionWords(space);
   return true;
 }
 

@@ -30,7 +30,9 @@ struct OffsetSpace {
 void ResetSpace(OffsetSpace* space, uint16_t simulatorCode = kDefaultSimulatorCode);
 
 // Stores or fetches size bytes at offset; false (nothing done) when the
-// range leaves the space.
+// range leaves the space. A store over the version words sets the answers
+// themselves (AdoptVersionWords), so a seed or a test's poke is what the
+// client is told.
 bool Poke(OffsetSpace* space, uint32_t offset, uint32_t size, const void* source);
 bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destination);
 
@@ -44,7 +46,7 @@ bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destin
 uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
                     offset_block::Block* served = nullptr);
 
-// Seeding the version words sets the answers themselves (seed_file.h).
+// The version answers taken from the words now in the space.
 void AdoptVersionWords(OffsetSpace* space);
 
 }  // namespace offset_space

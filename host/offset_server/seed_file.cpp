@@ -43,8 +43,6 @@ bool SeedLine(offset_space::OffsetSpace* space, char* line, int number, ParseErr
   if (!text_lines::ParseSeedValue(words[2], uint32_t(size), &value))
     return Fail(error, number, "value does not fit the size", words[2]);
   offset_space::Poke(space, uint32_t(offset), uint32_t(size), &value.bits);
-  if (offset < offset_space::kVersionEnd && offset + size > offset_space::kVersionFirst)
-    offset_space::AdoptVersionWords(space);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/panel_cfg_writer.h"
@@ -538,17 +539,9 @@ void MakeTitle(Live* live) {
     panel_cfg_writer::WindowTitle(text, window.name, windowTitle, sizeof windowTitle);
   }
   char folder[MAX_PATH];
-  std::snprintf(folder, sizeof folder, "%s", layout.panelPath);
-  char* cut = std::strrchr(folder, '\\');
-  if (char* slash = std::strrchr(folder, '/'); slash != nullptr && (cut == nullptr || slash > cut)) cut = slash;
-  const char* name = folder;
-  if (cut != nullptr) {
-    *cut = '\0';  // the folder of panel.cfg: the aircraft's panel
-    const char* up = std::strrchr(folder, '\\');
-    const char* upSlash = std::strrchr(folder, '/');
-    if (upSlash != nullptr && (up == nullptr || upSlash > up)) up = upSlash;
-    name = up != nullptr ? up + 1 : folder;
-  }
+  text_builder::TextBuilder(folder, sizeof folder).Append(layout.panelPath);
+  const char* name = folder;  // the folder of panel.cfg: the aircraft's panel
+  if (path_parts::CutToFolder(folder)) name = path_parts::FileName(folder);
   text_builder::TextBuilder out(live->title, sizeof live->title);
   out.Format("%s - %s - panel_host", windowTitle[0] != '\0' ? windowTitle : window.name, name);
 }
