@@ -156,6 +156,8 @@ TEST(ScenarioFile, NamesTheLineAndTheFaultOfEachBadLine) {
       {"seed 0x0B7C 1 256", "value does not fit the size"},
       {"seed 0x0B7C 2 1.5", "value does not fit the size"},
       {"seed 0x0B7C 4 abc", "value does not fit the size"},
+      {"seed 0x0100 4 1.0e300", "value does not fit the size"},  // past the float: refused, not +inf
+      {"seed 0x0100 4 123456abc", "value does not fit the size"},
       {"dump ../offsets.txt", "not a plain file name"},
       {"dump C:\\offsets.txt", "not a plain file name"},
       {"snapshot a/b", "not a plain file name"},
