@@ -93,25 +93,33 @@ instructions() {
   echo "$(( (ir2 - ir1) / n )) $(( (own2 - own1) / n ))"
 }
 
-# panel_run CROSS PANEL SCENARIO OUT [OPTION...]: seconds of one panel_host run.
+# panel_run CROSS PANEL SCENARIO OUT [OPTION...]: seconds of one panel_host run,
+# started through $launch (empty: as it is).
+launch=
 panel_run() {
   local crs=$1 panel=$2 scenario=$3 out=$4 start end
   shift 4
   rm -rf "$out"
   mkdir -p "$out"
+  # A Wine server left running by the run before would keep its CPUs.
+  [[ -n $launch ]] && WINEPREFIX=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$crs/wine-run") wineserver -w
   start=$(seconds)
-  "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" --gauges "Z:$crs/gauges" \
+  $launch "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" --gauges "Z:$crs/gauges" \
     --scenario "Z:$scenario" --out "Z:$out" "$@" >"$out/run.txt" 2>&1 ||
     { echo "bench.sh: panel_host failed, see $out/run.txt" >&2; exit 1; }
   end=$(seconds)
   echo "$end - $start" | bc -l
 }
 
-# flight CROSS CYCLES REPEATS: seconds of the flight's cycles, the median of
-# REPEATS differences between a run of CYCLES + 1 and one of 1 cycle after
-# the same set-up (Wine's start, the set-up and the end cancel out).
+# flight CROSS CYCLES REPEATS SOURCE: seconds of the flight's cycles, the
+# median of REPEATS differences between a run of CYCLES + 1 and one of 1
+# cycle after the same set-up (Wine's start, the set-up and the end cancel
+# out). Each checkout's flight runs as that checkout runs the bench: on one
+# CPU where it has tools/wine-one-cpu (the demo's and the flight tests' way).
 flight() {
-  local crs=$1 cycles=$2 repeats=$3 i long short
+  local crs=$1 cycles=$2 repeats=$3 src=$4 i long short
+  launch=
+  [[ -x $src/tools/wine-one-cpu ]] && launch=$src/tools/wine-one-cpu
   for n in "$cycles" 1; do
     { cat "$root/benchmarks/flight_setup.txt"; echo "cycles $n"; } >"$scratch/flight_$n.txt"
   done
@@ -120,6 +128,7 @@ flight() {
     short=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_1.txt" "$scratch/flight_out1" --server --desktop)
     echo "$long - $short" | bc -l
   done | median | xargs printf '%.3f'
+  launch=
 }
 
 # snapshots CROSS PANEL COUNT REPEATS: seconds a snapshot, the median of the
@@ -184,8 +193,8 @@ run() {
   echo
 
   echo "== under Wine: a flight of $flight_cycles cycles with the server (panel_host, seconds)"
-  echo "tree $(flight "$cross" $flight_cycles $flight_reps)"
-  [[ -n $base ]] && echo "base $(flight "$root/build/bench-base/cross" $flight_cycles $flight_reps)"
+  echo "tree $(flight "$cross" $flight_cycles $flight_reps "$root")"
+  [[ -n $base ]] && echo "base $(flight "$root/build/bench-base/cross" $flight_cycles $flight_reps "$base_src")"
   echo
 
   echo "== under Wine: one snapshot (panel_host, seconds, median of $snap_reps)"
