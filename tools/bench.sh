@@ -185,7 +185,11 @@ run() {
   echo
 
   echo "== under Wine: the bench's running cycle against bare round trips of its blocks"
-  "$cross/wine-run" "$cross/bin/exchange_bench.exe" "Z:$cross/gauges" $rounds $per
+  # Placed as the flight is, so that the two rows on round trips compare alike.
+  launch=$root/tools/wine-one-cpu
+  WINEPREFIX=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$cross/wine-run") wineserver -w
+  $launch "$cross/wine-run" "$cross/bin/exchange_bench.exe" "Z:$cross/gauges" $rounds $per
+  launch=
   echo
 
   echo "== under Wine: IpcProcess, two 4-byte reads, against a bare SendMessageTimeoutA"
