@@ -120,8 +120,8 @@ foreach(entry IN LISTS cases)
 
   # picture | x | y | what it must show: a colour, "=bitmap" (the art's own
   # pixel), "!bitmap" (a gauge drawn over the art) or "~bitmap" (where a dark
-  # lamp draws only black: the art where black is left transparent, as the
-  # simulator leaves it, else black; every such point alike).
+  # lamp draws only black: the art, since black with the image flag is left
+  # transparent, as the simulator leaves it).
   set(points
     "aircraft_Window00|5|150|=main_panel.bmp"      # the main panel's art, from file_1024=
     "aircraft_Window00|30|120|#E8C040"             # Yak40!Airspeed's outline
@@ -135,7 +135,6 @@ foreach(entry IN LISTS cases)
     "aircraft_Window01|518|63|~apu_panel.bmp"      # the dark OilLevelLamp
     "aircraft_VC01|0|0|#E8C040"                    # the VC's Yak40 outline
     "aircraft_VC01|300|300|#000000")               # its background_color
-  set(dark_mode "")
   foreach(entry IN LISTS points)
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 name)
@@ -149,23 +148,13 @@ foreach(entry IN LISTS cases)
         message(FATAL_ERROR "${case}: ${name} at ${x},${y}: ${got}, the background has ${art}")
       elseif(want MATCHES "^!" AND got STREQUAL art)
         message(FATAL_ERROR "${case}: ${name} at ${x},${y}: only the background (${art}), no gauge")
-      elseif(want MATCHES "^~")
-        if(got STREQUAL art AND NOT art STREQUAL "#000000")
-          set(mode art)
-        elseif(got STREQUAL "#000000")
-          set(mode black)
-        else()
-          message(FATAL_ERROR "${case}: ${name} at ${x},${y}: ${got}, neither the art (${art}) nor black")
-        endif()
-        if(dark_mode STREQUAL "")
-          set(dark_mode ${mode})
-        elseif(NOT mode STREQUAL dark_mode)
-          message(FATAL_ERROR "${case}: ${name} at ${x},${y}: ${mode}, other dark lamps show ${dark_mode}")
-        endif()
+      elseif(want MATCHES "^~" AND art STREQUAL "#000000")
+        message(FATAL_ERROR "${case}: ${name} at ${x},${y}: the art is black there, so the point tells nothing")
+      elseif(want MATCHES "^~" AND NOT got STREQUAL art)
+        message(FATAL_ERROR "${case}: ${name} at ${x},${y}: ${got}, a dark lamp hides the art (${art})")
       endif()
     elseif(NOT got STREQUAL want)
       message(FATAL_ERROR "${case}: ${name} at ${x},${y}: ${got}, expected ${want}")
     endif()
   endforeach()
-  message("${case}: dark lamps show ${dark_mode}")
 endforeach()
