@@ -56,8 +56,10 @@ const char kBenchUsage[] =
     "service table for all, installs the gauges it places and runs the\n"
     "scenario's steps. Writes OUT\\trace.csv (one row per cycle) and the\n"
     "scenario's snapshots (one picture per window and VC texture) and plots.\n"
-    "  --server    run the offset server on a thread of this program\n"
-    "  --seed F    the server's offsets from seed text F at start\n"
+    "  --server    run the offset server on a thread of this program, its\n"
+    "              offsets from host/offset_server/default_world.seed (fuel in\n"
+    "              the left main tank) unless --seed is given\n"
+    "  --seed F    the server's offsets from seed text F at start instead\n"
     "  --desktop   a desktop of this program's own, so that no other\n"
     "              program's offset server is found, nor ours by others\n"
     "  --window    after the scenario, the panel live in a window until closed:\n"
@@ -186,8 +188,7 @@ bool StartServer(const Options& options, const char* logPath, OffsetWatch* watch
   server.onBlockContext = watch;
   server.desktop = options.desktop ? GetThreadDesktop(GetCurrentThreadId()) : nullptr;
   if (!offset_server::Start(server)) {
-    std::fprintf(stderr, "panel_host: the offset server could not start%s\n",
-                 options.seedPath != nullptr ? " (is the seed file sound?)" : "");
+    std::fprintf(stderr, "panel_host: the offset server could not start\n");  // the server said why
     return false;
   }
   return true;
