@@ -1,12 +1,12 @@
 # The bench archive: exactly panel_host.exe, offset_server.exe, FSSound.dll,
-# open_apu_panel.cmd, README.txt, Gauges/<module>.gau and the APU panel
-# folder; the two texts plain ASCII with CRLF line ends, the readme warning
+# open_apu_panel.cmd, README.txt, Gauges/<module>.gau, the sounds where the
+# simulator keeps them (SOUND/ZK8_N1/, Sound/) and the APU panel folder; the two texts plain ASCII with CRLF line ends, the readme warning
 # first of all never to copy FSSound.dll into the simulator; every binary
 # stripped, without a time in its PE header and needing no DLL that a
 # Windows system lacks; the panel folder the committed one. Then the
 # command file's line runs from the unpacked folder, without --window (the
 # tests' prefix has no display): the modules load, install and unload.
-# -DZIP= -DMODULES=a,b -DPANEL= -DOBJDUMP= -DWINE_RUN= -DSCRATCH=
+# -DZIP= -DMODULES=a,b -DAPU_SOUNDS=a,b -DEVENT_SOUNDS=a,b -DPANEL= -DOBJDUMP= -DWINE_RUN= -DSCRATCH=
 if(NOT EXISTS "${ZIP}")
   message(FATAL_ERROR "no archive at ${ZIP}: build the dist target")
 endif()
@@ -20,6 +20,14 @@ set(expected README.txt open_apu_panel.cmd panel_host.exe offset_server.exe FSSo
 string(REPLACE "," ";" MODULES "${MODULES}")
 foreach(module IN LISTS MODULES)
   list(APPEND expected "Gauges/${module}.gau")
+endforeach()
+string(REPLACE "," ";" apu_sounds "${APU_SOUNDS}")
+string(REPLACE "," ";" event_sounds "${EVENT_SOUNDS}")
+foreach(sound IN LISTS apu_sounds)
+  list(APPEND expected "SOUND/ZK8_N1/${sound}")
+endforeach()
+foreach(sound IN LISTS event_sounds)
+  list(APPEND expected "Sound/${sound}")
 endforeach()
 list(APPEND expected Panel/panel.cfg Panel/apu_panel.bmp)
 if(NOT files STREQUAL expected)
