@@ -32,17 +32,9 @@ fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && cat "$log"; exit 1; }
 start_xvfb "$out"
 
 log=$out/live.log
-# open_window LOG ARGS...: panel_host --window in the background, on
-# run_panel and run_gauges.
-run_panel=$panel run_gauges=$gauges
-open_window() {
-  log=$1
-  shift
-  timeout 200 wine "$program" --panel "$run_panel" --gauges "$run_gauges" "$@" --window >"$log" 2>&1 &
-  program_pid=$!
-  find_window "$client_w" "$client_h"
-  xdotool windowfocus --sync "$window" 2>/dev/null
-}
+# What open_window opens: first the panel folder as it is.
+run_panel=$panel run_gauges=$gauges window_seconds=200
+. "$(dirname "$0")/live_helpers.sh"
 # replay LIVE_DIR REPLAY_DIR AWK_PROGRAM [OPTION...]: live.txt run without a
 # window; the two traces, each row through the awk program, must be equal.
 replay() {
@@ -59,33 +51,11 @@ replay() {
 
 open_window "$out/live.log" --out "Z:$out/live"
 
-# A panel rectangle WxH+X+Y cut from a screenshot.
-crop() {
-  local size=${2%%+*} at=${2#*+}
-  convert "$1" -crop "$size+$(( cx + ${at%+*} ))+$(( cy + ${at#*+} ))" +repage "$3"
-}
-shot() { import -window root "$out/$1.png" 2>/dev/null; }
-# Up to about 60 s of tries until the check holds.
-poll() {
-  for _ in $(seq 120); do
-    "$@" && return 0
-    sleep 0.5
-  done
-  return 1
-}
-click() { xdotool mousemove "$((cx + $1))" "$((cy + $2))" click 1; }
-log_has() { grep -q "$1" "$log"; }
 
 clock=140x131+570+12 lamp=63x30+351+12 main_switch=20x64+228+108
 
 # The clock runs without a scenario: its second hand moves.
-poll_first_clock() { shot clock_0 && crop "$out/clock_0.png" "$clock" "$out/clock_before.png"; }
-poll poll_first_clock || fail "no screenshot"
-clock_moved() {
-  shot clock_1 && crop "$out/clock_1.png" "$clock" "$out/clock_after.png"
-  changed=$(compare -metric AE "$out/clock_before.png" "$out/clock_after.png" null: 2>&1)
-  [ "${changed%% *}" -gt 10 ] 2>/dev/null
-}
+poll clock_before || fail "no screenshot"
 poll clock_moved || fail "the clock's hands did not move (${changed:-?} pixels changed)"
 echo "clock: $changed pixels changed"
 

@@ -31,32 +31,8 @@ fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && tail -n 40 "$log"; exit 1; }
 . "$(dirname "$0")/xvfb_display.sh"
 start_xvfb "$out"
 
-# open_window LOG ARGS...: panel_host --window in the background.
-open_window() {
-  log=$1
-  shift
-  timeout 400 wine "$program" --panel "$panel" --gauges "$gauges" "$@" --window >"$log" 2>&1 &
-  program_pid=$!
-  find_window "$client_w" "$client_h"
-  xdotool windowfocus --sync "$window" 2>/dev/null
-}
-crop() {
-  local size=${2%%+*} at=${2#*+}
-  convert "$1" -crop "$size+$(( cx + ${at%+*} ))+$(( cy + ${at#*+} ))" +repage "$3"
-}
-shot() { import -window root "$out/$1.png" 2>/dev/null; }
-# poll TRIES CHECK...: the check, every half second, until it holds.
-poll() {
-  local tries=$1
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.5
-  done
-  return 1
-}
-click() { xdotool mousemove "$((cx + $1))" "$((cy + $2))" click 1; }
-log_has() { grep -q "$1" "$log"; }
+run_panel=$panel run_gauges=$gauges window_seconds=400
+. "$(dirname "$0")/live_helpers.sh"
 log_count() { tr -d '\r' <"$log" | grep -c "$1"; }
 count_is() { [ "$(log_count "$1")" -eq "$2" ]; }
 
@@ -242,14 +218,8 @@ echo "replay: the same trace; RI: $runs"
 # goes on from there.
 open_window "$out/clock.log" --scenario "Z:$clock_scenario" --out "Z:$out/clock"
 clock=140x131+570+12
-first_face() { shot clock_0 && crop "$out/clock_0.png" "$clock" "$out/clock_before.png"; }
-poll 120 first_face || fail "no screenshot"
-hands_moved() {
-  shot clock_1 && crop "$out/clock_1.png" "$clock" "$out/clock_after.png"
-  changed=$(compare -metric AE "$out/clock_before.png" "$out/clock_after.png" null: 2>&1)
-  [ "${changed%% *}" -gt 10 ] 2>/dev/null
-}
-poll 60 hands_moved || fail "the Clock's hands did not move after the hand-over (${changed:-?} pixels changed)"
+poll 120 clock_before || fail "no screenshot"
+poll 60 clock_moved || fail "the Clock's hands did not move after the hand-over (${changed:-?} pixels changed)"
 echo "clock: $changed pixels changed"
 pause
 resume
