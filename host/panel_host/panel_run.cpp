@@ -14,7 +14,7 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/text_lines.h"
 #include "host/panel_host/input_text.h"
-#include "host/panel_host/live.h"
+#include "host/panel_host/live/live.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_guard.h"
@@ -344,7 +344,7 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return false;
   if (options.window) {
-    render::WindowResult can = render::WindowCanOpen();
+    live_window::WindowResult can = live_window::WindowCanOpen();
     if (!can.ok) {
       std::fprintf(stderr, "panel_host: --window: %s\n", can.reason);
       return false;
@@ -401,7 +401,7 @@ int RunWith(Run* run, int argc, char** argv) {
   StartSession(&session);
   int status = RunSteps(&session);
   if (status == 0 && run->options.window) {
-    render::WindowResult shown = RunLive(&session, &run->panel, picture, run->options.scenarioPath);
+    live_window::WindowResult shown = RunLive(&session, &run->panel, picture, run->options.scenarioPath);
     if (!shown.ok) {
       std::fprintf(stderr, "panel_host: --window: %s\n", shown.reason);
       status = 2;

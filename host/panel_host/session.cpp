@@ -9,7 +9,7 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/common/text_builder.h"
-#include "host/panel_host/module_reload.h"
+#include "host/panel_host/live/module_reload.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_call.h"
 #include "host/simulator/sound_stand_in.h"

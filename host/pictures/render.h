@@ -1,4 +1,4 @@
-// Pictures of gauges as the host draws them, and the panel window.
+// Pictures of gauges as the host draws them.
 //
 // A gauge is drawn from its module's own BITMAP resources: the element chain
 // bottom layer first, icons by image index, needles turned about their pivot
@@ -9,7 +9,8 @@
 // those of the last cycle (sim_host::LastValue).
 //
 // Every picture of a gauge is drawn here, whatever it is for: snapshots, the
-// live window, VC textures, the archive's preview. Decoded bitmaps and each
+// live window, VC textures, the archive's preview (the window itself is
+// host/panel_host/live/window.h). Decoded bitmaps and each
 // gauge's scaled picture per size are kept between drawings (picture_cache.h)
 // and made again only when what the gauge shows has changed.
 #pragma once
@@ -18,7 +19,6 @@
 
 #include <cstdint>
 
-#include "host/pictures/live_strip.h"
 #include "host/pictures/plot.h"
 #include "host/pictures/raster.h"
 #include "host/simulator/sim_host.h"
@@ -66,27 +66,5 @@ bool WriteSeries(const char* path, const char* title, const char* yLabel, const 
 // One series.
 bool WritePlot(const char* path, const char* title, const char* yLabel, const double* values, int count,
                double yMin, double yMax, char* note = nullptr, size_t noteSize = 0);
-
-// The panel in a real window at 18 cycles a second until it is closed;
-// with live hooks, the strip beside it and the keys (space, N, O, S, V).
-struct WindowPanel {
-  int width;
-  int height;
-  void* context;
-  void (*cycle)(void* context);                    // one panel cycle
-  void (*draw)(void* context, raster::Surface* canvas);     // the whole panel
-  void (*click)(void* context, int x, int y);      // a left click, panel pixels
-  const live_strip::Hooks* live;                   // null: the panel alone
-};
-
-// Whether a window can open here, and if not, why.
-struct WindowResult {
-  bool ok;
-  char reason[256];
-};
-// Checked before anything runs: no display, or Wine's null graphics driver.
-WindowResult WindowCanOpen();
-// Runs the window until it is closed; not ok when it could not open.
-WindowResult RunPanelWindow(const WindowPanel& panel);
 
 }  // namespace render

@@ -1,6 +1,6 @@
 // The live strip's entries, keys and clicks against a fake owner: what gets
 // set, what is refused, and which keys the window must act on.
-#include "host/pictures/live_strip.h"
+#include "host/panel_host/live/live_strip.h"
 
 #include <gtest/gtest.h>
 

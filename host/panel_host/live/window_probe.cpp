@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "host/panel_host/live/window.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_loader.h"
 
@@ -77,12 +78,12 @@ int main(int argc, char** argv) {
     p.height = h * kScale;
     sim_host::Install(p.gauge);
   }
-  render::WindowPanel panel{230, 136, &probe, ProbeCycle, ProbeDraw, ProbeClick, nullptr};
+  live_window::WindowPanel panel{230, 136, &probe, ProbeCycle, ProbeDraw, ProbeClick, nullptr};
   std::printf("window %dx%d, MainSwitch at (%d, %d) %dx%d, ZabornikLamp at (%d, %d) %dx%d\n", panel.width,
               panel.height, probe.gauges[0].x, probe.gauges[0].y, probe.gauges[0].width, probe.gauges[0].height,
               probe.gauges[1].x, probe.gauges[1].y, probe.gauges[1].width, probe.gauges[1].height);
   std::fflush(stdout);
-  render::WindowResult shown = render::RunPanelWindow(panel);
+  live_window::WindowResult shown = live_window::RunPanelWindow(panel);
   if (!shown.ok) std::fprintf(stderr, "window_probe: %s\n", shown.reason);
   int result = shown.ok ? 0 : 1;
   for (Placed& p : probe.gauges) sim_host::Remove(p.gauge);

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "host/common/panel_constants.h"
-#include "host/pictures/render.h"
+#include "host/panel_host/live/window.h"
 
-namespace render {
+namespace live_window {
 
 namespace {
 
@@ -401,4 +401,4 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
   return {true, {}};
 }
 
-}  // namespace render
+}  // namespace live_window

@@ -1,4 +1,4 @@
-#include "host/panel_host/live_edit.h"
+#include "host/panel_host/live/live_edit.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/panel_host/live.h"
+#include "host/panel_host/live/live.h"
 
 #include <windows.h>
 
@@ -11,9 +11,10 @@
 #include "host/common/text_builder.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/panel_cfg_writer.h"
-#include "host/panel_host/live_edit.h"
-#include "host/panel_host/live_offsets.h"
-#include "host/panel_host/module_reload.h"
+#include "host/panel_host/live/live_edit.h"
+#include "host/panel_host/live/live_offsets.h"
+#include "host/panel_host/live/module_reload.h"
+#include "host/pictures/render.h"
 #include "host/pictures/text.h"
 #include "host/simulator/sound_stand_in.h"
 #include "host/simulator/variable_names.h"
@@ -577,7 +578,7 @@ void NoteElementVariables(Live* live) {
 
 }  // namespace
 
-render::WindowResult RunLive(Session* session, panel_file::Panel* panel, int picture, const char* scenarioPath) {
+live_window::WindowResult RunLive(Session* session, panel_file::Panel* panel, int picture, const char* scenarioPath) {
   static Live live;  // large: not on the stack
   live = {};
   live.session = session;
@@ -606,8 +607,8 @@ render::WindowResult RunLive(Session* session, panel_file::Panel* panel, int pic
   world::Run(&session->clocks, true);
 
   const Picture& shown = session->layout->pictures[picture];
-  render::WindowPanel window = {shown.width, shown.height, &live, LiveCycle, LiveDraw, LiveClick, &kHooks};
-  render::WindowResult result = render::RunPanelWindow(window);
+  live_window::WindowPanel window = {shown.width, shown.height, &live, LiveCycle, LiveDraw, LiveClick, &kHooks};
+  live_window::WindowResult result = live_window::RunPanelWindow(window);
   CloseRecord(&live);
   StopOffsetPane(&live.offsets);
   session->readHook = nullptr;

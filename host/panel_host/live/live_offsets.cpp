@@ -1,4 +1,4 @@
-#include "host/panel_host/live_offsets.h"
+#include "host/panel_host/live/live_offsets.h"
 
 #include <cstdio>
 #include <cstring>

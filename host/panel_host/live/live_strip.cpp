@@ -1,4 +1,4 @@
-#include "host/pictures/live_strip.h"
+#include "host/panel_host/live/live_strip.h"
 
 #include <cerrno>
 #include <cmath>
