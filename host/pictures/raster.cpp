@@ -212,6 +212,13 @@ void FillRect(Surface* dst, int x0, int y0, int x1, int y1, uint32_t colour) {
     for (int x = x0; x < x1; ++x) dst->pixels[size_t(y) * size_t(dst->width) + size_t(x)] = colour;
 }
 
+void StrokeRect(Surface* dst, int x, int y, int w, int h, int thickness, uint32_t colour) {
+  FillRect(dst, x, y, x + w, y + thickness, colour);
+  FillRect(dst, x, y + h - thickness, x + w, y + h, colour);
+  FillRect(dst, x, y, x + thickness, y + h, colour);
+  FillRect(dst, x + w - thickness, y, x + w, y + h, colour);
+}
+
 void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int atX, int atY,
                  double degrees, bool blackDrawn) {
   if (!std::isfinite(degrees)) degrees = 0.0;

@@ -69,6 +69,9 @@ void BlendOver(Surface* dst, const Surface& src, int x, int y);
 // Sets the rectangle from (x0, y0) up to but not including (x1, y1) to
 // colour, clipped to the surface.
 void FillRect(Surface* dst, int x0, int y0, int x1, int y1, uint32_t colour);
+// The outline of the w x h rectangle at (x, y), thickness pixels inwards,
+// clipped to the surface.
+void StrokeRect(Surface* dst, int x, int y, int w, int h, int thickness, uint32_t colour);
 
 // Draws src turned clockwise by degrees about its pixel (pivotX, pivotY),
 // which lands on dst pixel (atX, atY). Black stays transparent unless

@@ -293,16 +293,6 @@ void EventAt(void* context, int index, char* text, int size) {
   else out.Format("%d-%d: %s  (%d times)", e.first, e.last, e.text, e.count);
 }
 
-void Frame(raster::Surface* s, int x, int y, int w, int h, int thickness, uint32_t colour) {
-  auto put = [s, colour](int px, int py) {
-    if (px >= 0 && py >= 0 && px < s->width && py < s->height) s->pixels[py * s->width + px] = colour;
-  };
-  for (int t = 0; t < thickness; ++t) {
-    for (int i = x; i < x + w; ++i) put(i, y + t), put(i, y + h - 1 - t);
-    for (int j = y; j < y + h; ++j) put(x + t, j), put(x + w - 1 - t, j);
-  }
-}
-
 struct Box {
   int x, y, w, h;
 };
@@ -336,13 +326,13 @@ void Overlay(void* context, raster::Surface* canvas) {
     const Placed& p = layout.placed[i];
     const panel_file::Placement& at = layout.panel->placements[i];
     if (at.window != live.picture) continue;
-    Frame(canvas, at.x, at.y, p.width, p.height, 1, kFrameColour);
+    raster::StrokeRect(canvas, at.x, at.y, p.width, p.height, 1, kFrameColour);
     for (MouseArea* area = p.gauge != nullptr ? p.gauge->mouseAreas : nullptr;
          area != nullptr && area->areaKind != ListEnd && p.gridWidth > 0 && p.gridHeight > 0; ++area) {
       if (area->areaKind != ChildArea) continue;
       int x = at.x + area->areaX * p.width / p.gridWidth;
       int y = at.y + area->areaY * p.height / p.gridHeight;
-      Frame(canvas, x, y, area->areaWidth * p.width / p.gridWidth, area->areaHeight * p.height / p.gridHeight, 2,
+      raster::StrokeRect(canvas, x, y, area->areaWidth * p.width / p.gridWidth, area->areaHeight * p.height / p.gridHeight, 2,
             kOverlayColour);
     }
   }

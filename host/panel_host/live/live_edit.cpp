@@ -298,16 +298,9 @@ void DrawSelection(const Editor& e, raster::Surface* canvas) {
   if (e.selected < 0) return;
   const panel_file::Placement& p = e.panel->placements[e.selected];
   const Placed& placed = e.layout->placed[e.selected];
-  auto put = [canvas](int px, int py) {
-    if (px >= 0 && py >= 0 && px < canvas->width && py < canvas->height) canvas->pixels[py * canvas->width + px] = kSelectColour;
-  };
-  int x = p.x - 2, y = p.y - 2, w = placed.width + 4, h = placed.height + 4;
-  for (int t = 0; t < 2; ++t) {
-    for (int i = x; i < x + w; ++i) put(i, y + t), put(i, y + h - 1 - t);
-    for (int j = y; j < y + h; ++j) put(x + t, j), put(x + w - 1 - t, j);
-  }
-  for (int j = 0; j < 7; ++j)  // the corner that sizes it
-    for (int i = 0; i < 7; ++i) put(p.x + placed.width - 4 + i, p.y + placed.height - 4 + j);
+  raster::StrokeRect(canvas, p.x - 2, p.y - 2, placed.width + 4, placed.height + 4, 2, kSelectColour);
+  int cx = p.x + placed.width - 4, cy = p.y + placed.height - 4;  // the corner that sizes it
+  raster::FillRect(canvas, cx, cy, cx + 7, cy + 7, kSelectColour);
 }
 
 void PlacementName(const Layout& layout, int placement, char* name, size_t size) {

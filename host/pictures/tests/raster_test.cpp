@@ -377,6 +377,16 @@ TEST(Compose, ClearWhereNothingIsDrawnAndBlendedOverArt) {
   EXPECT_EQ(At(art.s, 2, 20), kRed);
   EXPECT_EQ(At(art.s, 3, 20), kBlue);
   EXPECT_EQ(At(art.s, 2, 18), kBlue);
+
+  // An outline two pixels thick, its right part off the surface: the edges
+  // inwards, the inside and outside left.
+  Owned outlined;
+  outlined.s = raster::MakeSurface(21, 21, kBlue);
+  raster::StrokeRect(&outlined.s, 4, 5, 20, 8, 2, kRed);
+  for (auto [x, y] : {std::pair{4, 5}, std::pair{5, 6}, std::pair{20, 5}, std::pair{4, 12}, std::pair{10, 11}})
+    EXPECT_EQ(At(outlined.s, x, y), kRed) << x << ", " << y;
+  for (auto [x, y] : {std::pair{6, 7}, std::pair{3, 5}, std::pair{4, 4}, std::pair{4, 13}, std::pair{20, 8}})
+    EXPECT_EQ(At(outlined.s, x, y), kBlue) << x << ", " << y;
 }
 
 TEST(ScaleArea, TransparentPixelsLendNoColourAndAPartMatchesTheWhole) {
