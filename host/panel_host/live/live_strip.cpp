@@ -59,6 +59,13 @@ const char* ParseNumber(const char* text, double* value) {
   return nullptr;
 }
 
+// An id as the user types it: decimal (a leading zero is no octal: 0100
+// is 100), or hex after 0x.
+unsigned long long ReadId(const char* p, char** end) {
+  bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  return std::strtoull(p, end, hex ? 16 : 10);
+}
+
 // "ID VALUE": the id decimal or 0x.., the value a finite number. Null, or why not.
 const char* ParseEntry(const char* entry, uint32_t* id, double* value) {
   const char* p = entry;
@@ -67,7 +74,7 @@ const char* ParseEntry(const char* entry, uint32_t* id, double* value) {
   if (*p < '0' || *p > '9') return "the id is not a number";
   char* end = nullptr;
   errno = 0;
-  unsigned long long parsed = std::strtoull(p, &end, 0);
+  unsigned long long parsed = ReadId(p, &end);
   if (errno != 0 || parsed > 0xFFFFFFFFull) return "the id is past 0xFFFFFFFF";
   if (*end != ' ' && *end != '\0') return "the id is not a number";
   const char* why = ParseNumber(end, value);
@@ -90,7 +97,7 @@ bool EntryId(const Strip* strip, uint32_t* id) {
   const char* p = strip->text;
   while (*p == ' ') ++p;
   if (*p < '0' || *p > '9') return false;
-  unsigned long long parsed = std::strtoull(p, &end, 0);
+  unsigned long long parsed = ReadId(p, &end);
   if (parsed > 0xFFFFFFFFull || (*end != ' ' && *end != '\0')) return false;
   *id = uint32_t(parsed);
   return true;

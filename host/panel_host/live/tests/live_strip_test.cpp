@@ -92,6 +92,8 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
   } cases[] = {
       {"v769 1\r", true, 769, 1, false, nullptr},
       {"v0x301 0.25\r", true, 769, 0.25, false, nullptr},
+      {"v0100 0100\r", true, 100, 100, false, nullptr},  // a leading zero is no octal
+      {"v09 1\r", true, 9, 1, false, nullptr},
       {"v  5   -12.5e1 \r", true, 5, -125, false, nullptr},
       {"v7699\b 2\r", true, 769, 2, false, nullptr},     // backspace
       {"v\b\b769 1\r", true, 769, 1, false, nullptr},    // backspace on an empty entry
@@ -189,8 +191,10 @@ TEST(LiveStrip, HoldsAndReleasesVariables) {
   live_strip::Click(&strip, hold, rowY(1));
   Type(&strip, "v557h");   // held: H releases it
   Type(&strip, "v600 h");  // not read yet: held all the same
+  Type(&strip, "v0100h");  // decimal, as an entry's id is
   Type(&strip, "vh");      // no id: refused, the entry stays
-  std::vector<std::pair<uint32_t, bool>> expected = {{769, true}, {557, false}, {557, false}, {600, true}};
+  std::vector<std::pair<uint32_t, bool>> expected = {{769, true}, {557, false}, {557, false}, {600, true},
+                                                     {100, true}};
   EXPECT_EQ(owner.holds, expected);
   EXPECT_TRUE(EntryOpen(strip));
   EXPECT_TRUE(owner.sets.empty());
