@@ -73,4 +73,32 @@ class TextBuilder {
   bool full_ = false;
 };
 
+// Words for a usage text: text's words (Markdown code marks left out) from
+// column on, wrapped before width, each later line indented by indent;
+// then a newline. The one wrapper of the program's tables for people.
+inline bool AppendWrapped(TextBuilder* out, const char* text, int column, int indent, int width) {
+  bool first = true;
+  for (const char* p = text; *p != '\0';) {
+    while (*p == ' ') ++p;
+    if (*p == '\0') break;
+    const char* end = p;
+    while (*end != '\0' && *end != ' ') ++end;
+    int length = 0;
+    for (const char* q = p; q < end; ++q) length += *q != '`';
+    if (!first && column + 1 + length > width) {
+      out->Format("\n%*s", indent, "");
+      column = indent;
+    } else if (!first) {
+      out->Append(' ');
+      column += 1;
+    }
+    for (const char* q = p; q < end; ++q)
+      if (*q != '`') out->Append(*q);
+    column += length;
+    first = false;
+    p = end;
+  }
+  return out->Append('\n');
+}
+
 }  // namespace text_builder

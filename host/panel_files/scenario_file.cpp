@@ -1,5 +1,6 @@
 #include "host/panel_files/scenario_file.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -209,6 +210,108 @@ bool ReadPlot(const Line& l) {
 
 bool ReadWindow(const Line& l) { return ReadName(l, l.step->window.name, l.w[0]); }
 bool ReadReload(const Line& l) { return ReadName(l, l.step->reload.name, l.w[0]); }
+bool ReadHold(const Line& l) { return ReadVariable(l, l.w[0], &l.step->hold.id); }
+
+// --- one writer per step: the reader's inverse ---------------------------------
+
+// The words of a step's line after its name, the keyword left out (the
+// table puts it in its place).
+struct Words {
+  char w[kMaxWords][kTextSize + 32];
+  int n;
+};
+
+__attribute__((format(printf, 2, 3))) void Add(Words* words, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  if (words->n < kMaxWords) TextBuilder(words->w[words->n++], sizeof words->w[0]).FormatV(format, arguments);
+  va_end(arguments);
+}
+
+// The shortest text that reads back as the very same double.
+void AddValue(Words* words, double value) {
+  for (int digits = 15; digits <= 17; ++digits) {
+    char text[40];
+    TextBuilder(text, sizeof text).Format("%.*g", digits, value);
+    double back = 0;
+    if ((ParseDouble(text, &back) && back == value) || digits == 17) {
+      Add(words, "%s", text);
+      return;
+    }
+  }
+}
+
+bool WriteSay(const Step& s, Words* w) { return Add(w, "%s", s.say.text), true; }
+bool WriteAssign(const Step& s, Words* w) { return Add(w, "%u", s.set.id), AddValue(w, s.set.value), true; }
+bool WriteClick(const Step& s, Words* w) {
+  return Add(w, "%s", s.gauge), Add(w, "%d", int(s.click.x)), Add(w, "%d", int(s.click.y)), true;
+}
+bool WriteCycles(const Step& s, Words* w) { return Add(w, "%d", int(s.cycles.count)), true; }
+bool WriteClockRun(const Step& s, Words*) { return s.clock.run; }
+bool WriteClockHold(const Step& s, Words*) { return !s.clock.run; }
+
+// A seed's value as the reader takes it back to the same bytes: a whole
+// number where that is what it was, else a float or double with its '.'.
+bool WriteSeed(const Step& s, Words* w) {
+  const Seed& seed = s.seed;
+  Add(w, "0x%04X", unsigned(seed.offset));
+  Add(w, "%u", unsigned(seed.size));
+  char text[48];
+  if (seed.size == 8) TextBuilder(text, sizeof text).Format("%lld", static_cast<long long>(seed.bits));
+  else TextBuilder(text, sizeof text).Format("%.0f", seed.value);
+  text_lines::SeedValue back;
+  if (std::strchr(text, 'n') == nullptr && text_lines::ParseSeedValue(text, seed.size, &back) &&
+      back.bits == seed.bits && back.value == seed.value) {
+    Add(w, "%s", text);
+    return true;
+  }
+  Words number = {};
+  AddValue(&number, seed.value);
+  const char* digits = number.w[0];
+  const char* exponent = std::strpbrk(digits, "eE");
+  if (std::strchr(digits, '.') != nullptr) Add(w, "%s", digits);
+  else if (exponent != nullptr) Add(w, "%.*s.0%s", int(exponent - digits), digits, exponent);
+  else Add(w, "%s.0", digits);
+  return true;
+}
+
+bool WriteFile(const char* name, Words* w) { return Add(w, "%s", name), true; }
+bool WriteDump(const Step& s, Words* w) { return WriteFile(s.dump.name, w); }
+bool WriteSnapshot(const Step& s, Words* w) { return WriteFile(s.snapshot.name, w); }
+bool WriteSoundEnded(const Step& s, Words* w) { return WriteFile(s.sound.path, w); }
+bool WriteSoundResult(const Step& s, Words* w) {
+  return Add(w, "%s", s.sound.path), Add(w, "%d", int(s.sound.result)), true;
+}
+bool WriteOnEventToggle(const Step& s, Words* w) {
+  return Add(w, "%u", s.onEvent.event), Add(w, "%u", s.onEvent.variable), true;
+}
+bool WriteOnEventSet(const Step& s, Words* w) { return WriteOnEventToggle(s, w), AddValue(w, s.onEvent.value), true; }
+bool WriteExpectValue(const Step& s, Words* w) { return Add(w, "%s", s.gauge), AddValue(w, s.expectValue.value), true; }
+bool WriteExpectOffset(const Step& s, Words* w) {
+  const ExpectOffset& e = s.expectOffset;
+  Add(w, "0x%04X", unsigned(e.offset));
+  for (const TypeName& t : kTypes)
+    if (t.type == e.type) Add(w, "%s", t.name);
+  AddValue(w, e.value);
+  return true;
+}
+bool WriteExpectVariable(const Step& s, Words* w) {
+  return Add(w, "%u", s.expectVariable.id), AddValue(w, s.expectVariable.value), true;
+}
+bool WriteExpectWrites(const Step& s, Words* w) { return Add(w, "%d", int(s.expectWrites.count)), true; }
+bool WritePrint(const Step& s, Words* w) { return WriteFile(s.gauge, w); }
+bool WriteService(const Step& s, Words* w) { return Add(w, "%s", s.gauge), Add(w, "%u", s.service.code), true; }
+bool WriteTrace(const Step& s, Words* w) { return Add(w, "%s", s.trace.name), Add(w, "%s", s.gauge), true; }
+bool WritePlot(const Step& s, Words* w) {
+  Add(w, "%s", s.plot.file);
+  AddValue(w, s.plot.low);
+  AddValue(w, s.plot.high);
+  for (int c = 0; c < s.plot.columnCount; ++c) Add(w, "%s", s.plot.columns[c]);
+  return true;
+}
+bool WriteWindow(const Step& s, Words* w) { return WriteFile(s.window.name, w); }
+bool WriteReload(const Step& s, Words* w) { return WriteFile(s.reload.name, w); }
+bool WriteHold(const Step& s, Words* w) { return Add(w, "%u", s.hold.id), true; }
 
 // --- the step table ------------------------------------------------------------
 
@@ -225,68 +328,81 @@ struct Row {
   unsigned needs;
   bool assigns;  // on a command line, the first word may be "A=B" for two
   bool (*read)(const Line& line);
+  bool (*write)(const Step& step, Words* words);  // false: the step is another row's of its kind
   const char* effect;  // for people: Markdown with `code` spans
 };
 
 constexpr unsigned kOnPanel = kNeedsGauge | kNeedsInstalled;
 
 constexpr Row kSteps[] = {
-    {StepKind::Say, "say", "TEXT", -1, nullptr, -1, 0, 0, false, ReadSay, "print TEXT"},
-    {StepKind::Set, "set", "ID VALUE", -1, nullptr, 2, 0, 0, true, ReadAssign, "simulator variable ID = VALUE"},
-    {StepKind::Advance, "advance", "ID DELTA", -1, nullptr, 2, 0, 0, true, ReadAssign, "add DELTA to variable ID"},
-    {StepKind::Click, "click", "GAUGE X Y", -1, nullptr, 3, 0, kOnPanel, false, ReadClick,
+    {StepKind::Say, "say", "TEXT", -1, nullptr, -1, 0, 0, false, ReadSay, WriteSay, "print TEXT"},
+    {StepKind::Set, "set", "ID VALUE", -1, nullptr, 2, 0, 0, true, ReadAssign, WriteAssign,
+     "simulator variable ID = VALUE"},
+    {StepKind::Advance, "advance", "ID DELTA", -1, nullptr, 2, 0, 0, true,
+     ReadAssign, WriteAssign, "add DELTA to variable ID"},
+    {StepKind::Click, "click", "GAUGE X Y", -1, nullptr, 3, 0, kOnPanel, false, ReadClick, WriteClick,
      "a left click at gauge pixel (X, Y), to the `ChildArea` that holds it; one that meets no mouse area fails the "
      "scenario (exit status 1), with the gauge's areas in the message"},
-    {StepKind::ClickMiss, "click-miss", "GAUGE X Y", -1, nullptr, 3, 0, kOnPanel, false, ReadClick,
+    {StepKind::ClickMiss, "click-miss", "GAUGE X Y", -1, nullptr, 3, 0, kOnPanel, false, ReadClick, WriteClick,
      "a click that must meet no mouse area (where a miss is the point); one that meets an area fails"},
-    {StepKind::Cycles, "cycles", "N", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadCycles,
+    {StepKind::Cycles, "cycles", "N", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadCycles, WriteCycles,
      "N panel cycles (1 to 1000000), one trace row each: each gauge gets service 6, then every value callback, its "
      "`sourceVariable` refreshed first"},
-    {StepKind::Clock, "clock", "run", 0, "run", 1, 0, 0, false, ReadClockRun,
+    {StepKind::Clock, "clock", "run", 0, "run", 1, 0, 0, false, ReadClockRun, WriteClockRun,
      "from now on the simulator's clocks run, from whatever they hold: 557 (time of day) and 5 (its seconds) by 1/18 "
      "s a cycle, 557 wrapping at 86400 and 5 at 60, and 604 (the panel's clock) by 1 every 18 cycles"},
-    {StepKind::Clock, "clock", "hold", 0, "hold", 1, 0, 0, false, ReadClockHold,
+    {StepKind::Clock, "clock", "hold", 0, "hold", 1, 0, 0, false, ReadClockHold, WriteClockHold,
      "from now on the clocks keep what they hold (the default): they change only when a step sets them"},
-    {StepKind::Seed, "seed", "OFFSET SIZE VALUE", -1, nullptr, 3, 0, kNeedsServer, false, ReadSeed,
+    {StepKind::Seed, "seed", "OFFSET SIZE VALUE", -1, nullptr, 3, 0, kNeedsServer, false, ReadSeed, WriteSeed,
      "store VALUE (size 1, 2, 4 or 8; with a `.`, a float or double) in the offset server"},
-    {StepKind::Dump, "dump", "FILE", -1, nullptr, 1, 0, kNeedsServer, false, ReadDump,
+    {StepKind::Dump, "dump", "FILE", -1, nullptr, 1, 0, kNeedsServer, false, ReadDump, WriteDump,
      "the server's nonzero aligned words to `OUT\\FILE` (`0xOFFSET 4 value` lines)"},
-    {StepKind::Snapshot, "snapshot", "NAME", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadSnapshot,
+    {StepKind::Snapshot, "snapshot", "NAME", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadSnapshot, WriteSnapshot,
      "the panel as drawn now to `OUT\\NAME.png`; with several windows or VC textures one picture each, "
      "`OUT\\NAME_Window00.png`, ..."},
-    {StepKind::SoundEnded, "sound-ended", "PATH", -1, nullptr, 1, 0, 0, false, ReadSoundEnded,
+    {StepKind::SoundEnded, "sound-ended", "PATH", -1, nullptr, 1, 0, 0, false, ReadSoundEnded, WriteSoundEnded,
      "the sound of PATH stops playing"},
-    {StepKind::LoadResult, "load-result", "PATH R", -1, nullptr, 2, 0, 0, true, ReadSoundResult,
+    {StepKind::LoadResult, "load-result", "PATH R", -1, nullptr, 2, 0, 0, true, ReadSoundResult, WriteSoundResult,
      "what later loads of the sound of PATH return"},
-    {StepKind::PlayResult, "play-result", "PATH R", -1, nullptr, 2, 0, 0, true, ReadSoundResult,
+    {StepKind::PlayResult, "play-result", "PATH R", -1, nullptr, 2, 0, 0, true, ReadSoundResult, WriteSoundResult,
      "what later plays of the sound of PATH return"},
-    {StepKind::OnEventToggle, "on-event", "EVENT toggle ID", 1, "toggle", 3, 0, 0, false, ReadOnEvent,
+    {StepKind::OnEventToggle, "on-event", "EVENT toggle ID", 1, "toggle", 3, 0, 0, false,
+     ReadOnEvent, WriteOnEventToggle,
      "from now on the simulator answers key event EVENT by toggling variable ID between 0 and 1 (`on-event 66241 "
      "toggle 364`: the battery follows the APU panel's battery events)"},
-    {StepKind::OnEventSet, "on-event", "EVENT set ID VALUE", 1, "set", 4, 0, 0, false, ReadOnEvent,
+    {StepKind::OnEventSet, "on-event", "EVENT set ID VALUE", 1, "set", 4, 0, 0, false, ReadOnEvent, WriteOnEventSet,
      "from now on the simulator answers key event EVENT by setting variable ID to VALUE"},
-    {StepKind::ExpectValue, "expect", "value GAUGE VALUE", 0, "value", 3, 0, kOnPanel, false, ReadExpectValue,
+    {StepKind::ExpectValue, "expect", "value GAUGE VALUE", 0, "value", 3, 0, kOnPanel, false,
+     ReadExpectValue, WriteExpectValue,
      "GAUGE's top layer returned VALUE in the last cycle"},
     {StepKind::ExpectOffset, "expect", "offset OFFSET TYPE VALUE", 0, "offset", 4, 0, kNeedsServer, false,
-     ReadExpectOffset, "the server holds VALUE at OFFSET (TYPE `u8`, `u16`, `u32`, `float`, `double`)"},
-    {StepKind::ExpectVariable, "expect", "variable ID VALUE", 0, "variable", 3, 0, 0, false, ReadExpectVariable,
+     ReadExpectOffset, WriteExpectOffset,
+     "the server holds VALUE at OFFSET (TYPE `u8`, `u16`, `u32`, `float`, `double`)"},
+    {StepKind::ExpectVariable, "expect", "variable ID VALUE", 0, "variable", 3, 0, 0, false,
+     ReadExpectVariable, WriteExpectVariable,
      "variable ID holds VALUE"},
-    {StepKind::ExpectWrites, "expect", "writes N", 0, "writes", 2, 0, 0, false, ReadExpectWrites,
+    {StepKind::ExpectWrites, "expect", "writes N", 0, "writes", 2, 0, 0, false, ReadExpectWrites, WriteExpectWrites,
      "N offset writes so far in the session"},
-    {StepKind::Print, "print", "GAUGE", -1, nullptr, 1, 0, kOnPanel, false, ReadPrint,
+    {StepKind::Print, "print", "GAUGE", -1, nullptr, 1, 0, kOnPanel, false, ReadPrint, WritePrint,
      "the values that GAUGE's layers returned in the last cycle (`layer=value`)"},
-    {StepKind::Service, "service", "GAUGE CODE", -1, nullptr, 2, 0, kOnPanel, false, ReadService,
+    {StepKind::Service, "service", "GAUGE CODE", -1, nullptr, 2, 0, kOnPanel, false, ReadService, WriteService,
      "send GAUGE's callback the service CODE"},
-    {StepKind::Trace, "trace", "COLUMN GAUGE", -1, nullptr, 2, 0, kNeedsGauge, false, ReadTrace,
+    {StepKind::Trace, "trace", "COLUMN GAUGE", -1, nullptr, 2, 0, kNeedsGauge, false, ReadTrace, WriteTrace,
      "a trace column: GAUGE's top layer in every row (wherever the line stands)"},
-    {StepKind::Plot, "plot", "FILE MIN MAX COLUMN...", -1, nullptr, 4, 3 + kMaxPlotColumns, 0, false, ReadPlot,
+    {StepKind::Plot, "plot", "FILE MIN MAX COLUMN...", -1, nullptr, 4, 3 + kMaxPlotColumns, 0, false,
+     ReadPlot, WritePlot,
      "at the end, `OUT\\FILE.png`: up to 8 trace columns against panel cycles and seconds, from MIN to MAX (MIN = "
      "MAX: their own range)"},
-    {StepKind::Window, "window", "NAME", -1, nullptr, 1, 0, 0, false, ReadWindow,
+    {StepKind::Window, "window", "NAME", -1, nullptr, 1, 0, 0, false, ReadWindow, WriteWindow,
      "the panel window that `--window` shows (a `[WindowNN]` that is shown; default `Window00`)"},
-    {StepKind::Reload, "reload", "MODULE", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadReload,
+    {StepKind::Reload, "reload", "MODULE", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadReload, WriteReload,
      "MODULE.gau removed, unloaded, loaded again from its file and its gauges installed again, the variables kept "
      "(the live window's R writes it to `live.txt`)"},
+    {StepKind::Hold, "hold", "ID", -1, nullptr, 1, 0, 0, false, ReadHold, WriteHold,
+     "from now on variable ID keeps the value it holds now: set back to it before every cycle, whatever moves it "
+     "(the clocks, an on-event rule); a `set` or `advance` of it holds the new value (the live window's hold box)"},
+    {StepKind::Release, "release", "ID", -1, nullptr, 1, 0, 0, false, ReadHold, WriteHold,
+     "variable ID held no longer: left to whatever moves it"},
 };
 
 // Every kind has a row, and the rows of a kind stand together in the
@@ -297,14 +413,14 @@ constexpr bool EveryKindHasARow() {
     if (int(row.kind) == kind + 1) ++kind;
     else if (int(row.kind) != kind) return false;
   }
-  return kind == int(StepKind::Reload);
+  return kind == int(StepKind::Release);
 }
 static_assert(EveryKindHasARow(), "one row (or a run of rows) per StepKind, in its order");
 
 // What each kind needs, looked up by kind rather than searched for in the
 // table at every step (the rows of one kind need the same).
 struct NeedsByKind {
-  unsigned needs[int(StepKind::Reload) + 1];
+  unsigned needs[int(StepKind::Release) + 1];
 };
 constexpr NeedsByKind NeedsOfEveryKind() {
   NeedsByKind table = {};
@@ -375,6 +491,7 @@ bool CountFits(const Row& row, int n) {
 bool ParseStep(char* content, int number, Step* step, Error* error) {
   *step = {};
   step->line = number;
+  step->placement = step->output = -1;
   char* rest = content;
   while (*rest != '\0' && *rest != ' ' && *rest != '\t') ++rest;
   if (*rest != '\0') *rest++ = '\0';
@@ -432,32 +549,6 @@ bool LineOfArguments(int count, char** arguments, int* at, char* buffer, size_t 
 
 // --- the table for people ------------------------------------------------------
 
-// Text without its Markdown code marks, wrapped at width, each line after
-// the first indented by indent.
-bool AppendWrapped(TextBuilder* out, const char* text, int column, int indent, int width) {
-  char plain[512];
-  int n = 0;
-  for (const char* p = text; *p != '\0' && n + 1 < int(sizeof plain); ++p)
-    if (*p != '`') plain[n++] = *p;
-  plain[n] = '\0';
-  for (const char* p = plain; *p != '\0';) {
-    const char* end = p;
-    while (*end != '\0' && *end != ' ') ++end;
-    int length = int(end - p);
-    if (column + 1 + length > width && column > indent) {
-      out->Format("\n%*s", indent, "");
-      column = indent;
-    } else if (column > indent || p != plain) {
-      out->Append(' ');
-      column += 1;
-    }
-    out->Format("%.*s", length, p);
-    column += length;
-    p = *end == ' ' ? end + 1 : end;
-  }
-  return out->Append('\n');
-}
-
 // The needs column: what the step must have before it runs.
 void NeedsInWords(unsigned needs, char* text, size_t size) {
   TextBuilder out(text, size);
@@ -508,6 +599,32 @@ bool FromArguments(int count, char** arguments, Scenario* scenario, Error* error
 
 unsigned NeedsOf(StepKind kind) { return kNeedsOfKind.needs[int(kind)]; }
 
+int StepRowCount() { return int(sizeof kSteps / sizeof kSteps[0]); }
+
+int StepRow(const Step& step) {
+  for (const Row& row : kSteps) {
+    Words words = {};
+    if (row.kind == step.kind && row.write(step, &words)) return int(&row - kSteps);
+  }
+  return -1;
+}
+
+bool FormatStep(const Step& step, TextBuilder* out) {
+  for (const Row& row : kSteps) {
+    if (row.kind != step.kind) continue;
+    Words words = {};
+    if (!row.write(step, &words)) continue;
+    out->Append(row.name);
+    int total = words.n + (row.keyword != nullptr ? 1 : 0);
+    for (int i = 0, word = 0; i < total; ++i) {
+      if (i == row.keywordAt) out->Format(" %s", row.keyword);
+      else out->Format(" %s", words.w[word++]);
+    }
+    return out->Fitted();
+  }
+  return false;
+}
+
 bool WriteStepTable(TextBuilder* out, TableFormat format, const char* prefix) {
   constexpr int kUsageColumn = 36, kWidth = 79;
   if (format == TableFormat::Markdown) {
@@ -529,7 +646,7 @@ bool WriteStepTable(TextBuilder* out, TableFormat format, const char* prefix) {
     } else {
       out->Format("%*s", kUsageColumn - column, "");
     }
-    AppendWrapped(out, row.effect, kUsageColumn, kUsageColumn, kWidth);
+    text_builder::AppendWrapped(out, row.effect, kUsageColumn, kUsageColumn, kWidth);
     if (row.needs & kNeedsServer) out->Format("%*s(needs the offset server: --server)\n", kUsageColumn, "");
   }
   return out->Fitted();

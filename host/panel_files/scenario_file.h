@@ -24,7 +24,7 @@ inline constexpr int kMaxPlotColumns = 8;
 enum class StepKind {
   Say, Set, Advance, Click, ClickMiss, Cycles, Clock, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
   OnEventToggle, OnEventSet, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-  Print, Service, Trace, Plot, Window, Reload,
+  Print, Service, Trace, Plot, Window, Reload, Hold, Release,
 };
 
 // What a step needs before it runs, as the step table says.
@@ -49,6 +49,7 @@ struct OnEvent { uint32_t event, variable; double value; };  // OnEvent*: value 
 struct ExpectOffset { uint32_t offset, size; OffsetType type; double value; };
 struct Value { double value; };                        // ExpectValue
 struct Service { uint32_t code; };
+struct Variable { uint32_t id; };                      // Hold, Release
 struct Column { char name[kTextSize]; };               // Trace
 struct Plot {
   char file[kTextSize];
@@ -81,7 +82,12 @@ struct Step {
     Plot plot;
     FileName window;
     FileName reload;
+    Variable hold;         // Hold, Release
   };
+  // Filled in by the run that prepares the step (a session): the placement
+  // its gauge names and its first output, -1 for none.
+  int placement;
+  int output;
 };
 
 struct Scenario {
@@ -100,6 +106,14 @@ bool Parse(const char* text, Scenario* scenario, Error* error);
 bool FromArguments(int count, char** arguments, Scenario* scenario, Error* error);
 
 unsigned NeedsOf(StepKind kind);
+
+// The step as its scenario line, the reader's inverse from the same table
+// (no line number, no comment): what Parse reads back to the same step.
+// False when it does not fit.
+bool FormatStep(const Step& step, text_builder::TextBuilder* out);
+// The rows of the step table, and the one a step is written by (-1: none).
+int StepRowCount();
+int StepRow(const Step& step);
 
 // The step table for people: Usage, one step a line ("PREFIX set ID VALUE"),
 // for a usage text; Markdown, a table of every step and what it does.

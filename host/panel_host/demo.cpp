@@ -63,7 +63,7 @@ int RunDemo(const char* gauges, const char* scenarios) {
     if (!ReadScenario(scenario, demos.text, sizeof demos.text, &demos.steps)) return 2;
     std::printf("==== %s.gau\n", name);
     std::fflush(stdout);
-    int result = RunModule(module, demos.steps, scenario);
+    int result = RunModule(module, &demos.steps, scenario);
     if (result != 0) status = result;
     std::printf("\n");
   }

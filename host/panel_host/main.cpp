@@ -8,6 +8,7 @@
 #include "host/common/text_builder.h"
 #include "host/panel_host/panel_run.h"
 #include "host/panel_host/demo.h"
+#include "host/panel_host/live/live_strip.h"
 #include "host/panel_host/module_run.h"
 #include "host/simulator/module_guard.h"
 #include "host/simulator/variable_names.h"
@@ -20,6 +21,7 @@ const char kUsage[] =
     "       panel_host.exe --panel PANEL.cfg --gauges DIR [--scenario FILE] ...\n"
     "                      (a panel of several modules: --panel alone for its usage)\n"
     "       panel_host.exe --help-steps[=markdown]   (the steps, as text or a Markdown table)\n"
+    "       panel_host.exe --help-keys[=markdown]    (the live window's keys, the same)\n"
     "\n"
     "Loads MODULE.gau, fills its ImportTable, calls moduleInit, prints every\n"
     "gauge's records, installs every gauge (services 2 and 3), runs the steps\n"
@@ -83,6 +85,22 @@ int HelpSteps(int argc, char** argv) {
   return 0;
 }
 
+// The live window's keys, as docs/live.md's table holds them.
+int HelpKeys(int argc, char** argv) {
+  if (argc != 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  static char keys[8192];
+  text_builder::TextBuilder table(keys, sizeof keys);
+  bool markdown = std::strcmp(argv[1], "--help-keys=markdown") == 0;
+  if (!live_strip::WriteKeyTable(&table, markdown ? live_strip::KeyTableFormat::Markdown
+                                                  : live_strip::KeyTableFormat::Usage))
+    return 2;
+  std::fputs(keys, stdout);
+  return 0;
+}
+
 // The simulator's variables and key events the bench knows, as
 // docs/variables.md holds them.
 int HelpVariables(int, char**) {
@@ -107,7 +125,7 @@ int Module(int argc, char** argv) {
     std::fprintf(stderr, "panel_host: step %d: %s (see --help)\n", error.line, error.message);
     return 2;
   }
-  return panel_host::RunModule(argv[1], steps, "command line step");
+  return panel_host::RunModule(argv[1], &steps, "command line step");
 }
 
 // Every way to run the program: the first argument names it, except the
@@ -123,6 +141,8 @@ const Command kCommands[] = {
     {"--demo", Demo},
     {"--help-steps", HelpSteps},
     {"--help-steps=markdown", HelpSteps},
+    {"--help-keys", HelpKeys},
+    {"--help-keys=markdown", HelpKeys},
     {"--help-variables=markdown", HelpVariables},
     {nullptr, nullptr},
 };

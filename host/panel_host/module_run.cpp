@@ -48,12 +48,13 @@ bool PlaceEveryGauge(const char* path, Run* run) {
   return LoadLayout(panel, sources, &run->layout);
 }
 
-int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, const char* origin) {
+int RunWith(Run* run, const char* path, scenario_file::Scenario* steps, const char* origin) {
   if (!PlaceEveryGauge(path, run)) return 2;
   Session& session = run->session;
-  session.options = {origin, ".", false, true, true, -1, nullptr};
+  session.options = {.scenarioPath = origin, .outDir = ".", .server = false, .echo = true, .lateInstall = true,
+                     .progressMs = -1, .serverLog = nullptr};
   session.layout = &run->layout;
-  session.scenario = &steps;
+  session.scenario = steps;
   if (!CheckSession(&session)) return 2;
 
   const sim_host::Module& module = run->layout.modules[0].module;
@@ -71,7 +72,7 @@ int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, co
 
 }  // namespace
 
-int RunModule(const char* path, const scenario_file::Scenario& steps, const char* origin) {
+int RunModule(const char* path, scenario_file::Scenario* steps, const char* origin) {
   Run* run = new (std::nothrow) Run{};
   if (run == nullptr) return 2;
   int status = RunWith(run, path, steps, origin);

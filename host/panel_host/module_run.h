@@ -11,6 +11,6 @@ namespace panel_host {
 // when an expectation failed, a click met no mouse area or the module
 // called a trapped service, 2 for a module that does not load or a step
 // that names no gauge of it.
-int RunModule(const char* path, const scenario_file::Scenario& steps, const char* origin);
+int RunModule(const char* path, scenario_file::Scenario* steps, const char* origin);
 
 }  // namespace panel_host

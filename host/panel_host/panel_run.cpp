@@ -15,6 +15,7 @@
 #include "host/panel_files/text_lines.h"
 #include "host/panel_host/input_text.h"
 #include "host/panel_host/live/live.h"
+#include "host/panel_host/live/live_strip.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_guard.h"
@@ -43,122 +44,183 @@ struct Options {
 
 using text_builder::TextBuilder;
 
-const char kBenchUsage[] =
-    "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
-    "                      [--scenario FILE] [--out DIR]\n"
-    "                      [--server] [--seed FILE] [--desktop] [--window]\n"
-    "                      [--sound [--root DIR]] [--progress S] [--screen-width N]\n"
-    "                      [--max-cycles N] [--max-trace-mb N] [--max-log-mb N]\n"
+// --- the options: one row each, which reads it and prints its usage ------------
+
+// A value's reader: false when it is not one the option takes.
+using Take = bool (*)(Options* options, const char* value);
+
+struct Option {
+  const char* name;
+  const char* value;   // its value in the usage, null for a flag
+  const char* needs;   // what a missing or bad value is said to need
+  bool Options::*flag;
+  const char* Options::*text;
+  Take take;           // for a value that is not plain text
+  bool required;       // in the synopsis without brackets
+  const char* help;    // for the usage; null: in the synopsis only
+};
+
+bool TakeGauges(Options* o, const char* value) {
+  if (o->gaugeFolderCount == kMaxGaugeFolders) return false;
+  o->gaugeFolders[o->gaugeFolderCount++] = value;
+  return true;
+}
+
+bool TakeNumber(const char* text, long long low, long long high, long long* out) {
+  return text_lines::ParseInt(text, low, high, out);
+}
+
+bool TakeProgress(Options* o, const char* value) {
+  long long seconds = 0;
+  if (!TakeNumber(value, 0, 3600, &seconds)) return false;
+  o->progressMs = int(seconds * 1000);
+  return true;
+}
+
+bool TakeScreenWidth(Options* o, const char* value) {
+  long long pixels = 0;
+  if (!TakeNumber(value, 320, 16384, &pixels)) return false;
+  o->screenWidth = int(pixels);
+  return true;
+}
+
+template <long long Limits::*field, long long unit, long long most>
+bool TakeLimit(Options* o, const char* value) {
+  long long number = 0;
+  if (!TakeNumber(value, 1, most, &number)) return false;
+  o->limits.*field = number * unit;
+  return true;
+}
+
+constexpr long long kMostCycles = 1ll << 40, kMostMegabytes = 1ll << 20;
+
+constexpr Option kOptions[] = {
+    {.name = "--panel", .value = "PANEL_DIR|PANEL.cfg", .needs = "the aircraft's panel folder or its panel.cfg",
+     .text = &Options::panelPath, .required = true},
+    {.name = "--gauges", .value = "DIR", .needs = "a gauges folder (at most 8 --gauges)", .take = TakeGauges,
+     .required = true},
+    {.name = "--scenario", .value = "FILE", .needs = "a scenario file", .text = &Options::scenarioPath},
+    {.name = "--out", .value = "DIR", .needs = "the output folder", .text = &Options::outDir},
+    {.name = "--server", .flag = &Options::server,
+     .help = "run the offset server on a thread of this program, its offsets those of its own default "
+             "world (fuel in the left main tank: 0x0B7C 4 8388608, capacity 0x0B80 4 100) unless --seed is "
+             "given"},
+    {.name = "--seed", .value = "FILE", .needs = "a seed file (OFFSET SIZE VALUE lines)", .text = &Options::seedPath,
+     .help = "the server's offsets from seed text FILE at start instead"},
+    {.name = "--desktop", .flag = &Options::desktop,
+     .help = "a desktop of this program's own, so that no other program's offset server is found, nor ours "
+             "by others"},
+    {.name = "--window", .flag = &Options::window,
+     .help = "after the scenario, the panel live in a window until closed, the strip beside it (its keys "
+             "below); OUT\\live.txt replays the session as a scenario"},
+    {.name = "--sound", .flag = &Options::sound,
+     .help = "play the WAV files the modules load, from --root DIR"},
+    {.name = "--root", .value = "DIR", .needs = "the simulator's main folder", .text = &Options::root,
+     .help = "the simulator's main folder, where the sounds' paths begin (default: the folder above the "
+             "first --gauges DIR; without --sound the sounds' lengths still come from there)"},
+    {.name = "--progress", .value = "S", .needs = "whole seconds from 0 to 3600", .take = TakeProgress,
+     .help = "a progress line on stderr every S seconds of a long cycles step (default 5; 0: after every "
+             "cycle)"},
+    {.name = "--screen-width", .value = "N", .needs = "pixels from 320 to 16384", .take = TakeScreenWidth,
+     .help = "the screen the backgrounds are chosen for: file_1024= from 1024 wide on, else file= (default "
+             "1024)"},
+    {.name = "--max-cycles", .value = "N", .needs = "a whole number from 1 to 1099511627776",
+     .take = TakeLimit<&Limits::cycles, 1, kMostCycles>,
+     .help = "the cycles of all steps together (default 1000000)"},
+    {.name = "--max-trace-mb", .value = "N", .needs = "a whole number from 1 to 1048576",
+     .take = TakeLimit<&Limits::traceBytes, 1ll << 20, kMostMegabytes>,
+     .help = "the size trace.csv may grow to (default 1024)"},
+    {.name = "--max-log-mb", .value = "N", .needs = "a whole number from 1 to 1048576",
+     .take = TakeLimit<&Limits::logBytes, 1ll << 20, kMostMegabytes>,
+     .help = "the size the server's offsets.log may grow to (default 1024)"},
+};
+
+const char kBenchAbout[] =
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
     "loads every module it names from the panel folder, else the first DIR\n"
     "that has it (Module.gau; gauges of other modules are drawn as outlines), one\n"
     "service table for all, installs the gauges it places and runs the\n"
     "scenario's steps. Writes OUT\\trace.csv (one row per cycle) and the\n"
-    "scenario's snapshots (one picture per window and VC texture) and plots.\n"
-    "  --server    run the offset server on a thread of this program, its\n"
-    "              offsets from host/offset_server/default_world.seed (fuel in\n"
-    "              the left main tank) unless --seed is given\n"
-    "  --seed F    the server's offsets from seed text F at start instead\n"
-    "  --desktop   a desktop of this program's own, so that no other\n"
-    "              program's offset server is found, nor ours by others\n"
-    "  --window    after the scenario, the panel live in a window until closed:\n"
-    "              the strip beside it lists and sets the variables read;\n"
-    "              space pauses, N one cycle, O mouse areas, S snapshot;\n"
-    "              OUT\\live.txt replays the session as a scenario\n"
-    "  --sound     play the WAV files the modules load, from --root DIR (the\n"
-    "              simulator's main folder; default: the folder above DIR;\n"
-    "              without --sound the sounds' lengths still come from there)\n"
-    "  --progress S  a progress line on stderr every S seconds of a long\n"
-    "              cycles step (default 5; 0: after every cycle)\n"
-    "  --screen-width N  the screen the backgrounds are chosen for: file_1024=\n"
-    "              from 1024 wide on, else file= (default 1024)\n"
-    "  --max-cycles N    the cycles of all steps together (default 1000000)\n"
-    "  --max-trace-mb N  the size trace.csv may grow to (default 1024)\n"
-    "  --max-log-mb N    the size the server's offsets.log may grow to (default 1024)\n"
+    "scenario's snapshots (one picture per window and VC texture) and plots.\n";
+
+const char kBenchRules[] =
     "Every file the run writes is a plain name in OUT that no other output of\n"
     "the run has (case and trailing dots aside) and no device name (CON, NUL,\n"
     "COM1, ...); the summary lists the files written.\n"
     "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
     "or a trapped service was called; 2 for bad input (each error names its\n"
     "file and line), a module that does not load, a step that could not be\n"
-    "carried out or a window that cannot open; 3 for a fault in module code.\n"
-    "\n"
-    "Scenario steps, one a line:\n";
+    "carried out or a window that cannot open; 3 for a fault in module code.\n";
 
-// The options that raise a run's limits.
-struct Limit {
-  const char* option;
-  long long Limits::*field;
-  long long unit;
-  long long most;
-};
-
-constexpr Limit kLimits[] = {
-    {"--max-cycles", &Limits::cycles, 1, 1ll << 40},
-    {"--max-trace-mb", &Limits::traceBytes, 1ll << 20, 1ll << 20},
-    {"--max-log-mb", &Limits::logBytes, 1ll << 20, 1ll << 20},
-};
-
-const Limit* LimitNamed(const char* option) {
-  for (const Limit& limit : kLimits)
-    if (std::strcmp(option, limit.option) == 0) return &limit;
+const Option* OptionNamed(const char* name) {
+  for (const Option& option : kOptions)
+    if (std::strcmp(option.name, name) == 0) return &option;
   return nullptr;
+}
+
+// The synopsis and each option's lines, from the rows.
+void WriteOptionUsage(FILE* out) {
+  constexpr int kIndent = 22, kWidth = 79, kHelpColumn = 21;
+  std::fputs("usage: panel_host.exe", out);
+  int column = kIndent - 1;
+  for (const Option& o : kOptions) {
+    char word[96];
+    TextBuilder w(word, sizeof word);
+    const char* space = o.value != nullptr ? " " : "";
+    w.Format(o.required ? "%s%s%s" : "[%s%s%s]", o.name, space, o.value != nullptr ? o.value : "");
+    if (o.take == TakeGauges) w.Format(" [%s %s...]", o.name, o.value);
+    int length = int(std::strlen(word));
+    if (column + 1 + length > kWidth) {
+      std::fprintf(out, "\n%*s", kIndent - 1, "");
+      column = kIndent - 1;
+    }
+    std::fprintf(out, " %s", word);
+    column += 1 + length;
+  }
+  std::fputs("\n", out);
+  std::fputs(kBenchAbout, out);
+  for (const Option& o : kOptions) {
+    if (o.help == nullptr) continue;
+    char label[64];
+    TextBuilder(label, sizeof label).Format("  %s%s%s", o.name, o.value != nullptr ? " " : "", o.value ? o.value : "");
+    int length = int(std::strlen(label));
+    std::fputs(label, out);
+    if (length + 2 > kHelpColumn) std::fprintf(out, "\n%*s", kHelpColumn, "");
+    else std::fprintf(out, "%*s", kHelpColumn - length, "");
+    char help[512];
+    TextBuilder lines(help, sizeof help);
+    text_builder::AppendWrapped(&lines, o.help, kHelpColumn, kHelpColumn, kWidth);
+    std::fputs(help, out);
+  }
+  std::fputs(kBenchRules, out);
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    bool ok = true;
-    if (std::strcmp(arg, "--panel") == 0) ok = value(&options->panelPath);
-    else if (std::strcmp(arg, "--gauges") == 0 && options->gaugeFolderCount == kMaxGaugeFolders) {
-      std::fprintf(stderr, "panel_host: at most %d --gauges folders\n", kMaxGaugeFolders);
-      return false;
-    } else if (std::strcmp(arg, "--gauges") == 0)
-      ok = value(&options->gaugeFolders[options->gaugeFolderCount++]);
-    else if (std::strcmp(arg, "--scenario") == 0) ok = value(&options->scenarioPath);
-    else if (std::strcmp(arg, "--out") == 0) ok = value(&options->outDir);
-    else if (std::strcmp(arg, "--seed") == 0) ok = value(&options->seedPath);
-    else if (std::strcmp(arg, "--progress") == 0) {
-      constexpr long long kMostSeconds = 3600;
-      const char* seconds = nullptr;
-      long long number = 0;
-      if (!value(&seconds) || !text_lines::ParseInt(seconds, 0, kMostSeconds, &number)) {
-        std::fprintf(stderr, "panel_host: --progress needs whole seconds from 0 to %lld\n", kMostSeconds);
-        return false;
-      }
-      options->progressMs = int(number * 1000);
-    }
-    else if (const Limit* limit = LimitNamed(arg); limit != nullptr) {
-      const char* text = nullptr;
-      long long number = 0;
-      if (!value(&text) || !text_lines::ParseInt(text, 1, limit->most, &number)) {
-        std::fprintf(stderr, "panel_host: %s needs a whole number from 1 to %lld\n", arg, limit->most);
-        return false;
-      }
-      options->limits.*(limit->field) = number * limit->unit;
-    }
-    else if (std::strcmp(arg, "--server") == 0) options->server = true;
-    else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
-    else if (std::strcmp(arg, "--window") == 0) options->window = true;
-    else if (std::strcmp(arg, "--sound") == 0) options->sound = true;
-    else if (std::strcmp(arg, "--root") == 0) ok = value(&options->root);
-    else if (const char* width = nullptr; std::strcmp(arg, "--screen-width") == 0) {
-      long long number = 0;
-      if (!value(&width) || !text_lines::ParseInt(width, 320, 16384, &number)) {
-        std::fprintf(stderr, "panel_host: --screen-width needs pixels from 320 to 16384\n");
-        return false;
-      }
-      options->screenWidth = int(number);
-    } else ok = false;
-    if (!ok) {
-      std::fprintf(stderr, "panel_host: bad option %s\n\n", arg);
+    const Option* option = OptionNamed(arg);
+    if (option == nullptr) {
+      std::fprintf(stderr, "panel_host: unknown option %s\n\n", arg);
       PrintPanelUsage(stderr);
+      return false;
+    }
+    if (option->flag != nullptr) {
+      options->*(option->flag) = true;
+      continue;
+    }
+    // A value: the next word, unless there is none or it is an option itself.
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value == nullptr || (std::strncmp(value, "--", 2) == 0 && OptionNamed(value) != nullptr)) {
+      std::fprintf(stderr, "panel_host: %s needs %s (%s %s)\n\n", arg, option->needs, arg, option->value);
+      PrintPanelUsage(stderr);
+      return false;
+    }
+    ++i;
+    if (option->text != nullptr) {
+      options->*(option->text) = value;
+    } else if (!option->take(options, value)) {
+      std::fprintf(stderr, "panel_host: %s needs %s: %s\n", arg, option->needs, value);
       return false;
     }
   }
@@ -317,14 +379,14 @@ void PrintFile(const char* what, const char* path) {
 bool MakeSession(Run* run) {
   const Options& options = run->options;
   Session& session = run->session;
-  session.options = {options.scenarioPath != nullptr ? options.scenarioPath : "(no scenario)",
-                     options.outDir,
-                     options.server,
-                     false,
-                     false,
-                     options.progressMs,
-                     nullptr,
-                     options.limits};
+  session.options = {.scenarioPath = options.scenarioPath != nullptr ? options.scenarioPath : "(no scenario)",
+                     .outDir = options.outDir,
+                     .server = options.server,
+                     .echo = false,
+                     .lateInstall = false,
+                     .progressMs = options.progressMs,
+                     .serverLog = nullptr,
+                     .limits = options.limits};
   session.layout = &run->layout;
   session.scenario = &run->scenario;
   session.trace = &run->trace;
@@ -421,7 +483,11 @@ int RunWith(Run* run, int argc, char** argv) {
 }  // namespace
 
 void PrintPanelUsage(FILE* out) {
-  std::fputs(kBenchUsage, out);
+  WriteOptionUsage(out);
+  static char keys[8192];
+  text_builder::TextBuilder keyTable(keys, sizeof keys);
+  live_strip::WriteKeyTable(&keyTable, live_strip::KeyTableFormat::Usage);
+  std::fprintf(out, "\nKeys of the live window (--window):\n%s\nScenario steps, one a line:\n", keys);
   static char steps[16384];
   text_builder::TextBuilder table(steps, sizeof steps);
   scenario_file::WriteStepTable(&table, scenario_file::TableFormat::Usage, "  ");

@@ -136,14 +136,16 @@ void DescribeAreas(sim_host::AnyGaugeHeader* gauge, char* text, size_t size) {
   if (count == 0) TextBuilder(text, size).Format("\"%s\" has no mouse area", gauge->gaugeName);
 }
 
+bool MeetsArea(sim_host::AnyGaugeHeader* gauge, int x, int y) { return sim_host::AreaAt(gauge, x, y) != nullptr; }
+
 // A click, or a click-miss, which must meet no area; a click that meets no
 // area, or a click-miss that meets one, fails the scenario as an expect does.
-void Click(Session* s, const Step& step, int index) {
-  sim_host::AnyGaugeHeader* gauge = GaugeOf(s, index);
+void Click(Session* s, const Step& step) {
+  sim_host::AnyGaugeHeader* gauge = GaugeOf(s, step);
   const scenario_file::Point& at = step.click;
   bool wantMiss = step.kind == StepKind::ClickMiss;
   const char* name = wantMiss ? "click-miss" : "click";
-  bool missed = sim_host::AreaAt(gauge, at.x, at.y) == nullptr;
+  bool missed = !MeetsArea(gauge, at.x, at.y);
   int32_t answer = sim_host::Click(gauge, at.x, at.y);
   if (s->options.echo) {
     if (missed) std::printf("%s \"%s\" (%d, %d): no mouse area there\n", name, gauge->gaugeName, at.x, at.y);
@@ -226,22 +228,22 @@ bool Cycles(Session* s, const Step& step) {
   return true;
 }
 
-bool Dump(Session* s, int index) {
-  const char* path = s->outputs.outputs[s->stepOutput[index]].path;
+bool Dump(Session* s, const Step& step) {
+  const char* path = s->outputs.outputs[step.output].path;
   if (!offset_server::Dump(path)) {
     std::fprintf(stderr, "panel_host: cannot write %s\n", path);
     return false;
   }
-  std::printf("dump %s\n", Wrote(s, s->stepOutput[index]));
+  std::printf("dump %s\n", Wrote(s, step.output));
   return true;
 }
 
 // One picture of the whole panel, or with several windows (or VC textures)
 // one per window, each a file claimed before the run (SnapshotName).
-bool Snapshot(Session* s, const Step& step, int index) {
+bool Snapshot(Session* s, const Step& step) {
   const Layout& layout = *s->layout;
   for (int w = 0; w < layout.panel->windowCount; ++w) {
-    int output = s->stepOutput[index] + w;
+    int output = step.output + w;
     const char* path = s->outputs.outputs[output].path;
     char why[400];
     if (!WritePicturePng(layout, w, kOutsidePanel, path, why, sizeof why)) {
@@ -267,27 +269,62 @@ bool Reload(Session* s, const Step& step) {
     return false;
   }
   char why[2 * MAX_PATH + 160];
-  if (ReloadModule(s, m, why, sizeof why)) std::printf("reload %s\n", s->layout->moduleNames[m]);
-  else std::fprintf(stderr, "%s:%d: reload %s: %s\n", s->options.scenarioPath, step.line, step.reload.name, why);
+  if (ReloadModule(s, m, why, sizeof why)) {
+    std::printf("reload %s\n", s->layout->moduleNames[m]);
+  } else {
+    std::fprintf(stderr, "%s:%d: reload %s: %s\n", s->options.scenarioPath, step.line, step.reload.name, why);
+    TextBuilder(s->fault, sizeof s->fault).Append(why);
+  }
+  return true;
+}
+
+Held* HeldOf(Session* s, uint32_t id) {
+  for (int i = 0; i < s->heldCount; ++i)
+    if (s->held[i].id == id) return &s->held[i];
+  return nullptr;
+}
+
+// A variable set by a step: a held one is held at its new value.
+void SetVariable(Session* s, uint32_t id, double value) {
+  sim_host::SetVariable(id, value);
+  if (Held* held = HeldOf(s, id)) held->value = value;
+}
+
+bool Hold(Session* s, const Step& step) {
+  uint32_t id = step.hold.id;
+  Held* held = HeldOf(s, id);
+  if (step.kind == StepKind::Release) {
+    if (held != nullptr) *held = s->held[--s->heldCount];
+    return true;
+  }
+  if (held != nullptr) return true;
+  if (s->heldCount == kMaxHeld) {
+    std::fprintf(stderr, "%s:%d: more than %d variables held at once\n", s->options.scenarioPath, step.line, kMaxHeld);
+    return false;
+  }
+  s->held[s->heldCount++] = {id, sim_host::Variable(id)};
   return true;
 }
 
 // One step, by its kind: a kind without its case here does not build
 // (-Werror=switch). False when the step could not be carried out.
-bool RunStep(Session* s, const Step& step, int index) {
+bool RunStep(Session* s, const Step& step) {
   switch (step.kind) {
     case StepKind::Say:
       std::printf("# %s\n", step.say.text);
       return true;
     case StepKind::Set:
-      sim_host::SetVariable(step.set.id, step.set.value);
+      SetVariable(s, step.set.id, step.set.value);
       return true;
     case StepKind::Advance:
-      sim_host::SetVariable(step.set.id, sim_host::Variable(step.set.id) + step.set.value);
+      SetVariable(s, step.set.id, sim_host::Variable(step.set.id) + step.set.value);
       return true;
+    case StepKind::Hold:
+    case StepKind::Release:
+      return Hold(s, step);
     case StepKind::Click:
     case StepKind::ClickMiss:
-      Click(s, step, index);
+      Click(s, step);
       return true;
     case StepKind::Cycles:
       return Cycles(s, step);
@@ -298,9 +335,9 @@ bool RunStep(Session* s, const Step& step, int index) {
       offset_server::Poke(step.seed.offset, step.seed.size, &step.seed.bits);
       return true;
     case StepKind::Dump:
-      return Dump(s, index);
+      return Dump(s, step);
     case StepKind::Snapshot:
-      return Snapshot(s, step, index);
+      return Snapshot(s, step);
     case StepKind::SoundEnded:
       sound_stand_in::SetPlaying(step.sound.path, false);
       return true;
@@ -315,7 +352,7 @@ bool RunStep(Session* s, const Step& step, int index) {
       AddRule(s, step);
       return true;
     case StepKind::ExpectValue: {
-      double actual = TopValue(GaugeOf(s, index));
+      double actual = TopValue(GaugeOf(s, step));
       Expectation(s, step, Near(actual, step.expectValue.value), step.expectValue.value, actual);
       return true;
     }
@@ -335,11 +372,11 @@ bool RunStep(Session* s, const Step& step, int index) {
       return true;
     }
     case StepKind::Print:
-      PrintValues(GaugeOf(s, index));
+      PrintValues(GaugeOf(s, step));
       return true;
     case StepKind::Service:
-      sim_host::SendService(GaugeOf(s, index), step.service.code);
-      std::printf("service %u to \"%s\"\n", step.service.code, GaugeOf(s, index)->gaugeName);
+      sim_host::SendService(GaugeOf(s, step), step.service.code);
+      std::printf("service %u to \"%s\"\n", step.service.code, GaugeOf(s, step)->gaugeName);
       return true;
     case StepKind::Trace:   // taken in by CheckSession
     case StepKind::Plot:    // drawn by EndSession
@@ -364,7 +401,7 @@ void WritePlots(Session* s) {
       if (series[c].count > 0) ++drawn;
     }
     if (drawn == 0) continue;  // no cycle ran
-    const char* path = s->outputs.outputs[s->stepOutput[i]].path;
+    const char* path = s->outputs.outputs[step.output].path;
     if (s->trace->sampleCount < s->cycle)
       std::fprintf(stderr, "%s:%d: the plot %s shows the first %d of %d cycles (at most %d are kept)\n",
                    s->options.scenarioPath, step.line, path, s->trace->sampleCount, s->cycle, kMaxSamples);
@@ -377,10 +414,42 @@ void WritePlots(Session* s) {
                             plot.low, plot.high, note, sizeof note)) {
       if (note[0] != '\0')
         std::fprintf(stderr, "%s:%d: warning: the plot %s: %s\n", s->options.scenarioPath, step.line, path, note);
-      Wrote(s, s->stepOutput[i]);
+      Wrote(s, step.output);
     } else
       std::fprintf(stderr, "panel_host: cannot write %s\n", path);
   }
+}
+
+// One line of the record; a step's counts against the steps a scenario
+// may hold, and past them nothing more is written (the owner says so).
+void WriteRecordLine(Session* s, const char* line, bool step);
+
+// The cycles run since the last step: the replay's clocks run as the
+// window's did, so they reach the step in the same state.
+void FlushCycles(Session* s) {
+  StepRecord* r = s->record;
+  if (r->pendingCycles == 0) return;
+  int cycles = r->pendingCycles;
+  r->pendingCycles = 0;
+  char line[32];
+  TextBuilder(line, sizeof line).Format("cycles %d", cycles);
+  WriteRecordLine(s, line, true);
+}
+
+void WriteRecordLine(Session* s, const char* line, bool step) {
+  StepRecord* r = s->record;
+  if (r->file == nullptr || r->full) return;
+  if (step && r->pendingCycles > 0) FlushCycles(s);
+  if (step && r->steps >= scenario_file::kMaxSteps) {
+    r->full = true;
+    std::printf("live: %s holds %d steps, as many as a scenario may; later actions are not recorded\n", r->path,
+                scenario_file::kMaxSteps);
+    std::fflush(stdout);
+    return;
+  }
+  std::fprintf(r->file, "%s\n", line);
+  std::fflush(r->file);
+  if (step) r->steps += 1;
 }
 
 }  // namespace
@@ -402,17 +471,62 @@ int RunSteps(Session* s) {
   for (int i = 0; i < s->scenario->stepCount; ++i) {
     const Step& step = s->scenario->steps[i];
     if (!s->installed && (scenario_file::NeedsOf(step.kind) & scenario_file::kNeedsInstalled)) Install(s);
-    if (!RunStep(s, step, i)) return 2;
+    if (!RunStep(s, step)) return 2;
     Echo(s);
   }
   if (!s->installed) Install(s);
   return 0;
 }
 
+Acted Act(Session* s, Step* step, bool record) {
+  s->fault[0] = '\0';
+  if (!PrepareStep(s, step)) return Acted::Refused;
+  if (!s->installed && (scenario_file::NeedsOf(step->kind) & scenario_file::kNeedsInstalled)) Install(s);
+  bool done = RunStep(s, *step);
+  Echo(s);
+  if (record && s->record != nullptr) {
+    char line[512];
+    TextBuilder out(line, sizeof line);
+    if (scenario_file::FormatStep(*step, &out)) WriteRecordLine(s, line, true);
+  }
+  return done ? Acted::Done : Acted::Failed;
+}
+
+void RecordCycles(Session* s, int cycles) {
+  if (s->record != nullptr) s->record->pendingCycles += cycles;
+}
+
+void RecordNote(Session* s, const char* text) {
+  if (s->record == nullptr) return;
+  char line[512];
+  TextBuilder(line, sizeof line).Format("# live: %s", text);
+  WriteRecordLine(s, line, false);
+}
+
+void CloseRecord(Session* s) {
+  StepRecord* r = s->record;
+  if (r == nullptr || r->file == nullptr) return;
+  FlushCycles(s);
+  std::fclose(r->file);
+  r->file = nullptr;
+}
+
+Step ClickStep(const Session* s, int placement, const char* name, int x, int y) {
+  Step step = {};
+  step.kind = MeetsArea(s->layout->placed[placement].gauge, x, y) ? StepKind::Click : StepKind::ClickMiss;
+  TextBuilder(step.gauge, sizeof step.gauge).Append(name);
+  step.click = {x, y};
+  step.placement = placement;
+  step.output = -1;
+  return step;
+}
+
 void Cycle(Session* s) {
   const Layout& layout = *s->layout;
   s->cycle += 1;
   module_call::SetCycle(uint32_t(s->cycle));
+  // What moved a held variable since (an on-event rule, the clocks) is undone.
+  for (int i = 0; i < s->heldCount; ++i) sim_host::SetVariable(s->held[i].id, s->held[i].value);
   if (s->clocks.running) {
     using world::kPanelClock, world::kSecondOfMinute, world::kTimeOfDay;
     world::Reading now = world::Tick(&s->clocks, {sim_host::Variable(kTimeOfDay), sim_host::Variable(kSecondOfMinute),
@@ -470,8 +584,8 @@ const char* ClaimOutput(Session* s, const char* name) {
   return s->outputs.outputs[output].path;
 }
 
-sim_host::AnyGaugeHeader* GaugeOf(const Session* s, int index) {
-  return s->layout->placed[s->stepGauge[index]].gauge;
+sim_host::AnyGaugeHeader* GaugeOf(const Session* s, const Step& step) {
+  return s->layout->placed[step.placement].gauge;
 }
 
 void DescribeFileSize(const char* path, char* text, size_t size) {

@@ -3,6 +3,10 @@
 // trace and the session, and hands them in; nothing here is global.
 #pragma once
 
+#include <windows.h>
+
+#include <cstdio>
+
 #include "host/panel_files/scenario_file.h"
 #include "host/panel_host/offset_watch.h"
 #include "host/panel_host/output_names.h"
@@ -13,6 +17,7 @@
 namespace panel_host {
 
 inline constexpr int kMaxRules = 16;
+inline constexpr int kMaxHeld = 64;  // variables held at once
 using panel_constants::kOutsidePanel;
 
 // What one run may spend, whatever its steps: the cycles of all its steps
@@ -43,16 +48,47 @@ struct Rule {
   double value;
 };
 
+// A variable a hold step keeps: set back to its value before every cycle.
+struct Held {
+  uint32_t id;
+  double value;
+};
+
+// What preparing the steps so far has taken in, for the steps after them:
+// the on-event rules and holds to make room for, the cycles, the trace
+// columns named (for a second one of a name, and the plots' columns).
+struct StepChecks {
+  int rules;
+  long long cycles;
+  const char* columns[kMaxColumns];
+  int columnCount;
+  int columnRoom;  // the trace's, the panel's lamps kept
+};
+
+// Steps written as they are acted on (live.txt), as scenario lines by the
+// step table's formatter. Cycles run between steps (the live window's
+// timer) are written as one cycles step before the next step.
+struct StepRecord {
+  FILE* file;         // null: nothing is written
+  char path[MAX_PATH];
+  int steps;          // the steps the file holds, those before the recording included
+  int pendingCycles;
+  bool full;          // scenario_file::kMaxSteps reached: later steps are not written
+};
+
 struct Session {
   SessionOptions options;
   Layout* layout;
-  const scenario_file::Scenario* scenario;
+  scenario_file::Scenario* scenario;  // its steps prepared in place (placement, output)
   Trace* trace;          // null: no trace
   OffsetWatch* offsets;  // null: no server
-  int stepGauge[scenario_file::kMaxSteps];   // the placement a step names
-  int stepOutput[scenario_file::kMaxSteps];  // its first output (a snapshot: one per picture)
+  StepChecks checks;
   Rule rules[kMaxRules];
   int ruleCount;
+  Held held[kMaxHeld];
+  int heldCount;
+  StepRecord* record;  // null: steps are not recorded
+  char fault[2 * MAX_PATH + 160];  // what went wrong in the step Act ran, though it ran (a reload); "" else
   bool installed;
   int cycle;
   unsigned long long progressAt;  // the tick of the last progress line
@@ -66,12 +102,35 @@ struct Session {
   void* readHookContext;
 };
 
-// Before anything runs: every gauge a step names is on the panel, every
-// step has what it needs, every plotted column is traced, every file a step
-// writes is claimed, the cycles fit the run's limit. Adds the trace's
-// columns. False with the scenario's line and the fault. A gauge that names
-// a bitmap it cannot draw is a warning, once.
+// Before anything runs, in one pass that prepares each step (PrepareStep):
+// every gauge a step names is on the panel, every step has what it needs,
+// every file a step writes is claimed, the cycles fit the run's limit; then
+// every plotted column is traced. Adds the trace's columns. False with the
+// scenario's line and the fault. A gauge that names a bitmap it cannot draw
+// is a warning, once.
 bool CheckSession(Session* session);
+// One step made ready to run: its gauge's placement found, its outputs
+// claimed, what it needs there; false with its line and the fault.
+bool PrepareStep(Session* session, scenario_file::Step* step);
+
+// One step acted on as it comes (the live window's): prepared, run, and
+// when asked and the session has a record, written to it.
+enum class Acted {
+  Done,     // carried out (a click may have met no area: judged as its kind says)
+  Refused,  // could not be prepared: nothing done, nothing recorded
+  Failed,   // prepared but could not be carried out (a file not written)
+};
+Acted Act(Session* session, scenario_file::Step* step, bool record);
+// The record: cycles run outside a step, written as one before the next;
+// a comment line ("# live: TEXT"); the pending cycles written and the file
+// closed.
+void RecordCycles(Session* session, int cycles);
+void RecordNote(Session* session, const char* text);
+void CloseRecord(Session* session);
+// The step of a left click at gauge pixel (x, y) of placement, named name,
+// judged as the click step judges it: click, or click-miss where it meets
+// no mouse area (so that its replay holds).
+scenario_file::Step ClickStep(const Session* session, int placement, const char* name, int x, int y);
 // One service table for every module, the watcher, each module's init and,
 // unless late, every placed gauge installed (a row "install").
 void StartSession(Session* session);
@@ -91,8 +150,8 @@ int WriteCount(Session* session);
 // progress did, and the trace closed, so that everything so far is on disk.
 void WriteTraceSoFar(Session* session);
 
-// The gauge that step index acts on, as CheckSession found it.
-sim_host::AnyGaugeHeader* GaugeOf(const Session* session, int index);
+// The gauge a step acts on, as PrepareStep found it.
+sim_host::AnyGaugeHeader* GaugeOf(const Session* session, const scenario_file::Step& step);
 
 // A file's size in words ("33.1 MB"); "missing" when there is none.
 void DescribeFileSize(const char* path, char* text, size_t size);

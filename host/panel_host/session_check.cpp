@@ -31,89 +31,21 @@ __attribute__((format(printf, 3, 4))) bool Refuse(const Session* s, const Step& 
 }
 
 // The gauge a step names is on the panel, once, and more than an outline.
-bool FindGauge(Session* s, const Step& step, int index) {
-  switch (FindPlacement(*s->layout, step.gauge, &s->stepGauge[index])) {
+bool FindGauge(Session* s, Step* step) {
+  switch (FindPlacement(*s->layout, step->gauge, &step->placement)) {
     case Found::Placement:
       return true;
     case Found::Ambiguous:
-      return Refuse(s, step, "\"%s\" is on the panel more than once: say Module!Gauge", step.gauge);
+      return Refuse(s, *step, "\"%s\" is on the panel more than once: say Module!Gauge", step->gauge);
     case Found::OutlineOnly:
-      return Refuse(s, step, "\"%s\" is only an outline on the panel: its module or gauge is missing", step.gauge);
+      return Refuse(s, *step, "\"%s\" is only an outline on the panel: its module or gauge is missing", step->gauge);
     case Found::Closed:
-      return Refuse(s, step, "\"%s\" is only in a window that starts closed (visible=0): open it with a window line",
-                    step.gauge);
+      return Refuse(s, *step, "\"%s\" is only in a window that starts closed (visible=0): open it with a window line",
+                    step->gauge);
     case Found::Absent:
       break;
   }
-  return Refuse(s, step, "no gauge \"%s\" on the panel", step.gauge);
-}
-
-// Each step has what it needs: its gauge, the server, room for its rule, a
-// column name of its own.
-bool CheckNeeds(Session* s) {
-  const scenario_file::Scenario& scenario = *s->scenario;
-  int rules = 0;
-  for (int i = 0; i < scenario.stepCount; ++i) {
-    const Step& step = scenario.steps[i];
-    unsigned needs = scenario_file::NeedsOf(step.kind);
-    s->stepGauge[i] = -1;
-    if ((needs & scenario_file::kNeedsGauge) && !FindGauge(s, step, i)) return false;
-    if ((needs & scenario_file::kNeedsServer) && !s->options.server)
-      return Refuse(s, step, "this step needs the offset server (--server)");
-    bool rule = step.kind == StepKind::OnEventToggle || step.kind == StepKind::OnEventSet;
-    if (rule && ++rules > kMaxRules) return Refuse(s, step, "more than %d on-event rules", kMaxRules);
-    if (step.kind != StepKind::Trace) continue;
-    for (int j = 0; j < i; ++j)
-      if (scenario.steps[j].kind == StepKind::Trace && std::strcmp(scenario.steps[j].trace.name, step.trace.name) == 0)
-        return Refuse(s, step, "the trace column \"%s\" is named twice", step.trace.name);
-  }
-  return true;
-}
-
-// The scenario's columns, then one per lamp on the panel (by its records).
-// The lamps' room is kept, so a trace line past the rest is refused.
-bool AddColumns(Session* s) {
-  if (s->trace == nullptr) return true;
-  const Layout& layout = *s->layout;
-  int lamps = 0;
-  for (int i = 0; i < layout.panel->placementCount; ++i)
-    if (layout.placed[i].first && IsLamp(layout.placed[i].gauge)) ++lamps;
-  int room = kMaxColumns - (lamps < kMaxColumns ? lamps : kMaxColumns);
-  const scenario_file::Scenario& scenario = *s->scenario;
-  for (int i = 0, columns = 0; i < scenario.stepCount; ++i) {
-    const Step& step = scenario.steps[i];
-    if (step.kind != StepKind::Trace) continue;
-    if (++columns > room)
-      return Refuse(s, step, "more trace columns than the trace has room for (at most %d columns, %d of them the "
-                    "panel's lamps)", kMaxColumns, kMaxColumns - room);
-    AddColumn(s->trace, step.trace.name, GaugeOf(s, i), true);
-  }
-  int dropped = 0;
-  for (int i = 0; i < layout.panel->placementCount; ++i)
-    if (layout.placed[i].first && IsLamp(layout.placed[i].gauge) &&
-        !AddColumn(s->trace, layout.panel->placements[i].gauge, layout.placed[i].gauge, false))
-      ++dropped;
-  if (dropped > 0)
-    std::fprintf(stderr, "%s: warning: the panel has %d lamps; the trace has room for %d of them\n", layout.panelPath,
-                 lamps, lamps - dropped);
-  return true;
-}
-
-// Every plotted column is a trace line's.
-bool CheckPlots(const Session* s) {
-  const scenario_file::Scenario& scenario = *s->scenario;
-  for (int i = 0; i < scenario.stepCount; ++i) {
-    const Step& step = scenario.steps[i];
-    if (step.kind != StepKind::Plot) continue;
-    for (int c = 0; c < step.plot.columnCount; ++c) {
-      bool traced = false;
-      for (int j = 0; j < scenario.stepCount; ++j)
-        traced |= scenario.steps[j].kind == StepKind::Trace &&
-                  std::strcmp(scenario.steps[j].trace.name, step.plot.columns[c]) == 0;
-      if (!traced) return Refuse(s, step, "no trace line names the column \"%s\"", step.plot.columns[c]);
-    }
-  }
-  return true;
+  return Refuse(s, *step, "no gauge \"%s\" on the panel", step->gauge);
 }
 
 bool Claim(Session* s, const Step& step, const char* name) {
@@ -125,45 +57,77 @@ bool Claim(Session* s, const Step& step, const char* name) {
 // Every file a step writes, by the one rule for outputs: a dump's file, a
 // plot's picture, and a snapshot's, one per window or VC texture
 // (NAME_Window01.png, NAME_VC01.png) when the panel has several.
-bool ClaimOutputs(Session* s) {
-  const scenario_file::Scenario& scenario = *s->scenario;
+bool ClaimOutputs(Session* s, Step* step) {
   const Layout& layout = *s->layout;
-  for (int i = 0; i < scenario.stepCount; ++i) {
-    const Step& step = scenario.steps[i];
-    s->stepOutput[i] = s->outputs.count;
-    char name[output_names::kMaxPath];
-    if (step.kind == StepKind::Dump && !Claim(s, step, step.dump.name)) return false;
-    if (step.kind == StepKind::Plot) {
-      TextBuilder(name, sizeof name).Format("%s.png", step.plot.file);
-      if (!Claim(s, step, name)) return false;
-    }
-    if (step.kind != StepKind::Snapshot) continue;
-    int pictures = layout.panel->windowCount;
-    for (int w = 0; w < pictures; ++w) {
-      char picture[64];
-      if (pictures > 1) PictureName(layout, w, picture, sizeof picture);
-      TextBuilder out(name, sizeof name);
-      if (pictures == 1) out.Format("%s.png", step.snapshot.name);
-      else out.Format("%s_%s.png", step.snapshot.name, picture);
-      if (!Claim(s, step, name)) return false;
-    }
+  step->output = s->outputs.count;
+  char name[output_names::kMaxPath];
+  if (step->kind == StepKind::Dump) return Claim(s, *step, step->dump.name);
+  if (step->kind == StepKind::Plot) {
+    TextBuilder(name, sizeof name).Format("%s.png", step->plot.file);
+    return Claim(s, *step, name);
+  }
+  if (step->kind != StepKind::Snapshot) return true;
+  int pictures = layout.panel->windowCount;
+  for (int w = 0; w < pictures; ++w) {
+    char picture[64];
+    if (pictures > 1) PictureName(layout, w, picture, sizeof picture);
+    TextBuilder out(name, sizeof name);
+    if (pictures == 1) out.Format("%s.png", step->snapshot.name);
+    else out.Format("%s_%s.png", step->snapshot.name, picture);
+    if (!Claim(s, *step, name)) return false;
   }
   return true;
 }
 
-// The cycles of all the steps, known before the run: within its limit.
-bool CheckCycles(const Session* s) {
+// A trace line's column: a name of its own, room for it (the lamps' kept).
+bool TakeColumn(Session* s, const Step& step) {
+  StepChecks& c = s->checks;
+  for (int i = 0; i < c.columnCount; ++i)
+    if (std::strcmp(c.columns[i], step.trace.name) == 0)
+      return Refuse(s, step, "the trace column \"%s\" is named twice", step.trace.name);
+  if (c.columnCount >= c.columnRoom)
+    return Refuse(s, step, "more trace columns than the trace has room for (at most %d columns, %d of them the "
+                  "panel's lamps)", kMaxColumns, kMaxColumns - c.columnRoom);
+  c.columns[c.columnCount++] = step.trace.name;
+  if (s->trace != nullptr) AddColumn(s->trace, step.trace.name, GaugeOf(s, step), true);
+  return true;
+}
+
+// The lamps on the panel (by their records), whose trace columns follow
+// the scenario's.
+int LampCount(const Layout& layout) {
+  int lamps = 0;
+  for (int i = 0; i < layout.panel->placementCount; ++i)
+    if (layout.placed[i].first && IsLamp(layout.placed[i].gauge)) ++lamps;
+  return lamps;
+}
+
+void AddLampColumns(Session* s) {
+  if (s->trace == nullptr) return;
+  const Layout& layout = *s->layout;
+  int dropped = 0;
+  for (int i = 0; i < layout.panel->placementCount; ++i)
+    if (layout.placed[i].first && IsLamp(layout.placed[i].gauge) &&
+        !AddColumn(s->trace, layout.panel->placements[i].gauge, layout.placed[i].gauge, false))
+      ++dropped;
+  int lamps = LampCount(layout);
+  if (dropped > 0)
+    std::fprintf(stderr, "%s: warning: the panel has %d lamps; the trace has room for %d of them\n", layout.panelPath,
+                 lamps, lamps - dropped);
+}
+
+// Every plotted column is a trace line's, wherever that line stands.
+bool PlotsTraced(Session* s) {
+  const StepChecks& c = s->checks;
   const scenario_file::Scenario& scenario = *s->scenario;
-  long long total = 0;
   for (int i = 0; i < scenario.stepCount; ++i) {
     const Step& step = scenario.steps[i];
-    if (step.kind != StepKind::Cycles) continue;
-    total += step.cycles.count;
-    if (total <= s->options.limits.cycles) continue;
-    return Refuse(s, step,
-                  "the steps' cycles come to %lld by this line, more than the run's limit of %lld cycles "
-                  "(--max-cycles N raises it)",
-                  total, s->options.limits.cycles);
+    if (step.kind != StepKind::Plot) continue;
+    for (int p = 0; p < step.plot.columnCount; ++p) {
+      bool traced = false;
+      for (int t = 0; t < c.columnCount; ++t) traced |= std::strcmp(c.columns[t], step.plot.columns[p]) == 0;
+      if (!traced) return Refuse(s, step, "no trace line names the column \"%s\"", step.plot.columns[p]);
+    }
   }
   return true;
 }
@@ -191,11 +155,41 @@ void WarnOfBadBitmaps(const Layout& layout) {
 
 }  // namespace
 
+bool PrepareStep(Session* s, Step* step) {
+  unsigned needs = scenario_file::NeedsOf(step->kind);
+  step->output = -1;
+  // A placement given with the step (the live window's click, on the gauge
+  // under the pointer even where its name is the panel's twice) stands.
+  bool placed = step->placement >= 0 && step->placement < s->layout->panel->placementCount &&
+                s->layout->placed[step->placement].gauge != nullptr;
+  if ((needs & scenario_file::kNeedsGauge) && !placed && !FindGauge(s, step)) return false;
+  if ((needs & scenario_file::kNeedsServer) && !s->options.server)
+    return Refuse(s, *step, "this step needs the offset server (--server)");
+  StepChecks& c = s->checks;
+  bool rule = step->kind == StepKind::OnEventToggle || step->kind == StepKind::OnEventSet;
+  if (rule && c.rules + 1 > kMaxRules) return Refuse(s, *step, "more than %d on-event rules", kMaxRules);
+  if (step->kind == StepKind::Cycles && c.cycles + step->cycles.count > s->options.limits.cycles)
+    return Refuse(s, *step,
+                  "the steps' cycles come to %lld by this line, more than the run's limit of %lld cycles "
+                  "(--max-cycles N raises it)",
+                  c.cycles + step->cycles.count, s->options.limits.cycles);
+  if (step->kind == StepKind::Trace && !TakeColumn(s, *step)) return false;
+  if (!ClaimOutputs(s, step)) return false;
+  if (rule) c.rules += 1;
+  if (step->kind == StepKind::Cycles) c.cycles += step->cycles.count;
+  return true;
+}
+
 bool CheckSession(Session* s) {
   if (s->outputs.folder == nullptr) s->outputs.folder = s->options.outDir;
-  if (!CheckNeeds(s) || !AddColumns(s)) return false;
+  s->checks = {};
+  int lamps = LampCount(*s->layout);
+  s->checks.columnRoom = kMaxColumns - (lamps < kMaxColumns ? lamps : kMaxColumns);
+  for (int i = 0; i < s->scenario->stepCount; ++i)
+    if (!PrepareStep(s, &s->scenario->steps[i])) return false;
+  AddLampColumns(s);
   WarnOfBadBitmaps(*s->layout);
-  return CheckPlots(s) && ClaimOutputs(s) && CheckCycles(s);
+  return PlotsTraced(s);
 }
 
 }  // namespace panel_host

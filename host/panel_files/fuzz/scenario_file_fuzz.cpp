@@ -1,7 +1,8 @@
 // The scenario parser on any text, and on any words as command-line steps:
 // it returns, reads nothing past its input, writes nothing past a step, and
 // every step it accepts is one the step table knows, with its text fields
-// terminated. The first byte picks the way in (even: a file, odd: words
+// terminated; each accepted step written as a line (FormatStep) reads back
+// to a step that is written the same. The first byte picks the way in (even: a file, odd: words
 // split at NUL bytes).
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 namespace {
 
-scenario_file::Scenario scenario;  // large: not on the stack
+scenario_file::Scenario scenario, again;  // large: not on the stack
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -25,7 +26,7 @@ void CheckSteps() {
   Check(scenario.stepCount >= 0 && scenario.stepCount <= scenario_file::kMaxSteps);
   for (int i = 0; i < scenario.stepCount; ++i) {
     const scenario_file::Step& step = scenario.steps[i];
-    Check(int(step.kind) >= 0 && step.kind <= scenario_file::StepKind::Reload);
+    Check(int(step.kind) >= 0 && step.kind <= scenario_file::StepKind::Release);
     Check(Terminated(step.gauge, sizeof step.gauge));
     if (step.kind == scenario_file::StepKind::Plot) {
       Check(step.plot.columnCount >= 1 && step.plot.columnCount <= scenario_file::kMaxPlotColumns);
@@ -33,6 +34,13 @@ void CheckSteps() {
     }
     if (step.kind == scenario_file::StepKind::Cycles)
       Check(step.cycles.count >= 1 && step.cycles.count <= scenario_file::kMaxCycles);
+    char line[1024], back[1024];
+    text_builder::TextBuilder written(line, sizeof line);
+    Check(scenario_file::FormatStep(step, &written));
+    scenario_file::Error error;
+    Check(scenario_file::Parse(line, &again, &error) && again.stepCount == 1 && again.steps[0].kind == step.kind);
+    text_builder::TextBuilder rewritten(back, sizeof back);
+    Check(scenario_file::FormatStep(again.steps[0], &rewritten) && std::strcmp(line, back) == 0);
   }
 }
 

@@ -312,6 +312,98 @@ TEST(ScenarioFile, RefusesTooManyStepsAndLongLines) {
   EXPECT_STREQ(error.message, "name longer than 127 characters");
 }
 
+// The formatter is the reader's inverse: each row's line read and written
+// again is the same line, and a line written from what was read in another
+// spelling reads back to the very same values.
+TEST(ScenarioFile, WritesEveryRowOfTheTableAsItReadsIt) {
+  const char* lines[] = {
+      "say dark panel, then power",
+      "set 557 79205.994",
+      "set 769 1",
+      "advance 604 -2.5",
+      "click ZK8_N1_APU!GeneratorSwitch 0 5",
+      "click-miss Clock 100 -3",
+      "cycles 375",
+      "clock run",
+      "clock hold",
+      "seed 0x0B7C 4 8388608",
+      "seed 0x0B80 4 -1",
+      "seed 0x282C 8 10.5",
+      "seed 0x2000 4 0.25",
+      "seed 0x2008 8 -9223372036854775808",
+      "seed 0x0010 1 255",
+      "seed 0x2000 4 1.0",
+      "dump offsets.txt",
+      "snapshot at_100",
+      "sound-ended SOUND\\ZK8_N1\\VSU_Strt.wav",
+      "load-result Sound\\qdx1.wav 0",
+      "play-result Sound\\qdx1.wav -2",
+      "on-event 66241 toggle 364",
+      "on-event 65927 set 400 0.1",
+      "expect value RI 100",
+      "expect offset 0x2870 double 28",
+      "expect offset 0x0B74 u32 4194304",
+      "expect variable 364 1",
+      "expect writes 0",
+      "print Clock",
+      "service Clock 4",
+      "trace rpm ZK8_N1_APU!RI",
+      "plot apu_rpm 0 110 rpm n2",
+      "window Window01",
+      "reload Karvo_Clock",
+      "hold 557",
+      "release 557",
+  };
+  std::vector<bool> rows(size_t(scenario_file::StepRowCount()), false);
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    scenario_file::Error error;
+    ASSERT_TRUE(scenario_file::Parse(line, &scenario, &error)) << error.message;
+    ASSERT_EQ(scenario.stepCount, 1);
+    char written[512];
+    text_builder::TextBuilder out(written, sizeof written);
+    ASSERT_TRUE(scenario_file::FormatStep(scenario.steps[0], &out));
+    EXPECT_STREQ(written, line);
+    int row = scenario_file::StepRow(scenario.steps[0]);
+    ASSERT_GE(row, 0);
+    rows[size_t(row)] = true;
+  }
+  for (size_t row = 0; row < rows.size(); ++row) EXPECT_TRUE(rows[row]) << "row " << row << " has no line here";
+
+  // Other spellings: written in the table's own, read back the same.
+  struct Case {
+    const char* line;
+    const char* written;
+  } cases[] = {
+      {"advance 0x25C -2.5", "advance 604 -2.5"},
+      {"seed 0x0B7C 4 0x800000", "seed 0x0B7C 4 8388608"},
+      {"seed 0x282C 8 1.0e300", "seed 0x282C 8 1.0e+300"},
+      {"seed 0x282C 8 -0.0", "seed 0x282C 8 -0.0"},
+      {"expect offset 10 float 1e-3", "expect offset 0x000A float 0.001"},
+      {"service Clock 0x10", "service Clock 16"},
+      {"say   spaced   words  ", "say spaced   words"},
+      {"set 1 0.1", "set 1 0.1"},
+      {"set 1 1e-320", "set 1 9.99988867182683e-321"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    scenario_file::Error error;
+    ASSERT_TRUE(scenario_file::Parse(c.line, &scenario, &error)) << error.message;
+    scenario_file::Step first = scenario.steps[0];
+    char written[512];
+    text_builder::TextBuilder out(written, sizeof written);
+    ASSERT_TRUE(scenario_file::FormatStep(first, &out));
+    EXPECT_STREQ(written, c.written);
+    ASSERT_TRUE(scenario_file::Parse(written, &scenario, &error)) << error.message;
+    const scenario_file::Step& again = scenario.steps[0];
+    EXPECT_EQ(again.kind, first.kind);
+    EXPECT_EQ(again.set.id, first.set.id);
+    EXPECT_EQ(std::memcmp(&again.set.value, &first.set.value, sizeof first.set.value), 0);
+    EXPECT_EQ(std::memcmp(&again.seed, &first.seed, sizeof first.seed), 0);
+    EXPECT_EQ(std::memcmp(&again.expectOffset, &first.expectOffset, sizeof first.expectOffset), 0);
+  }
+}
+
 TEST(ScenarioFile, SplitsGaugeNames) {
   struct Case {
     const char* text;

@@ -41,11 +41,6 @@ struct Event {
   int count;
 };
 
-struct Held {
-  uint32_t id;
-  double value;
-};
-
 struct Live {
   Session* session;
   panel_file::Panel* panel;  // the run's, which edit mode moves
@@ -54,15 +49,9 @@ struct Live {
   uint32_t ids[kMaxVariables];  // in the order first read
   int idCount;
   bool pinnedTime, pinnedSeconds;  // set by the scenario: the clock goes on from there
-  FILE* record;  // live.txt
-  char recordPath[MAX_PATH];
-  int recordedSteps;
-  bool recordFull;
-  int pendingCycles;
+  StepRecord record;  // live.txt, written by the session as it acts
   Event events[kMaxEvents];  // oldest first
   int eventCount;
-  Held held[kMaxVariables];
-  int heldCount;
   Editor editor;
   OffsetPane offsets;
   sim_host::LogCursor keyEvents, soundCalls;  // what the strip has shown
@@ -80,37 +69,15 @@ void NoteRead(void* context, uint32_t id, double) {
 
 // --- live.txt -----------------------------------------------------------------
 
-void Record(Live* live, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Record(Live* live, const char* format, ...) {
-  if (live->record == nullptr || live->recordFull) return;
-  if (live->recordedSteps >= scenario_file::kMaxSteps) {
-    live->recordFull = true;
-    std::printf("live: %s holds %d steps, as many as a scenario may; later actions are not recorded\n",
-                live->recordPath, scenario_file::kMaxSteps);
-    return;
-  }
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(live->record, format, args);
-  va_end(args);
-  std::fputc('\n', live->record);
-  std::fflush(live->record);
-  live->recordedSteps += 1;
-}
-
-// The cycles since the last action: the replay's clocks run as the
-// window's did (the "clock run" at the hand-over), so they reach the
-// action in the same state.
-void RecordBeforeAction(Live* live) {
-  if (live->pendingCycles > 0) Record(live, "cycles %d", live->pendingCycles);
-  live->pendingCycles = 0;
-}
+using scenario_file::Step;
+using scenario_file::StepKind;
 
 void OpenRecord(Live* live, const char* scenarioPath) {
-  std::snprintf(live->recordPath, sizeof live->recordPath, "%s\\live.txt", live->session->options.outDir);
-  live->record = std::fopen(live->recordPath, "wb");
-  if (live->record == nullptr) {
-    std::printf("live: cannot write %s; what is done in the window is not recorded\n", live->recordPath);
+  StepRecord& r = live->record;
+  std::snprintf(r.path, sizeof r.path, "%s\\live.txt", live->session->options.outDir);
+  r.file = std::fopen(r.path, "wb");
+  if (r.file == nullptr) {
+    std::printf("live: cannot write %s; what is done in the window is not recorded\n", r.path);
     return;
   }
   if (scenarioPath != nullptr) {
@@ -119,21 +86,45 @@ void OpenRecord(Live* live, const char* scenarioPath) {
     size_t n = 0;
     bool newline = true;
     while (in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-      std::fwrite(buffer, 1, n, live->record);
+      std::fwrite(buffer, 1, n, r.file);
       newline = buffer[n - 1] == '\n';
     }
     if (in != nullptr) std::fclose(in);
-    if (!newline) std::fputc('\n', live->record);
+    if (!newline) std::fputc('\n', r.file);
   }
-  std::fprintf(live->record, "# live: what was done in the window\n");
-  live->recordedSteps = live->session->scenario->stepCount;
+  std::fprintf(r.file, "# live: what was done in the window\n");
+  r.steps = live->session->scenario->stepCount;
+  live->session->record = &r;
 }
 
-void CloseRecord(Live* live) {
-  if (live->record == nullptr) return;
-  if (live->pendingCycles > 0) Record(live, "cycles %d", live->pendingCycles);
-  std::fclose(live->record);
-  std::printf("live: what was done in the window, as a scenario: %s\n", live->recordPath);
+void CloseLiveRecord(Live* live) {
+  if (live->record.file == nullptr) return;
+  CloseRecord(live->session);
+  live->session->record = nullptr;
+  std::printf("live: what was done in the window, as a scenario: %s\n", live->record.path);
+}
+
+Step MakeStep(StepKind kind) {
+  Step step = {};
+  step.kind = kind;
+  step.placement = step.output = -1;
+  return step;
+}
+
+void TakeEvents(Live* live);
+
+// What the user did, as a step: acted on by the session (checked, run,
+// written to live.txt), and its line in the output ("live: set 769 1").
+Acted Do(Live* live, Step* step, const char* more = "") {
+  Acted acted = Act(live->session, step, true);
+  char line[512];
+  text_builder::TextBuilder out(line, sizeof line);
+  scenario_file::FormatStep(*step, &out);
+  if (acted == Acted::Refused) std::printf("live: %s: refused (see the message above)\n", line);
+  else std::printf("live: %s%s\n", line, more);
+  std::fflush(stdout);
+  TakeEvents(live);
+  return acted;
 }
 
 // --- the strip's events -------------------------------------------------------
@@ -185,23 +176,10 @@ void TakeEvents(Live* live) {
 
 // --- the window's hooks -------------------------------------------------------
 
-// A held variable that something moved (an on-event rule, the scenario's
-// world) is set back before the cycle, as a step the replay repeats.
-void KeepHeld(Live* live) {
-  for (int i = 0; i < live->heldCount; ++i) {
-    const Held& h = live->held[i];
-    if (sim_host::Variable(h.id) == h.value) continue;
-    RecordBeforeAction(live);
-    Record(live, "set %u %.17g", h.id, h.value);
-    sim_host::SetVariable(h.id, h.value);
-  }
-}
-
 void LiveCycle(void* context) {
   auto* live = static_cast<Live*>(context);
-  KeepHeld(live);
   Cycle(live->session);
-  live->pendingCycles += 1;
+  RecordCycles(live->session, 1);
   TakeEvents(live);
   TakeExchange(&live->offsets, live->session->cycle);
   if (live->paused) {
@@ -231,12 +209,8 @@ void LiveClick(void* context, int x, int y) {
   if (i < 0) return;
   char name[2 * panel_file::kNameSize];
   PlacementName(layout, i, name, sizeof name);
-  RecordBeforeAction(live);
-  Record(live, "click %s %d %d", name, gx, gy);
-  int32_t answer = sim_host::Click(layout.placed[i].gauge, gx, gy);
-  std::printf("live: click %s %d %d%s\n", name, gx, gy, answer == -1 ? " (no mouse area there)" : "");
-  std::fflush(stdout);
-  TakeEvents(live);
+  Step step = ClickStep(live->session, i, name, gx, gy);
+  Do(live, &step, step.kind == StepKind::ClickMiss ? " (no mouse area there)" : "");
 }
 
 int VariableCount(void* context) { return static_cast<Live*>(context)->idCount; }
@@ -246,42 +220,28 @@ void VariableAt(void* context, int index, live_strip::VariableRow* row) {
   uint32_t id = live.ids[index];
   const variable_names::Variable* known = variable_names::FindVariable(id);
   bool held = false;
-  for (int i = 0; i < live.heldCount; ++i) held |= live.held[i].id == id;
+  for (int i = 0; i < live.session->heldCount; ++i) held |= live.session->held[i].id == id;
   *row = {id, sim_host::Variable(id), known != nullptr ? known->name : "", known != nullptr ? known->unit : "",
           known != nullptr && known->kind == variable_names::Kind::Flag, held};
 }
 
 void SetVariable(void* context, uint32_t id, double value) {
   auto* live = static_cast<Live*>(context);
-  RecordBeforeAction(live);
-  Record(live, "set %u %.17g", id, value);
-  sim_host::SetVariable(id, value);
-  for (int i = 0; i < live->heldCount; ++i)
-    if (live->held[i].id == id) live->held[i].value = value;  // held at the new value
-  std::printf("live: set %u %.17g\n", id, value);
-  std::fflush(stdout);
+  Step step = MakeStep(StepKind::Set);
+  step.set = {id, value};
+  Do(live, &step);
 }
 
 // Held: kept at its value before every cycle (the clock leaves it);
-// released: left to whatever moves it.
+// released: left to whatever moves it. One step each.
 void HoldVariable(void* context, uint32_t id, bool hold) {
   auto* live = static_cast<Live*>(context);
-  int at = -1;
-  for (int i = 0; i < live->heldCount; ++i)
-    if (live->held[i].id == id) at = i;
-  if (hold && at < 0 && live->heldCount < kMaxVariables) {
-    NoteRead(live, id, 0);
-    live->held[live->heldCount++] = {id, sim_host::Variable(id)};
-    if (id == kTimeOfDay || id == kClockSeconds) {
-      // Where the clock stands now, so that the replay holds the same.
-      RecordBeforeAction(live);
-      Record(live, "set %u %.17g", id, sim_host::Variable(id));
-    }
-  } else if (!hold && at >= 0) {
-    live->held[at] = live->held[--live->heldCount];
-  }
-  std::printf("live: %s %u at %.17g\n", hold ? "hold" : "release", id, sim_host::Variable(id));
-  std::fflush(stdout);
+  if (hold) NoteRead(live, id, 0);
+  Step step = MakeStep(hold ? StepKind::Hold : StepKind::Release);
+  step.hold.id = id;
+  char at[48];
+  std::snprintf(at, sizeof at, " at %.17g", sim_host::Variable(id));
+  Do(live, &step, at);
 }
 
 int EventCount(void* context) { return static_cast<Live*>(context)->eventCount; }
@@ -353,28 +313,24 @@ void Overlay(void* context, raster::Surface* canvas) {
   if (live.editing) DrawSelection(live.editor, canvas);
 }
 
+// The panel's pictures as a snapshot step writes them (one per window on
+// a panel of several, so that the replay names the same files); the
+// status names the window shown.
 bool Snapshot(void* context, char* text, int size) {
   auto* live = static_cast<Live*>(context);
   Session* s = live->session;
-  char name[32], file[40];
-  std::snprintf(name, sizeof name, "live_%d", ++live->snapshots);
-  std::snprintf(file, sizeof file, "%s.png", name);
-  const char* path = ClaimOutput(s, file);
-  if (path == nullptr) {
-    std::snprintf(text, size_t(size), "cannot write %s", file);
+  Step step = MakeStep(StepKind::Snapshot);
+  std::snprintf(step.snapshot.name, sizeof step.snapshot.name, "live_%d", ++live->snapshots);
+  Acted acted = Do(live, &step);
+  if (acted == Acted::Refused) {
+    std::snprintf(text, size_t(size), "cannot write %s: see the output", step.snapshot.name);
     return false;
   }
-  char why[400];
-  if (!WritePicturePng(*s->layout, live->picture, kOutsidePanel, path, why, sizeof why)) {
-    std::snprintf(text, size_t(size), "%s", why);
-    std::printf("live: snapshot failed: %s\n", why);
+  if (acted == Acted::Failed) {
+    std::snprintf(text, size_t(size), "snapshot failed: see the output");
     return false;
   }
-  RecordBeforeAction(live);
-  Record(live, "snapshot %s", name);
-  std::snprintf(text, size_t(size), "%s", path);
-  std::printf("live: snapshot %s\n", path);
-  std::fflush(stdout);
+  std::snprintf(text, size_t(size), "%s", s->outputs.outputs[step.output + live->picture].path);
   return true;
 }
 
@@ -400,11 +356,9 @@ void SetTank(void* context, int index, double percent) {
   uint32_t offset = TankOffset(live->offsets, index);
   if (offset == 0) return;
   uint32_t level = TankLevel(percent);
-  RecordBeforeAction(live);
-  Record(live, "seed 0x%04X 4 %u", offset, level);
-  offset_server::Poke(offset, 4, &level);
-  std::printf("live: seed 0x%04X 4 %u\n", offset, level);
-  std::fflush(stdout);
+  Step step = MakeStep(StepKind::Seed);
+  step.seed = {offset, 4, double(level), level};
+  Do(live, &step);
 }
 
 // --- edit mode and reloads ----------------------------------------------------
@@ -425,13 +379,8 @@ void EditDragHook(void* context, int x, int y, bool freeAspect) {
 void EditReleaseHook(void* context) {
   auto* live = static_cast<Live*>(context);
   char status[160];
-  if (EditRelease(&live->editor, status, sizeof status)) {
-    // Not a step: a move changes nothing the trace shows. A note for the reader.
-    if (live->record != nullptr && !live->recordFull) {
-      std::fprintf(live->record, "# live: %s\n", status);
-      std::fflush(live->record);
-    }
-  }
+  // Not a step: a move changes nothing the trace shows. A note for the reader.
+  if (EditRelease(&live->editor, status, sizeof status)) RecordNote(live->session, status);
 }
 
 // R: the picked gauge's module, or with none picked every module.
@@ -449,20 +398,24 @@ void Reload(Live* live, char* status, size_t size) {
   text_builder::TextBuilder out(status, size);
   for (int m = 0; m < layout.moduleCount; ++m) {
     if (only >= 0 && m != only) continue;
-    RecordBeforeAction(live);
-    Record(live, "reload %s", layout.moduleNames[m]);
-    char why[2 * MAX_PATH + 160];
-    bool ok = ReloadModule(s, m, why, sizeof why);
-    if (ok) {
-      std::printf("live: reload %s in cycle %d\n", layout.moduleNames[m], s->cycle);
+    Step step = MakeStep(StepKind::Reload);
+    text_builder::TextBuilder(step.reload.name, sizeof step.reload.name).Append(layout.moduleNames[m]);
+    char cycle[32];
+    std::snprintf(cycle, sizeof cycle, " in cycle %d", s->cycle);
+    Acted acted = Do(live, &step, cycle);
+    if (acted == Acted::Done && s->fault[0] == '\0') {
       out.Format("%sreloaded %s", m == only || m == 0 ? "" : ", ", layout.moduleNames[m]);
-    } else {
-      std::printf("live: reload %s in cycle %d: %s: its gauges are outlines\n", layout.moduleNames[m], s->cycle, why);
-      out.Format("%s%s does not load: see the output", m == only || m == 0 ? "" : ", ", layout.moduleNames[m]);
+      continue;
     }
+    // Recorded as what it was: a reload that did not load.
+    char note[sizeof s->fault + 64];
+    text_builder::TextBuilder(note, sizeof note).Format("reload %s did not load: %s: its gauges are outlines",
+                                                        layout.moduleNames[m], s->fault);
+    std::printf("live: %s\n", note);
     std::fflush(stdout);
+    RecordNote(s, note);
+    out.Format("%s%s does not load: see the output", m == only || m == 0 ? "" : ", ", layout.moduleNames[m]);
   }
-  TakeEvents(live);
 }
 
 bool EditKeyHook(void* context, live_strip::EditKey key, char* status, int size) {
@@ -472,15 +425,32 @@ bool EditKeyHook(void* context, live_strip::EditKey key, char* status, int size)
   switch (key) {
     case live_strip::EditKey::Next: SelectNext(e, 1, status, n); return true;
     case live_strip::EditKey::Previous: SelectNext(e, -1, status, n); return true;
-    case live_strip::EditKey::Left: Nudge(e, -1, 0, status, n); return true;
-    case live_strip::EditKey::Right: Nudge(e, 1, 0, status, n); return true;
-    case live_strip::EditKey::Up: Nudge(e, 0, -1, status, n); return true;
-    case live_strip::EditKey::Down: Nudge(e, 0, 1, status, n); return true;
+    // Each move a note in live.txt, as a drag's is.
+    case live_strip::EditKey::Left:
+      if (Nudge(e, -1, 0, status, n)) RecordNote(live->session, status);
+      return true;
+    case live_strip::EditKey::Right:
+      if (Nudge(e, 1, 0, status, n)) RecordNote(live->session, status);
+      return true;
+    case live_strip::EditKey::Up:
+      if (Nudge(e, 0, -1, status, n)) RecordNote(live->session, status);
+      return true;
+    case live_strip::EditKey::Down:
+      if (Nudge(e, 0, 1, status, n)) RecordNote(live->session, status);
+      return true;
     case live_strip::EditKey::Write: WriteBack(e, status, n); return true;
-    case live_strip::EditKey::Undo: UndoMove(e, status, n); return true;
+    case live_strip::EditKey::Undo:
+      if (UndoMove(e, status, n)) RecordNote(live->session, status);
+      return true;
     case live_strip::EditKey::Reload: Reload(live, status, n); return true;
   }
   return false;
+}
+
+// Said in the strip for as long as it holds.
+const char* Notice(void* context) {
+  const StepRecord& r = static_cast<Live*>(context)->record;
+  return r.full ? "live.txt is full (512 steps): later actions are not recorded" : nullptr;
 }
 
 void Title(void* context, char* text, int size) {
@@ -509,11 +479,31 @@ void PaneShown(void* context, bool offsets) {
   std::fflush(stdout);
 }
 
-constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt,     SetVariable, HoldVariable,  EventCount,
-                                      EventAt,       Overlay,        Snapshot,    RunState,      CycleNow,
-                                      OffsetCount,   OffsetAt,       TankCount,   TankAt,        SetTank,
-                                      EditMode,      EditPressHook,  EditDragHook, EditReleaseHook, EditKeyHook,
-                                      Title,         PaneShown};
+constexpr live_strip::Hooks kHooks = {
+    .variableCount = VariableCount,
+    .variableAt = VariableAt,
+    .setVariable = SetVariable,
+    .holdVariable = HoldVariable,
+    .eventCount = EventCount,
+    .eventAt = EventAt,
+    .overlay = Overlay,
+    .snapshot = Snapshot,
+    .runState = RunState,
+    .cycle = CycleNow,
+    .offsetCount = OffsetCount,
+    .offsetAt = OffsetAt,
+    .tankCount = TankCount,
+    .tankAt = TankAt,
+    .setTank = SetTank,
+    .editMode = EditMode,
+    .editPress = EditPressHook,
+    .editDrag = EditDragHook,
+    .editRelease = EditReleaseHook,
+    .editKey = EditKeyHook,
+    .title = Title,
+    .paneShown = PaneShown,
+    .notice = Notice,
+};
 
 // "APU panel - apu - panel_host": the window's title in the panel file, the
 // panel's folder, the program.
@@ -589,17 +579,28 @@ live_window::WindowResult RunLive(Session* session, panel_file::Panel* panel, in
   SYSTEMTIME now;
   GetLocalTime(&now);
   double time = now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
-  if (!live.pinnedTime) sim_host::SetVariable(kTimeOfDay, time);
-  if (!live.pinnedSeconds) sim_host::SetVariable(kClockSeconds, std::fmod(time, 60.0));
-  if (!live.pinnedTime) Record(&live, "set %u %.17g", kTimeOfDay, time);
-  if (!live.pinnedSeconds) Record(&live, "set %u %.17g", kClockSeconds, std::fmod(time, 60.0));
-  if (!session->clocks.running) Record(&live, "clock run");
-  world::Run(&session->clocks, true);
+  const Held clock[] = {{kTimeOfDay, time}, {kClockSeconds, std::fmod(time, 60.0)}};
+  const bool pinned[] = {live.pinnedTime, live.pinnedSeconds};
+  for (int i = 0; i < 2; ++i) {
+    if (pinned[i]) continue;
+    Step set = MakeStep(StepKind::Set);
+    set.set = {clock[i].id, clock[i].value};
+    Act(session, &set, true);
+  }
+  Step run = MakeStep(StepKind::Clock);
+  run.clock.run = true;
+  Act(session, &run, !session->clocks.running);
 
   const Picture& shown = session->layout->pictures[picture];
-  live_window::WindowPanel window = {shown.width, shown.height, &live, LiveCycle, LiveDraw, LiveClick, &kHooks};
+  live_window::WindowPanel window = {.width = shown.width,
+                                     .height = shown.height,
+                                     .context = &live,
+                                     .cycle = LiveCycle,
+                                     .draw = LiveDraw,
+                                     .click = LiveClick,
+                                     .live = &kHooks};
   live_window::WindowResult result = live_window::RunPanelWindow(window);
-  CloseRecord(&live);
+  CloseLiveRecord(&live);
   StopOffsetPane(&live.offsets);
   session->readHook = nullptr;
   return result;

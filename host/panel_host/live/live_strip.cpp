@@ -119,71 +119,52 @@ void Hold(Strip* strip, uint32_t id, bool hold) {
   Say(strip, message);
 }
 
-Action EntryKey(Strip* strip, int c) {
-  size_t length = std::strlen(strip->text);
-  if (c == 27) {
-    strip->entry = Entry::None;
-    Say(strip, "");
-  } else if (c == 8) {
-    if (length > 0) strip->text[length - 1] = '\0';
-  } else if (c == 13 && strip->entry == Entry::Tank) {
-    double value = 0;
-    const char* why = ParseNumber(strip->text, &value);
-    if (why == nullptr && (value < 0 || value > 100)) why = "a level is from 0 to 100 %";
-    if (why != nullptr) {
-      char message[128];
-      std::snprintf(message, sizeof message, "%s: type 0 to 100, or Escape", why);
-      Say(strip, message);
-      return Action::Redraw;
-    }
-    strip->hooks->setTank(strip->context, strip->entryTank, value);
-    strip->entry = Entry::None;
-    char message[64];
-    std::snprintf(message, sizeof message, "tank %d at %.6g %%", strip->entryTank + 1, value);
-    Say(strip, message);
-  } else if (c == 13) {
-    uint32_t id = 0;
-    double value = 0;
-    const char* why = ParseEntry(strip->text, &id, &value);
-    if (why != nullptr) {
-      char message[128];
-      std::snprintf(message, sizeof message, "%s: type ID VALUE (e.g. 769 1), or Escape", why);
-      Say(strip, message);
-      return Action::Redraw;
-    }
-    strip->hooks->setVariable(strip->context, id, value);
-    strip->entry = Entry::None;
-    char message[96];
-    std::snprintf(message, sizeof message, "set %u %.9g", id, value);
-    Say(strip, message);
-  } else if ((c == 'h' || c == 'H') && strip->entry == Entry::Variable) {
-    uint32_t id = 0;
-    VariableRow row = {};
-    if (!EntryId(strip, &id)) {
-      Say(strip, "H holds the variable of the entry: type its id first");
-      return Action::Redraw;
-    }
-    bool held = FindRow(strip, id, &row) && row.held;
-    Hold(strip, id, !held);
-    strip->entry = Entry::None;
-  } else if (c < 0x100 && EntryCharacter(char(c)) && length + 1 < sizeof strip->text) {
-    strip->text[length] = char(c);
-    strip->text[length + 1] = '\0';
-  } else {
-    char message[96];
-    if (c >= 0x20 && c < 0x7F)
-      std::snprintf(message, sizeof message, "'%c' does not belong in an entry: digits, 0x.., '.', '-'", c);
-    else
-      std::snprintf(message, sizeof message, "the entry is full or that key does not belong in it");
-    Say(strip, message);
+// H in an entry: holds or releases the variable the entry names.
+Action HoldEntry(Strip* strip, int) {
+  uint32_t id = 0;
+  VariableRow row = {};
+  if (!EntryId(strip, &id)) {
+    Say(strip, "H holds the variable of the entry: type its id first");
+    return Action::Redraw;
   }
+  bool held = FindRow(strip, id, &row) && row.held;
+  Hold(strip, id, !held);
+  strip->entry = Entry::None;
   return Action::Redraw;
 }
 
-Action EditKeyAction(Strip* strip, EditKey key) {
-  char message[sizeof strip->status];
-  message[0] = '\0';
-  if (!strip->hooks->editKey(strip->context, key, message, sizeof message)) return Action::None;
+Action EnterTank(Strip* strip) {
+  double value = 0;
+  const char* why = ParseNumber(strip->text, &value);
+  if (why == nullptr && (value < 0 || value > 100)) why = "a level is from 0 to 100 %";
+  if (why != nullptr) {
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: type 0 to 100, or Escape", why);
+    Say(strip, message);
+    return Action::Redraw;
+  }
+  strip->hooks->setTank(strip->context, strip->entryTank, value);
+  strip->entry = Entry::None;
+  char message[64];
+  std::snprintf(message, sizeof message, "tank %d at %.6g %%", strip->entryTank + 1, value);
+  Say(strip, message);
+  return Action::Redraw;
+}
+
+Action EnterVariable(Strip* strip) {
+  uint32_t id = 0;
+  double value = 0;
+  const char* why = ParseEntry(strip->text, &id, &value);
+  if (why != nullptr) {
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: type ID VALUE (e.g. 769 1), or Escape", why);
+    Say(strip, message);
+    return Action::Redraw;
+  }
+  strip->hooks->setVariable(strip->context, id, value);
+  strip->entry = Entry::None;
+  char message[96];
+  std::snprintf(message, sizeof message, "set %u %.9g", id, value);
   Say(strip, message);
   return Action::Redraw;
 }
@@ -285,6 +266,200 @@ Action ShowPane(Strip* strip, Pane pane) {
 // The first tank row's top in the offsets pane.
 constexpr int kTankRowsTop = kPaneRowsTop - 2;
 
+Action EditKeyAction(Strip* strip, EditKey key) {
+  char message[sizeof strip->status];
+  message[0] = '\0';
+  if (!strip->hooks->editKey(strip->context, key, message, sizeof message)) return Action::None;
+  Say(strip, message);
+  return Action::Redraw;
+}
+
+// --- the keys: one row each, which drives Key, the strip's hint and the
+// docs' table ---------------------------------------------------------------
+
+enum class Mode { Any, Edit, Entry };  // where a key is looked up: outside an entry (in edit mode or not), ...
+
+struct KeyRow {
+  int keys[4];           // letters in upper case (either case is taken); 0: no more
+  bool editOnly;         // acts only in edit mode
+  bool entry;            // acts in an open variable entry, and only there
+  const char* hintKeys;  // the keys as the hint names them
+  int hintLine;          // 1 or 2; 0: not in the hint
+  const char* hint;      // its word there outside edit mode; null: not shown then
+  const char* editHint;  // in edit mode; null: not shown then
+  Action (*act)(Strip* strip, int key);
+  const char* docKeys;  // Markdown
+  const char* effect;   // Markdown
+};
+
+Action TogglePause(Strip* strip, int) {
+  strip->paused = !strip->paused;
+  strip->hooks->runState(strip->context, strip->paused);
+  Say(strip, strip->paused ? "paused" : "running");
+  return Action::Redraw;
+}
+
+Action OneCycle(Strip* strip, int) {
+  if (!strip->paused) strip->hooks->runState(strip->context, true);
+  strip->paused = true;
+  Say(strip, "one cycle");
+  return Action::Step;
+}
+
+Action ToggleOverlay(Strip* strip, int) {
+  strip->overlay = !strip->overlay;
+  return Action::Redraw;
+}
+
+Action TakeSnapshot(Strip* strip, int) {
+  char result[sizeof strip->status];
+  bool ok = strip->hooks->snapshot(strip->context, result, sizeof result);
+  TextBuilder message(strip->status, sizeof strip->status);
+  if (ok) message.Append("wrote ");
+  message.Append(result);  // a path too long to show leaves "wrote"
+  return Action::Redraw;
+}
+
+Action OpenVariableEntry(Strip* strip, int) {
+  OpenEntry(strip, Entry::Variable, "");
+  return Action::Redraw;
+}
+
+Action ToggleEdit(Strip* strip, int) {
+  strip->edit = !strip->edit;
+  strip->hooks->editMode(strip->context, strip->edit);
+  Say(strip, strip->edit ? "edit: drag a gauge, its corner sizes it (Shift: any aspect)" : "edit mode off");
+  return Action::Redraw;
+}
+
+Action EditKeyOf(Strip* strip, int key) {
+  switch (key) {
+    case 9: return EditKeyAction(strip, EditKey::Next);
+    case kKeyBackTab: return EditKeyAction(strip, EditKey::Previous);
+    case kKeyLeft: return EditKeyAction(strip, EditKey::Left);
+    case kKeyRight: return EditKeyAction(strip, EditKey::Right);
+    case kKeyUp: return EditKeyAction(strip, EditKey::Up);
+    case kKeyDown: return EditKeyAction(strip, EditKey::Down);
+    case 'W': return EditKeyAction(strip, EditKey::Write);
+    case 26: return EditKeyAction(strip, EditKey::Undo);
+    case 'R': return EditKeyAction(strip, EditKey::Reload);
+  }
+  return Action::None;
+}
+
+Action ZoomNext(Strip*, int) { return Action::Zoom; }
+Action ChoosePane(Strip* strip, int key) { return ShowPane(strip, key == '1' ? Pane::Events : Pane::Offsets); }
+
+Action ToggleEventList(Strip* strip, int) {
+  strip->eventsPaused = !strip->eventsPaused;
+  if (strip->eventsPaused) Freeze(strip);
+  strip->scroll = 0;
+  strip->pane = Pane::Events;
+  return Action::Redraw;
+}
+
+Action ScrollPage(Strip* strip, int key) {
+  int page = (strip->height - kPaneRowsTop) / kPaneRowHeight - 1;
+  return Scroll(strip, key == kKeyPageUp ? page : -page);
+}
+
+Action QuitWindow(Strip*, int) { return Action::Quit; }
+
+constexpr KeyRow kKeys[] = {
+    {{' '}, false, false, "space", 1, "run/pause", "run/pause", TogglePause, "space",
+     "pauses and resumes the cycles (the strip says PAUSED, and the cycle number stands)"},
+    {{'N'}, false, false, "N", 1, "step", "step", OneCycle, "`N`", "one cycle, and pauses"},
+    {{'O'}, false, false, "O", 1, "frames", "frames", ToggleOverlay, "`O`",
+     "frames every gauge of the window and names it, and outlines its mouse areas; again hides it"},
+    {{'S'}, false, false, "S", 1, "snapshot", "snapshot", TakeSnapshot, "`S`",
+     "a snapshot as the `snapshot` step takes it, beside the trace: `OUT\\live_N.png`, on a panel of several "
+     "windows one picture each (`OUT\\live_N_Window00.png`, ...)"},
+    {{'V'}, false, false, "V", 1, "set", "set", OpenVariableEntry, "`V`",
+     "an entry `ID VALUE` for any variable (a decimal id, a leading zero too, or `0x..`)"},
+    {{'H'}, false, true, "H", 0, nullptr, nullptr, HoldEntry, "`H` (in an entry)",
+     "holds or releases the variable the entry names"},
+    {{'Z'}, false, false, "Z", 1, "zoom", "zoom", ZoomNext, "`Z`",
+     "zoom: 1x, 2x, fitted to the window (the window can be resized), 1x again"},
+    {{'E'}, false, false, "E", 2, "edit", "done", ToggleEdit, "`E`",
+     "edit mode on and off (`EDIT` at the strip's top right, the gauges framed)"},
+    {{9, kKeyBackTab}, true, false, "Tab/Shift+Tab", 2, nullptr, "pick", EditKeyOf, "`Tab`, `Shift+Tab`",
+     "edit mode: the next / previous gauge of the window, in the panel file's order"},
+    {{kKeyLeft, kKeyRight, kKeyUp, kKeyDown}, true, false, "arrows", 2, nullptr, "move", EditKeyOf, "arrows",
+     "edit mode: the picked gauge one pixel"},
+    {{'W'}, false, false, "W", 2, "write", "write", EditKeyOf, "`W`",
+     "writes every changed `gaugeNN=` line back into the panel file"},
+    {{26}, false, false, "Ctrl+Z", 2, "undo", "undo", EditKeyOf, "`Ctrl+Z`",
+     "undoes the last move (a drag, a size, an arrow)"},
+    {{'R'}, false, false, "R", 2, "reload", "reload", EditKeyOf, "`R`",
+     "reloads the picked gauge's module (edit mode with a gauge picked), else every module"},
+    {{'1', '2'}, false, false, "1/2", 2, "pane", nullptr, ChoosePane, "`1`, `2`",
+     "the pane below the variables: events and sounds, or offsets (also a click on the tabs)"},
+    {{'P'}, false, false, "P", 2, "pause list", nullptr, ToggleEventList, "`P`",
+     "pauses and resumes the event list"},
+    {{kKeyPageUp, kKeyPageDown}, false, false, "PageUp/PageDown", 0, nullptr, nullptr, ScrollPage,
+     "`PageUp`, `PageDown`", "scroll the event list a page back or forward (as the mouse wheel does)"},
+    {{'Q', 27}, false, false, "Q", 2, "quit", nullptr, QuitWindow, "`Q`, `Escape`",
+     "quits, writing `live.txt` as closing the window does (Escape in an entry only closes the entry)"},
+};
+
+// The row of a key where it is looked up; null for none.
+int Upper(int key) { return key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key; }
+
+const KeyRow* RowOf(int key, Mode mode) {
+  key = Upper(key);
+  for (const KeyRow& row : kKeys) {
+    if (row.entry != (mode == Mode::Entry) || (row.editOnly && mode != Mode::Edit)) continue;
+    for (int k : row.keys)
+      if (k != 0 && k == key) return &row;
+  }
+  return nullptr;
+}
+
+// A hint line of the strip: its rows' keys and words, two spaces apart.
+void Hint(bool edit, int line, char* text, size_t size) {
+  TextBuilder out(text, size);
+  for (const KeyRow& row : kKeys) {
+    const char* word = edit ? row.editHint : row.hint;
+    if (row.hintLine != line || word == nullptr) continue;
+    out.Format("%s%s %s", out.Length() > 0 ? "  " : "", row.hintKeys, word);
+  }
+}
+
+// Markdown's code marks left out.
+void Plain(const char* text, char* out, size_t size) {
+  size_t n = 0;
+  for (const char* p = text; *p != '\0' && n + 1 < size; ++p)
+    if (*p != '`') out[n++] = *p;
+  out[n] = '\0';
+}
+
+// A key in an open entry: Escape cancels it, backspace takes the last
+// character, Enter sets, an entry's key (H) acts, the rest is text.
+Action EntryKey(Strip* strip, int c) {
+  size_t length = std::strlen(strip->text);
+  if (c == 27) {
+    strip->entry = Entry::None;
+    Say(strip, "");
+  } else if (c == 8) {
+    if (length > 0) strip->text[length - 1] = '\0';
+  } else if (c == 13) {
+    return strip->entry == Entry::Tank ? EnterTank(strip) : EnterVariable(strip);
+  } else if (const KeyRow* row = RowOf(c, Mode::Entry); row != nullptr && strip->entry == Entry::Variable) {
+    return row->act(strip, Upper(c));
+  } else if (c < 0x100 && EntryCharacter(char(c)) && length + 1 < sizeof strip->text) {
+    strip->text[length] = char(c);
+    strip->text[length + 1] = '\0';
+  } else {
+    char message[96];
+    if (c >= 0x20 && c < 0x7F)
+      std::snprintf(message, sizeof message, "'%c' does not belong in an entry: digits, 0x.., '.', '-'", c);
+    else
+      std::snprintf(message, sizeof message, "the entry is full or that key does not belong in it");
+    Say(strip, message);
+  }
+  return Action::Redraw;
+}
+
 }  // namespace
 
 Strip Make(const Hooks* hooks, void* context, int left, int height) {
@@ -299,76 +474,28 @@ Strip Make(const Hooks* hooks, void* context, int left, int height) {
 
 Action Key(Strip* strip, int c) {
   if (strip->entry != Entry::None) return EntryKey(strip, c);
-  if (strip->edit) {
-    switch (c) {
-      case 9: return EditKeyAction(strip, EditKey::Next);
-      case kKeyBackTab: return EditKeyAction(strip, EditKey::Previous);
-      case kKeyLeft: return EditKeyAction(strip, EditKey::Left);
-      case kKeyRight: return EditKeyAction(strip, EditKey::Right);
-      case kKeyUp: return EditKeyAction(strip, EditKey::Up);
-      case kKeyDown: return EditKeyAction(strip, EditKey::Down);
+  const KeyRow* row = RowOf(c, strip->edit ? Mode::Edit : Mode::Any);
+  return row != nullptr ? row->act(strip, Upper(c)) : Action::None;
+}
+
+bool WriteKeyTable(TextBuilder* out, KeyTableFormat format) {
+  constexpr int kColumn = 22, kWidth = 79;
+  if (format == KeyTableFormat::Markdown) out->Append("| key | what it does |\n|---|---|\n");
+  for (const KeyRow& row : kKeys) {
+    if (format == KeyTableFormat::Markdown) {
+      out->Format("| %s | %s |\n", row.docKeys, row.effect);
+      continue;
     }
+    // Plain: the code marks left out, the effect wrapped beside the keys.
+    char keys[64];
+    Plain(row.docKeys, keys, sizeof keys);
+    out->Format("  %s", keys);
+    int column = 2 + int(std::strlen(keys));
+    if (column + 2 > kColumn) out->Format("\n%*s", kColumn, "");
+    else out->Format("%*s", kColumn - column, "");
+    text_builder::AppendWrapped(out, row.effect, kColumn, kColumn, kWidth);
   }
-  switch (c) {
-    case ' ':
-      strip->paused = !strip->paused;
-      strip->hooks->runState(strip->context, strip->paused);
-      Say(strip, strip->paused ? "paused" : "running");
-      return Action::Redraw;
-    case 'n':
-    case 'N':
-      if (!strip->paused) strip->hooks->runState(strip->context, true);
-      strip->paused = true;
-      Say(strip, "one cycle");
-      return Action::Step;
-    case 'o':
-    case 'O':
-      strip->overlay = !strip->overlay;
-      return Action::Redraw;
-    case 's':
-    case 'S': {
-      char result[sizeof strip->status];
-      bool ok = strip->hooks->snapshot(strip->context, result, sizeof result);
-      TextBuilder message(strip->status, sizeof strip->status);
-      if (ok) message.Append("wrote ");
-      message.Append(result);  // a path too long to show leaves "wrote"
-      return Action::Redraw;
-    }
-    case 'v':
-    case 'V':
-      OpenEntry(strip, Entry::Variable, "");
-      return Action::Redraw;
-    case 'e':
-    case 'E':
-      strip->edit = !strip->edit;
-      strip->hooks->editMode(strip->context, strip->edit);
-      Say(strip, strip->edit ? "edit: drag a gauge, its corner sizes it (Shift: any aspect)" : "edit mode off");
-      return Action::Redraw;
-    case 'w':
-    case 'W': return EditKeyAction(strip, EditKey::Write);
-    case 26: return EditKeyAction(strip, EditKey::Undo);  // Ctrl+Z
-    case 'r':
-    case 'R': return EditKeyAction(strip, EditKey::Reload);
-    case 'z':
-    case 'Z': return Action::Zoom;
-    case '1':
-      return ShowPane(strip, Pane::Events);
-    case '2':
-      return ShowPane(strip, Pane::Offsets);
-    case 'p':
-    case 'P':
-      strip->eventsPaused = !strip->eventsPaused;
-      if (strip->eventsPaused) Freeze(strip);
-      strip->scroll = 0;
-      strip->pane = Pane::Events;
-      return Action::Redraw;
-    case kKeyPageUp: return Scroll(strip, (strip->height - kPaneRowsTop) / kPaneRowHeight - 1);
-    case kKeyPageDown: return Scroll(strip, -((strip->height - kPaneRowsTop) / kPaneRowHeight - 1));
-    case 'q':
-    case 'Q':
-    case 27: return Action::Quit;
-  }
-  return Action::None;
+  return out->Fitted();
 }
 
 Action Scroll(Strip* strip, int lines) {
@@ -435,11 +562,11 @@ void Draw(Strip* strip, raster::Surface* window) {
     Fill(window, x + kWidth - 58, 5, 50, 18, kEditColour);
     text::Draw(window, x + kWidth - 48, 6, "EDIT", 0xFF000000u, 14.0);
   }
-  text::Draw(window, x + 8, 26, "space run/pause  N step  O frames  S snapshot  V set  Z zoom", kDim, 12.0);
-  text::Draw(window, x + 8, 41,
-             strip->edit ? "Tab/Shift+Tab pick  arrows move  W write  Ctrl+Z undo  R reload  E done"
-                         : "E edit  W write  Ctrl+Z undo  R reload  1/2 pane  P pause list  Q quit",
-             strip->edit ? kEditColour : kDim, 12.0);
+  char hint[160];
+  Hint(strip->edit, 1, hint, sizeof hint);
+  text::Draw(window, x + 8, 26, hint, kDim, 12.0);
+  Hint(strip->edit, 2, hint, sizeof hint);
+  text::Draw(window, x + 8, 41, hint, strip->edit ? kEditColour : kDim, 12.0);
   if (strip->entry != Entry::None) {
     char line[96];
     if (strip->entry == Entry::Tank) std::snprintf(line, sizeof line, "tank %d level %%: %s_", strip->entryTank + 1, strip->text);
@@ -449,7 +576,9 @@ void Draw(Strip* strip, raster::Surface* window) {
     text::Draw(window, x + 8, 76, strip->status, std::strstr(strip->status, "type ") == strip->status ? kDim : kWarn, 12.0);
   } else {
     text::Draw(window, x + 8, 59, strip->status, kText, kTextHeight);
-    text::Draw(window, x + 8, 78, "variables read: id, name, value (click: set)", kDim, 12.0);
+    const char* notice = strip->hooks->notice != nullptr ? strip->hooks->notice(strip->context) : nullptr;
+    if (notice != nullptr) text::Draw(window, x + 8, 78, notice, kWarn, 12.0);
+    else text::Draw(window, x + 8, 78, "variables read: id, name, value (click: set)", kDim, 12.0);
   }
   int count = strip->hooks->variableCount(strip->context);
   for (int i = 0; i < count && i < kMaxRows; ++i) {

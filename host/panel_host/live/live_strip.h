@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "host/common/text_builder.h"
 #include "host/pictures/raster.h"
 
 namespace live_strip {
@@ -58,6 +59,7 @@ struct Hooks {
   bool (*editKey)(void* context, EditKey key, char* status, int size);
   void (*title)(void* context, char* text, int size);  // the window's
   void (*paneShown)(void* context, bool offsets);      // 1 or 2, or a tab clicked
+  const char* (*notice)(void* context);  // a warning that stands (live.txt full), or null; the hook may be null
 };
 
 inline constexpr int kWidth = 440;
@@ -111,13 +113,16 @@ Strip Make(const Hooks* hooks, void* context, int left, int height);
 enum class Action { None, Redraw, Step, Zoom, Quit };
 
 // A key: a character, or a kKey* code. In an entry: digits and the like,
-// backspace (8), Enter (13) to set, Escape (27) to cancel, anything else
-// refused with a word. Else: space pauses and resumes, N steps one cycle,
-// O frames every gauge, S takes a snapshot, V opens an entry, H holds or
-// releases the variable of an open entry, E edit mode (Tab, Shift+Tab,
-// arrows, W, Ctrl+Z there), R reloads, Z zooms, 1 and 2 choose the pane,
-// P pauses the event list, PageUp/PageDown scroll it, Q and Escape quit.
+// backspace (8), Enter (13) to set, Escape (27) to cancel, H to hold,
+// anything else refused with a word. Else what the key table says
+// (live_strip.cpp's kKeys: the keys, the strip's hint and the docs' table
+// are its rows).
 Action Key(Strip* strip, int key);
+
+// The key table for people: Usage, one key a line; Markdown, the table of
+// docs/live.md.
+enum class KeyTableFormat { Usage, Markdown };
+bool WriteKeyTable(text_builder::TextBuilder* out, KeyTableFormat format);
 // A click at window pixel (x, y) in the strip: a flag's on/off box flips
 // it, a row's hold box holds or releases it, elsewhere on a row it opens an
 // entry; the pane's tabs choose it; a tank's row opens an entry for its level.

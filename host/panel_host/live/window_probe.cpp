@@ -78,7 +78,13 @@ int main(int argc, char** argv) {
     p.height = h * kScale;
     sim_host::Install(p.gauge);
   }
-  live_window::WindowPanel panel{230, 136, &probe, ProbeCycle, ProbeDraw, ProbeClick, nullptr};
+  live_window::WindowPanel panel{.width = 230,
+                                 .height = 136,
+                                 .context = &probe,
+                                 .cycle = ProbeCycle,
+                                 .draw = ProbeDraw,
+                                 .click = ProbeClick,
+                                 .live = nullptr};
   std::printf("window %dx%d, MainSwitch at (%d, %d) %dx%d, ZabornikLamp at (%d, %d) %dx%d\n", panel.width,
               panel.height, probe.gauges[0].x, probe.gauges[0].y, probe.gauges[0].width, probe.gauges[0].height,
               probe.gauges[1].x, probe.gauges[1].y, probe.gauges[1].width, probe.gauges[1].height);

@@ -66,10 +66,31 @@ bool EditKeyHook(void* c, live_strip::EditKey key, char* status, int size) {
 }
 void Title(void*, char* text, int size) { std::snprintf(text, size_t(size), "title"); }
 void PaneShown(void*, bool) {}
-constexpr live_strip::Hooks kHooks = {VariableCount, VariableAt, SetVariable, HoldVariable, EventCount, EventAt,
-                                      Overlay, Snapshot, RunState, CycleNow, OffsetCount, OffsetAt, TankCount, TankAt,
-                                      SetTank, EditMode, EditPress, EditDrag, EditRelease, EditKeyHook, Title,
-                                      PaneShown};
+constexpr live_strip::Hooks kHooks = {
+    .variableCount = VariableCount,
+    .variableAt = VariableAt,
+    .setVariable = SetVariable,
+    .holdVariable = HoldVariable,
+    .eventCount = EventCount,
+    .eventAt = EventAt,
+    .overlay = Overlay,
+    .snapshot = Snapshot,
+    .runState = RunState,
+    .cycle = CycleNow,
+    .offsetCount = OffsetCount,
+    .offsetAt = OffsetAt,
+    .tankCount = TankCount,
+    .tankAt = TankAt,
+    .setTank = SetTank,
+    .editMode = EditMode,
+    .editPress = EditPress,
+    .editDrag = EditDrag,
+    .editRelease = EditRelease,
+    .editKey = EditKeyHook,
+    .title = Title,
+    .paneShown = PaneShown,
+    .notice = nullptr,
+};
 constexpr int kLeft = 720;
 
 bool EntryOpen(const live_strip::Strip& strip) { return strip.entry != live_strip::Entry::None; }
