@@ -26,7 +26,8 @@ __attribute__((format(printf, 3, 4))) bool Refuse(const Session* s, const Step& 
   va_start(arguments, format);
   TextBuilder(message, sizeof message).FormatV(format, arguments);
   va_end(arguments);
-  std::fprintf(stderr, "%s:%d: %s\n", s->options.scenarioPath, step.line, message);
+  if (step.line > 0) std::fprintf(stderr, "%s:%d: %s\n", s->options.scenarioPath, step.line, message);
+  else std::fprintf(stderr, "panel_host: a step from the window: %s\n", message);  // no line of a file
   return false;
 }
 
