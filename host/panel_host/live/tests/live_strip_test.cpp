@@ -280,4 +280,37 @@ TEST(LiveStrip, EditKeysReachTheOwnerInEditMode) {
   EXPECT_STREQ(strip.status, "done");
 }
 
+// The key rows: a letter acts in either case; the table for people has a
+// line for every row, the keys the strip acts on among them.
+TEST(LiveStrip, KeysActInEitherCaseAsTheirTableSays) {
+  Owner owner;
+  live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
+  EXPECT_EQ(Type(&strip, "N"), live_strip::Action::Step);
+  EXPECT_EQ(Type(&strip, "Z"), live_strip::Action::Zoom);
+  Type(&strip, "SE");
+  EXPECT_EQ(owner.snapshots, 1);
+  EXPECT_TRUE(owner.edit);
+  Type(&strip, "WR");
+  using K = live_strip::EditKey;
+  EXPECT_EQ(owner.editKeys, (std::vector<K>{K::Write, K::Reload}));
+  EXPECT_EQ(Type(&strip, "Q"), live_strip::Action::Quit);
+  EXPECT_EQ(live_strip::Key(&strip, '#'), live_strip::Action::None);
+
+  char table[8192];
+  text_builder::TextBuilder out(table, sizeof table);
+  ASSERT_TRUE(live_strip::WriteKeyTable(&out, live_strip::KeyTableFormat::Markdown));
+  for (const char* key : {"| space |", "| `N` |", "| `H` (in an entry) |", "| `Tab`, `Shift+Tab` |", "| arrows |",
+                          "| `Ctrl+Z` |", "| `PageUp`, `PageDown` |", "| `Q`, `Escape` |"})
+    EXPECT_NE(std::strstr(table, key), nullptr) << key;
+  text_builder::TextBuilder plain(table, sizeof table);
+  ASSERT_TRUE(live_strip::WriteKeyTable(&plain, live_strip::KeyTableFormat::Usage));
+  EXPECT_EQ(std::strchr(table, '`'), nullptr) << "code marks left out of the usage";
+  for (const char* line = table; *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    ASSERT_NE(end, nullptr);
+    EXPECT_LE(end - line, 79) << std::string(line, end);
+    line = end + 1;
+  }
+}
+
 }  // namespace
