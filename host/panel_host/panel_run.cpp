@@ -13,7 +13,9 @@
 #include "host/common/path_parts.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/text_lines.h"
+#include "host/panel_host/aircraft_choice.h"
 #include "host/panel_host/input_text.h"
+#include "host/panel_host/load_report.h"
 #include "host/panel_host/live.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
@@ -39,6 +41,8 @@ struct Options {
   const char* root = nullptr;  // default: the folder that holds the gauges folder
   Limits limits;
   int screenWidth = kDefaultScreenWidth;  // which file_NNNN= background a window takes
+  const char* variation = nullptr;  // of an aircraft folder: N or its title; null: the first
+  bool check = false;               // the load report only
 };
 
 using text_builder::TextBuilder;
@@ -49,8 +53,10 @@ const char kBenchUsage[] =
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
     "                      [--sound [--root DIR]] [--progress S] [--screen-width N]\n"
     "                      [--max-cycles N] [--max-trace-mb N] [--max-log-mb N]\n"
+    "                      [--variation N|TITLE] [--check]\n"
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
+    "or an aircraft folder's (aircraft.cfg: its first variation's panel folder),\n"
     "loads every module it names from the panel folder, else the first DIR\n"
     "that has it (Module.gau; gauges of other modules are drawn as outlines), one\n"
     "service table for all, installs the gauges it places and runs the\n"
@@ -76,6 +82,11 @@ const char kBenchUsage[] =
     "  --max-cycles N    the cycles of all steps together (default 1000000)\n"
     "  --max-trace-mb N  the size trace.csv may grow to (default 1024)\n"
     "  --max-log-mb N    the size the server's offsets.log may grow to (default 1024)\n"
+    "  --variation V  of an aircraft folder, the variation [fltsim.V], or the one\n"
+    "              titled V, whose panel folder is opened (default: the first)\n"
+    "  --check     print the load report and stop: 0 when the 2000/2002\n"
+    "              simulator shows every gauge line as written, 1 when it would\n"
+    "              not show some, 2 when a file cannot be read\n"
     "Every file the run writes is a plain name in OUT that no other output of\n"
     "the run has (case and trailing dots aside) and no device name (CON, NUL,\n"
     "COM1, ...); the summary lists the files written.\n"
@@ -148,6 +159,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (std::strcmp(arg, "--window") == 0) options->window = true;
     else if (std::strcmp(arg, "--sound") == 0) options->sound = true;
     else if (std::strcmp(arg, "--root") == 0) ok = value(&options->root);
+    else if (std::strcmp(arg, "--variation") == 0) ok = value(&options->variation);
+    else if (std::strcmp(arg, "--check") == 0) options->check = true;
     else if (const char* width = nullptr; std::strcmp(arg, "--screen-width") == 0) {
       long long number = 0;
       if (!value(&width) || !text_lines::ParseInt(width, 320, 16384, &number)) {
@@ -242,6 +255,8 @@ void StartSounds(const Options& options) {
 // What one bench run owns, apart from the stack for its size.
 struct Run {
   Options options;
+  AircraftChoice aircraft;
+  LoadWarnings warnings;  // for the load report
   char panelPath[MAX_PATH];
   char panelFolder[MAX_PATH];
   panel_file::Panel panel;
@@ -265,7 +280,9 @@ void Parent(const char* path, char* parent, size_t size) {
 // --panel DIR or DIR\panel.cfg, read as the simulator does: an [fltsim]
 // alias takes the panel of another aircraft, relative to the folder that
 // holds the aircraft folders.
-bool ReadPanelFolder(const char* given, Run* run) {
+bool ReadPanelFolder(const char* asked, Run* run) {
+  if (!ChooseAircraftPanel(asked, run->options.variation, &run->aircraft, &run->warnings)) return false;
+  const char* given = run->aircraft.folder;
   // A path cut to fit would name another file: refused whole.
   auto fits = [](char* path, const char* format, const char* a, const char* b) {
     if (TextBuilder(path, MAX_PATH).Format(format, a, b)) return true;
@@ -283,7 +300,7 @@ bool ReadPanelFolder(const char* given, Run* run) {
   }
   constexpr int kMaxAliases = 4;
   for (int hop = 0;; ++hop) {
-    if (!ReadPanel(run->panelPath, run->panelText, sizeof run->panelText, &run->panel)) return false;
+    if (!ReadPanel(run->panelPath, run->panelText, sizeof run->panelText, &run->panel, &run->warnings)) return false;
     if (run->panel.alias[0] == '\0') return true;
     if (hop == kMaxAliases) {
       std::fprintf(stderr, "%s:%d: more than %d aliases in a row\n", run->panelPath, run->panel.aliasLine, kMaxAliases);
@@ -356,7 +373,7 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
     return false;
   if (!MakeSession(run)) return false;
   Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr,
-                     options.screenWidth, &run->scenario};
+                     options.screenWidth, &run->scenario, &run->warnings};
   if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&run->session)) return false;
   *picture = ChosenWindow(run->layout, run->scenario, run->session.options.scenarioPath);
   return *picture >= 0;
@@ -396,7 +413,14 @@ void PrintSummary(const Run* run) {
 
 int RunWith(Run* run, int argc, char** argv) {
   int picture = 0;
-  if (!Prepare(run, argc, argv, &picture) || !Start(run)) return 2;
+  if (!Prepare(run, argc, argv, &picture)) {
+    PrintLoadWarnings(stderr, run->warnings);  // those of the lines before the fault
+    return 2;
+  }
+  ReportInput report = {run->panelPath, run->panelFolder, &run->aircraft, &run->layout, &run->warnings};
+  bool asWritten = PrintLoadReport(run->options.check ? stdout : stderr, report);
+  if (run->options.check) return asWritten ? 0 : 1;
+  if (!Start(run)) return 2;
   Session& session = run->session;
   StartSession(&session);
   int status = RunSteps(&session);
