@@ -150,7 +150,7 @@ void PrintLoadWarnings(FILE* out, const LoadWarnings& warnings) {
 bool PrintLoadReport(FILE* out, const ReportInput& input) {
   const LoadWarnings& warnings = *input.warnings;
   std::fprintf(out, "load report: %s\n", input.panelPath);
-  if (input.aircraft != nullptr) {
+  if (input.aircraft != nullptr && input.aircraft->cfgPath[0] != '\0' && input.aircraft->chosen >= 0) {
     std::fputs("  ", out);
     PrintAircraftChoice(out, *input.aircraft);
   }
@@ -190,8 +190,8 @@ bool PrintLoadReport(FILE* out, const ReportInput& input) {
                  outlineCount == 1 ? "" : "s", outlineCount == 1 ? "" : "s", outlines,
                  outlineList.Fitted() ? "" : ", ...", namedCount > 0 ? ";" : "");
   if (namedCount > 0)
-    std::fprintf(out, " what %s at %s%s says%s", namedCount == 1 ? "the warning" : "the warnings", named,
-                 namedList.Fitted() ? "" : ", ...", namedCount == 1 ? "" : " each");
+    std::fprintf(out, " lines read past or never opened, as said above at %s%s", named,
+                 namedList.Fitted() ? "" : ", ...");
   std::fprintf(out, "\n");
   return false;
 }
