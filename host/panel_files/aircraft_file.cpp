@@ -206,12 +206,11 @@ bool Parse(const char* text, Aircraft* aircraft, Error* error) {
 }
 
 int FindVariation(const Aircraft& aircraft, const char* wanted) {
+  // A number names [fltsim.N]; one that names none may still be a title ("1").
   long long number = 0;
-  if (text_lines::ParseInt(wanted, 0, kMaxVariations - 1, &number)) {
+  if (text_lines::ParseInt(wanted, 0, kMaxVariations - 1, &number))
     for (int i = 0; i < aircraft.variationCount; ++i)
       if (aircraft.variations[i].number == int(number)) return i;
-    return -1;
-  }
   for (int i = 0; i < aircraft.variationCount; ++i)
     if (aircraft.variations[i].titleLine != 0 && strcasecmp(aircraft.variations[i].title, wanted) == 0) return i;
   return -1;

@@ -54,7 +54,8 @@ using Error = text_lines::ParseError;
 bool Parse(const char* text, Aircraft* aircraft, Error* error);
 
 // The variation an option names: its number N ("2": [fltsim.2]), else its
-// title, without regard to case. -1 when none is.
+// title, without regard to case (a title "1" is found when there is no
+// [fltsim.1]). -1 when none is.
 int FindVariation(const Aircraft& aircraft, const char* wanted);
 
 // The first variation whose panel folder is folder (without regard to case),

@@ -48,6 +48,11 @@ TEST(AircraftFile, ReadsVariationsAsShipped) {
   EXPECT_EQ(aircraft_file::FindByFolder(aircraft, "panel"), 0);
   EXPECT_EQ(aircraft_file::FindByFolder(aircraft, "panel", 1), -1);
   EXPECT_EQ(aircraft_file::FindByFolder(aircraft, "panel.3"), -1);
+  // A title that reads as a number: the number first, then the title.
+  ASSERT_TRUE(aircraft_file::Parse("[fltsim.0]\ntitle=1\n[fltsim.1]\ntitle=0\n", &aircraft, &error));
+  EXPECT_EQ(aircraft_file::FindVariation(aircraft, "1"), 1);
+  ASSERT_TRUE(aircraft_file::Parse("[fltsim.0]\ntitle=7\n", &aircraft, &error));
+  EXPECT_EQ(aircraft_file::FindVariation(aircraft, "7"), 0);
 }
 
 // What the simulator reads past, or where its reading is not known and the
