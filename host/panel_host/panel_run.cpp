@@ -414,7 +414,8 @@ void PrintSummary(const Run* run) {
 int RunWith(Run* run, int argc, char** argv) {
   int picture = 0;
   if (!Prepare(run, argc, argv, &picture)) {
-    PrintLoadWarnings(stderr, run->warnings);  // those of the lines before the fault
+    PrintAircraftChoice(stderr, run->aircraft);  // what was opened, and what was said of it
+    PrintLoadWarnings(stderr, run->warnings);
     return 2;
   }
   ReportInput report = {run->panelPath, run->panelFolder, &run->aircraft, &run->layout, &run->warnings};
