@@ -176,25 +176,32 @@ bool ChooseAircraftPanel(const char* given, const char* variation, AircraftChoic
   return true;
 }
 
+// A variation as messages name it: [fltsim.N] "TITLE".
+void VariationName(const aircraft_file::Variation& v, char* text, size_t size) {
+  if (v.titleLine != 0) TextBuilder(text, size).Format("[fltsim.%d] \"%s\"", v.number, v.title);
+  else TextBuilder(text, size).Format("[fltsim.%d] (no title=)", v.number);
+}
+
 void PrintAircraftChoice(FILE* out, const AircraftChoice& choice) {
   if (choice.cfgPath[0] == '\0' || choice.chosen < 0) return;
   const aircraft_file::Aircraft& aircraft = choice.aircraft;
   const aircraft_file::Variation& v = aircraft.variations[choice.chosen];
-  if (choice.askedFor) {
-    std::fprintf(out, "aircraft %s: [fltsim.%d] \"%s\", the panel folder %s (variation %d of %d%s)\n",
-                 choice.cfgPath, v.number, v.title, v.folder, choice.chosen + 1, aircraft.variationCount,
-                 aircraft.variationCount > 1 ? "; --variation N or TITLE picks another" : "");
-    return;
-  }
   const aircraft_file::Variation& first = aircraft.variations[0];
-  if (choice.chosen == 0)
-    std::fprintf(out, "aircraft %s: the panel folder %s is that of [fltsim.0] \"%s\", the first variation\n",
-                 choice.cfgPath, v.folder, v.title);
+  char name[aircraft_file::kTitleSize + 32], firstName[aircraft_file::kTitleSize + 32];
+  VariationName(v, name, sizeof name);
+  VariationName(first, firstName, sizeof firstName);
+  if (choice.askedFor)
+    std::fprintf(out, "aircraft %s: %s, the panel folder %s (variation %d of %d%s)\n", choice.cfgPath, name,
+                 v.folder, choice.chosen + 1, aircraft.variationCount,
+                 aircraft.variationCount > 1 ? "; --variation N or TITLE picks another" : "");
+  else if (choice.chosen == 0)
+    std::fprintf(out, "aircraft %s: the panel folder %s is that of %s, the first variation\n", choice.cfgPath,
+                 v.folder, name);
   else
     std::fprintf(out,
-                 "aircraft %s: the panel folder %s is that of [fltsim.%d] \"%s\"; the aircraft opens with "
-                 "[fltsim.0] \"%s\", whose panel folder is %s\n",
-                 choice.cfgPath, v.folder, v.number, v.title, first.title, first.folder[0] != '\0' ? first.folder : "none");
+                 "aircraft %s: the panel folder %s is that of %s; the aircraft opens with %s, whose panel folder "
+                 "is %s\n",
+                 choice.cfgPath, v.folder, name, firstName, first.folder[0] != '\0' ? first.folder : "none");
 }
 
 }  // namespace panel_host
