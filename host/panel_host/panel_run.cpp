@@ -360,7 +360,7 @@ bool MakeSession(Run* run) {
 bool Prepare(Run* run, int argc, char** argv, int* picture) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return false;
-  if (options.window) {
+  if (options.window && !options.check) {  // --check stops before a window
     render::WindowResult can = render::WindowCanOpen();
     if (!can.ok) {
       std::fprintf(stderr, "panel_host: --window: %s\n", can.reason);
