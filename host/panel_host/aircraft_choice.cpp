@@ -29,26 +29,18 @@ void WithoutTrailing(const char* path, char* out, size_t size) {
   while (n > 1 && (out[n - 1] == '\\' || out[n - 1] == '/') && out[n - 2] != ':') out[--n] = '\0';
 }
 
-// aircraft.cfg of folder read and parsed into choice; false when there is none or
-// it cannot be read (message, when it exists, in error).
+// aircraft.cfg of folder, read and parsed into choice. Quiet: beside a panel
+// folder that was given, where a fault is a warning and the panel opens.
 enum class Read { None, Read, Failed };
 Read ReadAircraft(const char* folder, AircraftChoice* choice, LoadWarnings* warnings, bool quiet) {
   char path[MAX_PATH];
   if (!TextBuilder(path, sizeof path).Format("%s\\aircraft.cfg", folder) || !IsFile(path)) return Read::None;
   TextBuilder(choice->cfgPath, sizeof choice->cfgPath).Append(path);
-  if (quiet) {
-    // Only a look beside the panel that was asked for: a fault is a word, not a refusal.
-    FILE* file = std::fopen(path, "rb");
-    size_t n = file != nullptr ? std::fread(choice->text, 1, sizeof choice->text - 1, file) : 0;
-    bool whole = file != nullptr && std::fgetc(file) == EOF;
-    if (file != nullptr) std::fclose(file);
-    choice->text[n] = '\0';
-    if (!whole || std::memchr(choice->text, '\0', n) != nullptr) {
-      AddWarning(warnings, path, 0, false, nullptr, "cannot be read as text: which variation uses this panel is not known");
-      choice->cfgPath[0] = '\0';
-      return Read::Failed;
-    }
-  } else if (ReadText(path, choice->text, sizeof choice->text) == nullptr) {
+  if (ReadText(path, choice->text, sizeof choice->text) == nullptr) {
+    if (!quiet) return Read::Failed;
+    // Only a look beside the panel that was asked for: said, not refused.
+    AddWarning(warnings, path, 0, false, nullptr, "which variation uses this panel is not known");
+    choice->cfgPath[0] = '\0';
     return Read::Failed;
   }
   aircraft_file::Error error;
@@ -76,7 +68,8 @@ void ListVariations(const aircraft_file::Aircraft& aircraft, char* text, size_t 
     list.Format("%s%d \"%s\" (%s)", i > 0 ? ", " : "", v.number, v.title, v.folder[0] != '\0' ? v.folder : "none");
   }
   if (!list.Fitted()) {
-    list.Truncate(size > 5 ? size - 5 : 0);
+    size_t room = size > 5 ? size - 5 : 0;
+    list.Truncate(list.Length() < room ? list.Length() : room);
     list.Append(" ...");
   }
 }
