@@ -82,23 +82,38 @@ void CutComment(char* line) {
   if (char* comment = std::strstr(line, "//")) *comment = '\0';
 }
 
-__attribute__((format(printf, 3, 4))) void Warn(Panel* panel, int line, const char* format, ...) {
+void WarnV(Panel* panel, int line, bool hidden, const char* format, va_list args) {
   if (panel->warningCount == kMaxWarnings) {
     panel->warningsDropped += 1;
+    panel->hiddenDropped += hidden ? 1 : 0;
     return;
   }
   Warning& w = panel->warnings[panel->warningCount++];
   w.line = line;
+  w.hidden = hidden;
   // Built whole first: a line can quote a section name of 500 characters.
   char full[768];
   TextBuilder out(full, sizeof full);
-  va_list args;
-  va_start(args, format);
   bool whole = out.FormatV(format, args);
-  va_end(args);
   constexpr int kRoom = int(sizeof w.message) - 1;
   if (whole && out.Length() <= size_t(kRoom)) TextBuilder(w.message, sizeof w.message).Append(full);
   else TextBuilder(w.message, sizeof w.message).Format("%.*s...", kRoom - 3, full);
+}
+
+__attribute__((format(printf, 3, 4))) void Warn(Panel* panel, int line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WarnV(panel, line, false, format, args);
+  va_end(args);
+}
+
+// A warning of gauge lines that the simulator does not show (read past, past
+// a gap, in a window it never opens).
+__attribute__((format(printf, 3, 4))) void WarnHidden(Panel* panel, int line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WarnV(panel, line, true, format, args);
+  va_end(args);
 }
 
 // --- window keys -------------------------------------------------------------
@@ -162,14 +177,14 @@ bool ParseGaugeKey(Reader* r, const char* key, char* value, int line) {
   char canonical[16];
   TextBuilder(canonical, sizeof canonical).Format("gauge%02d", int(number));
   if (strcasecmp(canonical, key) != 0) {
-    Warn(panel, line, "\"%s\" in [%s] is not read by the simulator, which looks for %s: read past", key, name,
+    WarnHidden(panel, line, "\"%s\" in [%s] is not read by the simulator, which looks for %s: read past", key, name,
          canonical);
     return true;
   }
   for (int i = 0; i < panel->placementCount; ++i) {
     const Placement& other = panel->placements[i];
     if (other.window == r->window && other.key == int(number)) {
-      Warn(panel, line, "%s given twice in [%s]: the simulator takes the first (line %d), this one is read past",
+      WarnHidden(panel, line, "%s given twice in [%s]: the simulator takes the first (line %d), this one is read past",
            canonical, name, other.line);
       return true;
     }
@@ -263,7 +278,7 @@ bool OpenWindow(Reader* r, const char* name, int windowNo, int vcNo, int line) {
   else TextBuilder(canonical, sizeof canonical).Format("Vcockpit%02d", vcNo);
   for (int i = 0; i < panel->windowCount; ++i)
     if (std::strcmp(panel->windows[i].name, canonical) == 0) {
-      Warn(panel, line, "[%s] given twice: the simulator reads the first (line %d), this one is read past", name,
+      WarnHidden(panel, line, "[%s] given twice: the simulator reads the first (line %d), this one is read past", name,
            panel->windows[i].line);
       r->section = Section::Other;
       return true;
@@ -299,7 +314,7 @@ bool OpenSection(Reader* r, char* content, int line) {
   } else {
     // [Window1], [Window100], [Window 01]: meant as windows, never read as one.
     if (strncasecmp(name, "window", 6) == 0)
-      Warn(r->panel, line, "[%s] is not read by the simulator, whose windows are Window00 to Window99: read past",
+      WarnHidden(r->panel, line, "[%s] is not read by the simulator, whose windows are Window00 to Window99: read past",
            name);
     r->section = Section::Other;  // [Default View], [Color], [Views], ...
   }
@@ -374,10 +389,10 @@ void KeepShownWindows(Reader* r, int* index) {
   }
   panel->windowCount = kept;
   if (untitled[0] != '\0')
-    Warn(panel, 0, "windows without a title in [Window Titles] are not shown:%s%s", untitled,
+    WarnHidden(panel, 0, "windows without a title in [Window Titles] are not shown:%s%s", untitled,
          untitledList.Fitted() ? "" : " ...");
   if (pastGap[0] != '\0')
-    Warn(panel, pastGapLine,
+    WarnHidden(panel, pastGapLine,
          "[Window Titles] has no Window%02d: the simulator reads titles up to the first gap, so these are not "
          "shown:%s%s",
          shownUpTo, pastGap, pastGapList.Fitted() ? "" : " ...");
@@ -411,7 +426,7 @@ void KeepGaugesUpToGap(Panel* panel, int window) {
   const Placement& gap = panel->placements[lowest];
   char more[32] = "";
   if (end - next > 1) TextBuilder(more, sizeof more).Format(" and %d more", end - next - 1);
-  Warn(panel, gap.line,
+  WarnHidden(panel, gap.line,
        "[%s] has no gauge%02d: the simulator reads a window's gauges up to the first gap in their numbers, so "
        "gauge%02d%s %s not shown",
        panel->windows[window].name, next - first, gap.key, more, end - next > 1 ? "are" : "is");

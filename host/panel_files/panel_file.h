@@ -77,6 +77,7 @@ struct Placement {
 struct Warning {
   int line;  // 0: the file as a whole
   char message[256];
+  bool hidden;  // a gauge line (or a window of them) that the simulator does not show
 };
 
 struct Panel {
@@ -87,6 +88,7 @@ struct Panel {
   Warning warnings[kMaxWarnings];
   int warningCount;
   int warningsDropped;  // beyond kMaxWarnings: counted, for the user
+  int hiddenDropped;    // of those, the ones that hide gauge lines
   char alias[kFileSize];  // [fltsim] alias=: the panel is another aircraft's
   int aliasLine;
 };

@@ -38,17 +38,17 @@ char* ReadText(const char* path, char* buffer, size_t size) {
   return buffer;
 }
 
-bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel) {
+bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel, LoadWarnings* warnings) {
   if (ReadText(path, buffer, size) == nullptr) return false;
   panel_file::Error error;
   if (panel_file::Parse(buffer, panel, &error)) {
     for (int i = 0; i < panel->warningCount; ++i) {
       const panel_file::Warning& w = panel->warnings[i];
-      if (w.line > 0) std::fprintf(stderr, "%s:%d: warning: %s\n", path, w.line, w.message);
-      else std::fprintf(stderr, "%s: warning: %s\n", path, w.message);
+      AddWarning(warnings, path, w.line, w.hidden, nullptr, "%s", w.message);
     }
     if (panel->warningsDropped > 0)
-      std::fprintf(stderr, "%s: warning: %d more warnings not shown\n", path, panel->warningsDropped);
+      AddWarning(warnings, path, 0, panel->hiddenDropped > 0, nullptr, "%d more warnings not shown%s",
+                 panel->warningsDropped, panel->hiddenDropped > 0 ? ", some of gauge lines not shown" : "");
     return true;
   }
   PrintError(path, error.line, error.message);

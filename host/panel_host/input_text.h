@@ -6,12 +6,15 @@
 
 #include "host/panel_files/panel_file.h"
 #include "host/panel_files/scenario_file.h"
+#include "host/panel_host/load_warnings.h"
 
 namespace panel_host {
 
 // The whole file as text in buffer, or null (with a message).
 char* ReadText(const char* path, char* buffer, size_t size);
-bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel);
+// The panel's warnings go to warnings (null: printed at once).
+bool ReadPanel(const char* path, char* buffer, size_t size, panel_file::Panel* panel,
+               LoadWarnings* warnings = nullptr);
 bool ReadScenario(const char* path, char* buffer, size_t size, scenario_file::Scenario* scenario);
 
 }  // namespace panel_host

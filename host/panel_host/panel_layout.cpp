@@ -61,10 +61,8 @@ ModuleLookup ModuleOf(Layout* layout, const panel_file::Placement& p, const Sour
     if (_stricmp(layout->missing[i], p.module) == 0) return ModuleLookup::Missing;
   char path[MAX_PATH];
   if (!FindModuleFile(sources, p.module, path, sizeof path)) {
-    std::fprintf(stderr,
-                 "%s:%d: warning: no %s.gau in the panel folder or the gauges folders: its gauges are drawn as "
-                 "outlines\n",
-                 layout->panelPath, p.line, p.module);
+    AddWarning(layout->warnings, layout->panelPath, p.line, true, "nothing is drawn there",
+               "no %s.gau in the panel folder or the gauges folders: its gauges are drawn as outlines", p.module);
     if (layout->missingCount < kMaxModules)
       TextBuilder(layout->missing[layout->missingCount++], sizeof layout->missing[0]).Append(p.module);
     return ModuleLookup::Missing;
@@ -104,14 +102,15 @@ bool ReadBackground(const Layout& layout, const panel_file::Window& w, const Sou
     else triedList.Format("%s%s (%s=)", c > 0 ? ", " : "", candidates[c].name, candidates[c].key);
   }
   if (found < 0) {
-    std::fprintf(stderr, "%s:%d: warning: no background %s in %s: a flat colour\n", layout.panelPath,
-                 candidates[0].line, tried, sources.panelFolder);
+    AddWarning(layout.warnings, layout.panelPath, candidates[0].line, false, nullptr,
+               "no background %s in %s: a flat colour", tried, sources.panelFolder);
     return true;
   }
   const panel_file::Candidate& chosen = candidates[found];
   if (found > 0)
-    std::fprintf(stderr, "%s:%d: warning: no background %s in %s: took %s (%s=, line %d)\n", layout.panelPath,
-                 candidates[0].line, tried, sources.panelFolder, chosen.name, chosen.key, chosen.line);
+    AddWarning(layout.warnings, layout.panelPath, candidates[0].line, false, nullptr,
+               "no background %s in %s: took %s (%s=, line %d)", tried, sources.panelFolder, chosen.name,
+               chosen.key, chosen.line);
   FILE* file = std::fopen(path, "rb");
   bool ok = false;
   char why[160] = "it cannot be read";
@@ -191,8 +190,8 @@ bool PlaceGauges(const panel_file::Panel& panel, const Sources& sources, Layout*
     if (lookup == ModuleLookup::Loaded) {
       placed.records = sim_host::FindGauge(layout->modules[m].module, p.gauge);
       if (placed.records == nullptr)
-        std::fprintf(stderr, "%s:%d: warning: %s has no gauge \"%s\": drawn as an outline\n", sources.panelPath,
-                     p.line, p.module, p.gauge);
+        AddWarning(layout->warnings, sources.panelPath, p.line, true, "nothing is drawn there",
+                   "%s has no gauge \"%s\": drawn as an outline", p.module, p.gauge);
     }
     if (placed.records == nullptr) {
       OutlineSize(p, &placed.width, &placed.height);
@@ -242,10 +241,10 @@ void WarnOfRepeats(const Layout& layout) {
       list.Format("%s%d", count > 1 ? ", " : "", panel.placements[i].line);
     }
     if (count == 0) continue;
-    std::fprintf(stderr,
-                 "%s:%d: warning: gauges of %s are placed more than once (lines %s%s): each placement is a gauge "
-                 "of its own, and all share the module's one state\n",
-                 layout.panelPath, first, layout.moduleNames[m], lines, list.Fitted() ? "" : ", ...");
+    AddWarning(layout.warnings, layout.panelPath, first, false, nullptr,
+               "gauges of %s are placed more than once (lines %s%s): each placement is a gauge of its own, and all "
+               "share the module's one state",
+               layout.moduleNames[m], lines, list.Fitted() ? "" : ", ...");
   }
 }
 
@@ -350,6 +349,7 @@ void CopyHeader(const sim_host::AnyGaugeHeader& records, sim_host::AnyGaugeHeade
 bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* layout) {
   layout->panel = &panel;
   layout->panelPath = sources.panelPath;
+  layout->warnings = sources.warnings;
   if (!PlaceGauges(panel, sources, layout)) return false;
   WarnOfRepeats(*layout);
   if (!LayOutPictures(panel, sources, layout)) return false;

@@ -9,6 +9,7 @@
 
 #include "host/panel_files/panel_file.h"
 #include "host/panel_files/scenario_file.h"
+#include "host/panel_host/load_warnings.h"
 #include "host/pictures/raster.h"
 #include "host/simulator/module_loader.h"
 
@@ -42,6 +43,7 @@ struct Picture {
 struct Layout {
   const panel_file::Panel* panel;
   const char* panelPath;  // for messages
+  LoadWarnings* warnings;  // null: printed at once
   char moduleNames[kMaxModules][panel_file::kNameSize];
   sim_host::LoadedModule modules[kMaxModules];
   int moduleCount;
@@ -59,6 +61,7 @@ struct Sources {
   const char* modulePath;   // instead of the folders, for a panel of one module
   int screenWidth;          // which file_NNNN= background; 0: kDefaultScreenWidth
   const scenario_file::Scenario* scenario;  // its "window NAME" opens a closed window; may be null
+  LoadWarnings* warnings;  // where the warnings go, for the load report; null: printed at once
 };
 
 // Loads Module.gau for each module the panel names, from the panel folder,

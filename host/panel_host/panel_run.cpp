@@ -13,9 +13,11 @@
 #include "host/common/path_parts.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_files/text_lines.h"
+#include "host/panel_host/aircraft_choice.h"
 #include "host/panel_host/input_text.h"
 #include "host/panel_host/live/live.h"
 #include "host/panel_host/live/live_strip.h"
+#include "host/panel_host/load_report.h"
 #include "host/panel_host/session.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_guard.h"
@@ -40,6 +42,8 @@ struct Options {
   const char* root = nullptr;  // default: the folder that holds the gauges folder
   Limits limits;
   int screenWidth = kDefaultScreenWidth;  // which file_NNNN= background a window takes
+  const char* variation = nullptr;  // of an aircraft folder: N or its title; null: the first
+  bool check = false;               // the load report only
 };
 
 using text_builder::TextBuilder;
@@ -133,11 +137,18 @@ constexpr Option kOptions[] = {
     {.name = "--max-log-mb", .value = "N", .needs = "a whole number from 1 to 1048576",
      .take = TakeLimit<&Limits::logBytes, 1ll << 20, kMostMegabytes>,
      .help = "the size the server's offsets.log may grow to (default 1024)"},
+    {.name = "--variation", .value = "N|TITLE", .needs = "a variation's number or title", .text = &Options::variation,
+     .help = "of an aircraft folder, the variation [fltsim.N], or the one titled TITLE, whose panel folder "
+             "is opened (default: the first)"},
+    {.name = "--check", .flag = &Options::check,
+     .help = "print the load report and stop: 0 when the 2000/2002 simulator shows every gauge line as "
+             "written, 1 when it would not show some, 2 when a file cannot be read"},
 };
 
 const char kBenchAbout[] =
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
+    "or an aircraft folder's (aircraft.cfg: its first variation's panel folder),\n"
     "loads every module it names from the panel folder, else the first DIR\n"
     "that has it (Module.gau; gauges of other modules are drawn as outlines), one\n"
     "service table for all, installs the gauges it places and runs the\n"
@@ -304,6 +315,8 @@ void StartSounds(const Options& options) {
 // What one bench run owns, apart from the stack for its size.
 struct Run {
   Options options;
+  AircraftChoice aircraft;
+  LoadWarnings warnings;  // for the load report
   char panelPath[MAX_PATH];
   char panelFolder[MAX_PATH];
   panel_file::Panel panel;
@@ -327,7 +340,9 @@ void Parent(const char* path, char* parent, size_t size) {
 // --panel DIR or DIR\panel.cfg, read as the simulator does: an [fltsim]
 // alias takes the panel of another aircraft, relative to the folder that
 // holds the aircraft folders.
-bool ReadPanelFolder(const char* given, Run* run) {
+bool ReadPanelFolder(const char* asked, Run* run) {
+  if (!ChooseAircraftPanel(asked, run->options.variation, &run->aircraft, &run->warnings)) return false;
+  const char* given = run->aircraft.folder;
   // A path cut to fit would name another file: refused whole.
   auto fits = [](char* path, const char* format, const char* a, const char* b) {
     if (TextBuilder(path, MAX_PATH).Format(format, a, b)) return true;
@@ -345,7 +360,7 @@ bool ReadPanelFolder(const char* given, Run* run) {
   }
   constexpr int kMaxAliases = 4;
   for (int hop = 0;; ++hop) {
-    if (!ReadPanel(run->panelPath, run->panelText, sizeof run->panelText, &run->panel)) return false;
+    if (!ReadPanel(run->panelPath, run->panelText, sizeof run->panelText, &run->panel, &run->warnings)) return false;
     if (run->panel.alias[0] == '\0') return true;
     if (hop == kMaxAliases) {
       std::fprintf(stderr, "%s:%d: more than %d aliases in a row\n", run->panelPath, run->panel.aliasLine, kMaxAliases);
@@ -405,7 +420,7 @@ bool MakeSession(Run* run) {
 bool Prepare(Run* run, int argc, char** argv, int* picture) {
   Options& options = run->options;
   if (!ParseOptions(argc, argv, &options)) return false;
-  if (options.window) {
+  if (options.window && !options.check) {  // --check stops before a window
     live_window::WindowResult can = live_window::WindowCanOpen();
     if (!can.ok) {
       std::fprintf(stderr, "panel_host: --window: %s\n", can.reason);
@@ -418,7 +433,7 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
     return false;
   if (!MakeSession(run)) return false;
   Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr,
-                     options.screenWidth, &run->scenario};
+                     options.screenWidth, &run->scenario, &run->warnings};
   if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&run->session)) return false;
   *picture = ChosenWindow(run->layout, run->scenario, run->session.options.scenarioPath);
   return *picture >= 0;
@@ -458,7 +473,15 @@ void PrintSummary(const Run* run) {
 
 int RunWith(Run* run, int argc, char** argv) {
   int picture = 0;
-  if (!Prepare(run, argc, argv, &picture) || !Start(run)) return 2;
+  if (!Prepare(run, argc, argv, &picture)) {
+    PrintAircraftChoice(stderr, run->aircraft);  // what was opened, and what was said of it
+    PrintLoadWarnings(stderr, run->warnings);
+    return 2;
+  }
+  ReportInput report = {run->panelPath, run->panelFolder, &run->aircraft, &run->layout, &run->warnings};
+  bool asWritten = PrintLoadReport(run->options.check ? stdout : stderr, report);
+  if (run->options.check) return asWritten ? 0 : 1;
+  if (!Start(run)) return 2;
   Session& session = run->session;
   StartSession(&session);
   int status = RunSteps(&session);

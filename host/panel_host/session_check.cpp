@@ -145,12 +145,9 @@ void WarnOfBadBitmaps(const Layout& layout) {
                                &missing))
       continue;
     const panel_file::Placement& p = layout.panel->placements[i];
-    char where[300];
-    TextBuilder at(where, sizeof where);
-    if (p.line > 0) at.Format("%s:%d", layout.panelPath, p.line);
-    else at.Append(layout.panelPath);
-    std::fprintf(stderr, "%s: warning: gauge \"%s\" names bitmap %u, which %s: the gauge is not drawn\n", where,
-                 placed.gauge->gaugeName, id, missing ? "its module lacks" : "cannot be read");
+    AddWarning(layout.warnings, layout.panelPath, p.line, false, nullptr,
+               "gauge \"%s\" names bitmap %u, which %s: the gauge is not drawn", placed.gauge->gaugeName, id,
+               missing ? "its module lacks" : "cannot be read");
   }
 }
 
