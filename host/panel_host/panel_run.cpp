@@ -31,6 +31,7 @@ struct Options {
   const char* scenarioPath = nullptr;
   const char* outDir = ".";
   int progressMs = 5000;
+  unsigned callLimitMs = module_guard::kDefaultCallLimitMs;
   const char* seedPath = nullptr;
   bool server = false;
   bool desktop = false;
@@ -47,7 +48,8 @@ const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
     "                      [--scenario FILE] [--out DIR]\n"
     "                      [--server] [--seed FILE] [--desktop] [--window]\n"
-    "                      [--sound [--root DIR]] [--progress S] [--screen-width N]\n"
+    "                      [--sound [--root DIR]] [--progress S] [--call-limit S]\n"
+    "                      [--screen-width N]\n"
     "                      [--max-cycles N] [--max-trace-mb N] [--max-log-mb N]\n"
     "\n"
     "Reads an aircraft's panel folder (its panel.cfg and background bitmaps),\n"
@@ -71,6 +73,8 @@ const char kBenchUsage[] =
     "              without --sound the sounds' lengths still come from there)\n"
     "  --progress S  a progress line on stderr every S seconds of a long\n"
     "              cycles step (default 5; 0: after every cycle)\n"
+    "  --call-limit S  a module call that has not returned after S seconds\n"
+    "              ends the run as a fault in module code (default 10; 0: none)\n"
     "  --screen-width N  the screen the backgrounds are chosen for: file_1024=\n"
     "              from 1024 wide on, else file= (default 1024)\n"
     "  --max-cycles N    the cycles of all steps together (default 1000000)\n"
@@ -82,7 +86,8 @@ const char kBenchUsage[] =
     "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
     "or a trapped service was called; 2 for bad input (each error names its\n"
     "file and line), a module that does not load, a step that could not be\n"
-    "carried out or a window that cannot open; 3 for a fault in module code.\n"
+    "carried out or a window that cannot open; 3 for a fault in module code\n"
+    "or a module call past --call-limit.\n"
     "\n"
     "Scenario steps, one a line:\n";
 
@@ -133,6 +138,15 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         return false;
       }
       options->progressMs = int(number * 1000);
+    }
+    else if (const char* seconds = nullptr; std::strcmp(arg, "--call-limit") == 0) {
+      constexpr long long kMostSeconds = 86400;
+      long long number = 0;
+      if (!value(&seconds) || !text_lines::ParseInt(seconds, 0, kMostSeconds, &number)) {
+        std::fprintf(stderr, "panel_host: --call-limit needs whole seconds from 0 to %lld\n", kMostSeconds);
+        return false;
+      }
+      options->callLimitMs = unsigned(number * 1000);
     }
     else if (const Limit* limit = LimitNamed(arg); limit != nullptr) {
       const char* text = nullptr;
@@ -338,6 +352,35 @@ bool MakeSession(Run* run) {
   return !options.window || ClaimOutput(&session, "live.txt") != nullptr;
 }
 
+// What the run reads, so that no output is one of them: the panel file, its
+// backgrounds, the scenario and the seed file first, the modules once loaded.
+bool ClaimInputs(Run* run, bool modules) {
+  Session& session = run->session;
+  if (modules) {
+    for (int m = 0; m < run->layout.moduleCount; ++m) {
+      char path[MAX_PATH];
+      DWORD length = GetModuleFileNameA(static_cast<HMODULE>(run->layout.modules[m].library), path, sizeof path);
+      if (length > 0 && length < sizeof path && !ClaimInput(&session, "a module", path)) return false;
+    }
+    return true;
+  }
+  const Options& options = run->options;
+  if (!ClaimInput(&session, "the panel file", run->panelPath)) return false;
+  if (options.scenarioPath != nullptr && !ClaimInput(&session, "the scenario", options.scenarioPath)) return false;
+  if (options.seedPath != nullptr && !ClaimInput(&session, "the seed file", options.seedPath)) return false;
+  for (int w = 0; w < run->panel.windowCount; ++w) {
+    panel_file::Candidate candidates[panel_file::kMaxCandidates];
+    int count = panel_file::BackgroundCandidates(run->panel.windows[w], options.screenWidth, candidates);
+    for (int c = 0; c < count; ++c) {
+      char path[MAX_PATH];
+      if (TextBuilder(path, sizeof path).Format("%s\\%s", run->panelFolder, candidates[c].name) &&
+          !ClaimInput(&session, "a background of the panel", path))
+        return false;
+    }
+  }
+  return true;
+}
+
 // Everything read and checked, nothing started: the panel, the scenario,
 // the modules and gauges, the session's steps, the window to show.
 bool Prepare(Run* run, int argc, char** argv, int* picture) {
@@ -357,7 +400,9 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
   if (!MakeSession(run)) return false;
   Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr,
                      options.screenWidth, &run->scenario};
-  if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&run->session)) return false;
+  if (!ClaimInputs(run, false) || !LoadLayout(run->panel, sources, &run->layout) || !ClaimInputs(run, true) ||
+      !CheckSession(&run->session))
+    return false;
   *picture = ChosenWindow(run->layout, run->scenario, run->session.options.scenarioPath);
   return *picture >= 0;
 }
@@ -370,6 +415,7 @@ bool Start(Run* run) {
   if (!MakeFolders(options.outDir) || !OpenTrace(&run->trace, run->tracePath)) return false;
   guarded = run;
   module_guard::Install(FlushAfterFault);
+  module_guard::SetCallLimit(options.callLimitMs);
   if (options.desktop && !UsePrivateDesktop()) return false;
   if (options.server) {
     StartWatch(&run->offsets);
