@@ -1,9 +1,15 @@
 #include "host/panel_host/wide_arguments.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
+
+// The C runtime's own parse of the wide command line (msvcrt.dll), so that
+// quotes and backslashes split as they do for main.
+struct WideStartup {
+  int newMode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand, WideStartup* startup);
 
 namespace panel_host {
 
@@ -12,11 +18,11 @@ bool WideArguments(int* argc, char*** argv) {
   static char text[1 << 17];
   static char* pointers[kMostArguments + 1];
   int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr || count > kMostArguments) {
-    if (wide != nullptr) LocalFree(wide);
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  WideStartup startup = {0};
+  if (__wgetmainargs(&count, &wide, &environment, 0, &startup) != 0 || wide == nullptr || count > kMostArguments)
     return true;  // what the runtime gave stands
-  }
   UINT page = GetACP();
   size_t used = 0;
   bool ok = true;
@@ -39,7 +45,6 @@ bool WideArguments(int* argc, char*** argv) {
     pointers[i] = text + used;
     used += size_t(n > 0 ? n : 0);
   }
-  LocalFree(wide);
   if (!ok) return false;
   pointers[count] = nullptr;
   *argc = count;

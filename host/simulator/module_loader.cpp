@@ -26,6 +26,50 @@ Image ImageOf(HMODULE library) {
   return {base, nt->OptionalHeader.SizeOfImage};
 }
 
+// What the host walks of a gauge's records: the layers (each list's first
+// element, by its kind's length), a needle's calibration table, the mouse
+// areas to their end, and every routine's address.
+bool CheckGauge(const Image& image, const AnyGaugeHeader* gauge, text_builder::TextBuilder* why) {
+  constexpr int kMostLayers = 64, kMostAreas = 4096;
+  auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+  auto outside = [&](const char* what) {
+    why->Format("gauge \"%s\": its %s lies outside the module", gauge->gaugeName, what);
+    return false;
+  };
+  if (!image.HoldsOrNull(at(reinterpret_cast<const void*>(gauge->gaugeCallback)))) return outside("callback");
+  ElementList* list = gauge->elementList;
+  for (int layer = 1; list != nullptr; ++layer) {
+    if (layer > kMostLayers) return outside("element list (more layers than any gauge has)");
+    if (!image.Holds(at(list), sizeof *list)) return outside("element list");
+    const ElementRecord* element = list[0];
+    if (element == nullptr) break;
+    uintptr_t bytes = element->elementKind == Needle ? sizeof(AnyNeedle)
+                      : element->elementKind == Icon ? sizeof(AnyIcon)
+                                                      : sizeof(StaticImageElement);
+    if (!image.Holds(at(element), sizeof(ElementRecord)) || !image.Holds(at(element), bytes))
+      return outside("element record");
+    if (element->elementKind == Needle) {
+      const auto* needle = reinterpret_cast<const AnyNeedle*>(element);
+      if (needle->calibrationTable != nullptr &&
+          (needle->calibrationCount > 4096 ||
+           !image.Holds(at(needle->calibrationTable), needle->calibrationCount * sizeof(CalibrationPoint))))
+        return outside("needle's calibration table");
+      if (!image.HoldsOrNull(at(reinterpret_cast<const void*>(needle->valueCallback)))) return outside("value callback");
+    }
+    if (element->elementKind == Icon &&
+        !image.HoldsOrNull(at(reinterpret_cast<const void*>(reinterpret_cast<const AnyIcon*>(element)->valueCallback))))
+      return outside("value callback");
+    list = element->childList;
+  }
+  for (int i = 0; gauge->mouseAreas != nullptr; ++i) {
+    const MouseArea* area = gauge->mouseAreas + i;
+    if (i == kMostAreas || !image.Holds(at(area), sizeof *area)) return outside("mouse area list");
+    if (area->areaKind == ListEnd) break;
+    if (!image.HoldsOrNull(at(reinterpret_cast<const void*>(area->mouseCallback)))) return outside("mouse callback");
+  }
+  return true;
+}
+
 // The Linkage record and what the host reads of it before any module code
 // runs (the gauge list, each header, its name, the routines' addresses):
 // junk there would fault in the host's own code, naming no module.
@@ -56,11 +100,7 @@ bool CheckLinkage(const Image& image, const uint32_t* linkage, text_builder::Tex
       return why->Format("gauge %d of its list has no name within the module (0x%08lX)", g + 1,
                          static_cast<unsigned long>(name)),
              false;
-    const auto* header800 = reinterpret_cast<const AnyGaugeHeader*>(header);
-    if (!image.HoldsOrNull(words[2]) || !image.HoldsOrNull(words[20]) || !image.HoldsOrNull(words[21]))
-      return why->Format("gauge \"%s\" has an element list, mouse areas or callback outside the module",
-                         header800->gaugeName),
-             false;
+    if (!CheckGauge(image, reinterpret_cast<const AnyGaugeHeader*>(header), why)) return false;
   }
 }
 
