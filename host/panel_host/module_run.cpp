@@ -54,7 +54,7 @@ int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, co
   session.options = {origin, ".", false, true, true, -1, nullptr};
   session.layout = &run->layout;
   session.scenario = &steps;
-  if (!CheckSession(&session)) return 2;
+  if (!ClaimInput(&session, "the module", path) || !CheckSession(&session)) return 2;
 
   const sim_host::Module& module = run->layout.modules[0].module;
   PrintModule(path, module);
