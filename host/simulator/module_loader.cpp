@@ -43,11 +43,11 @@ bool CheckGauge(const Image& image, const AnyGaugeHeader* gauge, text_builder::T
     if (!image.Holds(at(list), sizeof *list)) return outside("element list");
     const ElementRecord* element = list[0];
     if (element == nullptr) break;
+    if (!image.Holds(at(element), sizeof(ElementRecord))) return outside("element record");
     uintptr_t bytes = element->elementKind == Needle ? sizeof(AnyNeedle)
                       : element->elementKind == Icon ? sizeof(AnyIcon)
                                                       : sizeof(StaticImageElement);
-    if (!image.Holds(at(element), sizeof(ElementRecord)) || !image.Holds(at(element), bytes))
-      return outside("element record");
+    if (!image.Holds(at(element), bytes)) return outside("element record");
     if (element->elementKind == Needle) {
       const auto* needle = reinterpret_cast<const AnyNeedle*>(element);
       if (needle->calibrationTable != nullptr &&
@@ -94,7 +94,7 @@ bool CheckLinkage(const Image& image, const uint32_t* linkage, text_builder::Tex
              false;
     uintptr_t name = words[1];
     size_t length = 0;
-    while (length < 64 && image.Holds(name + length, 1) && reinterpret_cast<const char*>(name)[length] != '\0')
+    while (length < 256 && image.Holds(name + length, 1) && reinterpret_cast<const char*>(name)[length] != '\0')
       ++length;
     if (!image.Holds(name, length + 1) || reinterpret_cast<const char*>(name)[length] != '\0')
       return why->Format("gauge %d of its list has no name within the module (0x%08lX)", g + 1,
@@ -123,14 +123,13 @@ bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t erro
     FreeLibrary(library);
     return false;
   }
-  text_builder::TextBuilder why(error, errorSize);
+  char reason[256];
+  text_builder::TextBuilder why(reason, sizeof reason);
   Image image = ImageOf(library);
-  bool sound = why.Format("cannot load %s: ", path);
-  if (sound && !image.Holds(reinterpret_cast<uintptr_t>(importTable), sizeof *importTable)) {
-    why.Append("its ImportTable record lies outside the module");
-    sound = false;
-  }
+  bool sound = image.Holds(reinterpret_cast<uintptr_t>(importTable), sizeof *importTable);
+  if (!sound) why.Append("its ImportTable record lies outside the module");
   if (!sound || !CheckLinkage(image, linkage, &why)) {
+    std::snprintf(error, errorSize, "cannot load %s: %s", path, reason);
     FreeLibrary(library);
     return false;
   }
