@@ -21,13 +21,18 @@ uint32_t CurrentCycle() { return state.cycle; }
 
 uint32_t Transitions() { return transitions.load(std::memory_order_acquire); }
 
+namespace {
+// Only the thread that calls the modules writes it: a store, no locked add.
+void Step() { transitions.store(transitions.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+}  // namespace
+
 Scope::Scope(const Call& call) : saved_(state.current) {
   state.current = call;
-  transitions.fetch_add(1, std::memory_order_release);
+  Step();
 }
 Scope::~Scope() {
   state.current = saved_;
-  transitions.fetch_add(1, std::memory_order_release);
+  Step();
 }
 
 void DescribeRoutine(const Call& call, char* text, size_t size) {
