@@ -10,6 +10,7 @@
 #include "host/panel_host/demo.h"
 #include "host/panel_host/live/live_strip.h"
 #include "host/panel_host/module_run.h"
+#include "host/panel_host/wide_arguments.h"
 #include "host/simulator/module_guard.h"
 #include "host/simulator/variable_names.h"
 
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
   // A fault in module code names itself and ends the program with 3, never
   // in a debugger; the bench adds the writing of its trace.
   module_guard::Install(nullptr);
+  if (!panel_host::WideArguments(&argc, &argv)) return 2;
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;

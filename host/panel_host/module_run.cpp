@@ -55,7 +55,7 @@ int RunWith(Run* run, const char* path, scenario_file::Scenario* steps, const ch
                      .progressMs = -1, .serverLog = nullptr};
   session.layout = &run->layout;
   session.scenario = steps;
-  if (!CheckSession(&session)) return 2;
+  if (!ClaimInput(&session, "the module", path) || !CheckSession(&session)) return 2;
 
   const sim_host::Module& module = run->layout.modules[0].module;
   PrintModule(path, module);

@@ -3,6 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "host/common/text_builder.h"
 #include "host/panel_files/text_lines.h"
 
@@ -20,7 +26,34 @@ size_t KeptLength(const char* name) {
   return n;
 }
 
+bool Same(const FileId& a, const FileId& b) { return a.volume == b.volume && a.index == b.index; }
+
+void Overwrites(TextBuilder* reason, const char* name, const Input& input) {
+  reason->Format("%s is %s this run reads (%s): the run would write over it; choose another --out or name", name,
+                 input.what, input.path);
+}
+
 }  // namespace
+
+bool IdentifyFile(const char* path, FileId* id) {
+#ifdef _WIN32
+  // No access asked: a file open elsewhere, or a folder, still answers.
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return false;
+  *id = {info.dwVolumeSerialNumber, (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+#else
+  struct stat status;
+  if (stat(path, &status) != 0) return false;
+  *id = {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
+  return true;
+#endif
+}
 
 bool IsDeviceName(const char* name) {
   size_t n = 0;
@@ -74,10 +107,44 @@ int Claim(Outputs* outputs, const char* name, int line, char* why, size_t size) 
                   unsigned(std::strlen(outputs->folder) + 1 + std::strlen(name)), kMaxPath - 1);
     return -1;
   }
+  if (FileId id; IdentifyFile(output.path, &id))
+    for (int i = 0; i < outputs->inputCount; ++i)
+      if (Same(id, outputs->inputs[i].id)) {
+        Overwrites(&reason, name, outputs->inputs[i]);
+        return -1;
+      }
   output.name = output.path + std::strlen(outputs->folder) + 1;
   output.line = line;
   output.written = false;
   return outputs->count++;
+}
+
+bool AddInput(Outputs* outputs, const char* what, const char* path, char* why, size_t size) {
+  TextBuilder reason(why, size);
+  FileId id;
+  if (!IdentifyFile(path, &id)) return true;
+  for (int i = 0; i < outputs->inputCount; ++i)
+    if (Same(id, outputs->inputs[i].id)) return true;  // read twice, one input
+  if (outputs->inputCount == kMaxInputs) {
+    reason.Format("more than %d input files in one run", kMaxInputs);
+    return false;
+  }
+  Input& input = outputs->inputs[outputs->inputCount];
+  input.id = id;
+  input.what = what;
+  if (!TextBuilder(input.path, sizeof input.path).Append(path)) {
+    reason.Format("the path of %s is longer than %d characters: %s", what, kMaxPath - 1, path);
+    return false;
+  }
+  for (int i = 0; i < outputs->count; ++i) {
+    const Output& output = outputs->outputs[i];
+    if (FileId other; !IdentifyFile(output.path, &other) || !Same(id, other)) continue;
+    Overwrites(&reason, output.name, input);
+    if (output.line > 0) reason.Format(" (the output of line %d)", output.line);
+    return false;
+  }
+  outputs->inputCount += 1;
+  return true;
 }
 
 const char* Written(Outputs* outputs, int index) {

@@ -34,6 +34,7 @@ struct Options {
   const char* scenarioPath = nullptr;
   const char* outDir = ".";
   int progressMs = 5000;
+  unsigned callLimitMs = module_guard::kDefaultCallLimitMs;
   const char* seedPath = nullptr;
   bool server = false;
   bool desktop = false;
@@ -81,6 +82,13 @@ bool TakeProgress(Options* o, const char* value) {
   return true;
 }
 
+bool TakeCallLimit(Options* o, const char* value) {
+  long long seconds = 0;
+  if (!TakeNumber(value, 0, 86400, &seconds)) return false;
+  o->callLimitMs = unsigned(seconds * 1000);
+  return true;
+}
+
 bool TakeScreenWidth(Options* o, const char* value) {
   long long pixels = 0;
   if (!TakeNumber(value, 320, 16384, &pixels)) return false;
@@ -125,6 +133,9 @@ constexpr Option kOptions[] = {
     {.name = "--progress", .value = "S", .needs = "whole seconds from 0 to 3600", .take = TakeProgress,
      .help = "a progress line on stderr every S seconds of a long cycles step (default 5; 0: after every "
              "cycle)"},
+    {.name = "--call-limit", .value = "S", .needs = "whole seconds from 0 to 86400", .take = TakeCallLimit,
+     .help = "a module call that has not returned after S seconds ends the run as a fault in module code "
+             "(default 10; 0: none)"},
     {.name = "--screen-width", .value = "N", .needs = "pixels from 320 to 16384", .take = TakeScreenWidth,
      .help = "the screen the backgrounds are chosen for: file_1024= from 1024 wide on, else file= (default "
              "1024)"},
@@ -162,7 +173,8 @@ const char kBenchRules[] =
     "Exit status: 0; 1 when an expectation failed, a click met no mouse area\n"
     "or a trapped service was called; 2 for bad input (each error names its\n"
     "file and line), a module that does not load, a step that could not be\n"
-    "carried out or a window that cannot open; 3 for a fault in module code.\n";
+    "carried out or a window that cannot open; 3 for a fault in module code\n"
+    "or a module call past --call-limit.\n";
 
 const Option* OptionNamed(const char* name) {
   for (const Option& option : kOptions)
@@ -415,6 +427,35 @@ bool MakeSession(Run* run) {
   return !options.window || ClaimOutput(&session, "live.txt") != nullptr;
 }
 
+// What the run reads, so that no output is one of them: the panel file, its
+// backgrounds, the scenario and the seed file first, the modules once loaded.
+bool ClaimInputs(Run* run, bool modules) {
+  Session& session = run->session;
+  if (modules) {
+    for (int m = 0; m < run->layout.moduleCount; ++m) {
+      char path[MAX_PATH];
+      DWORD length = GetModuleFileNameA(static_cast<HMODULE>(run->layout.modules[m].library), path, sizeof path);
+      if (length > 0 && length < sizeof path && !ClaimInput(&session, "a module", path)) return false;
+    }
+    return true;
+  }
+  const Options& options = run->options;
+  if (!ClaimInput(&session, "the panel file", run->panelPath)) return false;
+  if (options.scenarioPath != nullptr && !ClaimInput(&session, "the scenario", options.scenarioPath)) return false;
+  if (options.seedPath != nullptr && !ClaimInput(&session, "the seed file", options.seedPath)) return false;
+  for (int w = 0; w < run->panel.windowCount; ++w) {
+    panel_file::Candidate candidates[panel_file::kMaxCandidates];
+    int count = panel_file::BackgroundCandidates(run->panel.windows[w], options.screenWidth, candidates);
+    for (int c = 0; c < count; ++c) {
+      char path[MAX_PATH];
+      if (TextBuilder(path, sizeof path).Format("%s\\%s", run->panelFolder, candidates[c].name) &&
+          !ClaimInput(&session, "a background of the panel", path))
+        return false;
+    }
+  }
+  return true;
+}
+
 // Everything read and checked, nothing started: the panel, the scenario,
 // the modules and gauges, the session's steps, the window to show.
 bool Prepare(Run* run, int argc, char** argv, int* picture) {
@@ -434,7 +475,9 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
   if (!MakeSession(run)) return false;
   Sources sources = {run->panelPath, run->panelFolder, options.gaugeFolders, options.gaugeFolderCount, nullptr,
                      options.screenWidth, &run->scenario, &run->warnings};
-  if (!LoadLayout(run->panel, sources, &run->layout) || !CheckSession(&run->session)) return false;
+  if (!ClaimInputs(run, false) || !LoadLayout(run->panel, sources, &run->layout) || !ClaimInputs(run, true) ||
+      !CheckSession(&run->session))
+    return false;
   *picture = ChosenWindow(run->layout, run->scenario, run->session.options.scenarioPath);
   return *picture >= 0;
 }
@@ -447,6 +490,7 @@ bool Start(Run* run) {
   if (!MakeFolders(options.outDir) || !OpenTrace(&run->trace, run->tracePath)) return false;
   guarded = run;
   module_guard::Install(FlushAfterFault);
+  module_guard::SetCallLimit(options.callLimitMs);
   if (options.desktop && !UsePrivateDesktop()) return false;
   if (options.server) {
     StartWatch(&run->offsets);

@@ -584,6 +584,14 @@ const char* ClaimOutput(Session* s, const char* name) {
   return s->outputs.outputs[output].path;
 }
 
+bool ClaimInput(Session* s, const char* what, const char* path) {
+  if (s->outputs.folder == nullptr) s->outputs.folder = s->options.outDir;
+  char why[800];
+  if (output_names::AddInput(&s->outputs, what, path, why, sizeof why)) return true;
+  std::fprintf(stderr, "panel_host: --out %s: %s\n", s->outputs.folder, why);
+  return false;
+}
+
 sim_host::AnyGaugeHeader* GaugeOf(const Session* s, const Step& step) {
   return s->layout->placed[step.placement].gauge;
 }

@@ -142,6 +142,9 @@ void Cycle(Session* session);
 // The run's own file NAME (the trace, the server's log, live.txt) claimed
 // in the output folder; its path, or null (with a message).
 const char* ClaimOutput(Session* session, const char* name);
+// A file the run reads (what: "the scenario"), never one of its outputs:
+// false (with a message) when an output claimed is that file.
+bool ClaimInput(Session* session, const char* what, const char* path);
 // The plots, every gauge removed, each module's deinit (a row "remove").
 void EndSession(Session* session);
 // The number of offset writes so far.

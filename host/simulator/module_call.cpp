@@ -1,5 +1,6 @@
 #include "host/simulator/module_call.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace module_call {
@@ -10,6 +11,7 @@ struct State {
   uint32_t cycle;
 };
 constinit State state = {};
+constinit std::atomic<uint32_t> transitions = 0;
 
 }  // namespace
 
@@ -17,8 +19,21 @@ const Call& Current() { return state.current; }
 void SetCycle(uint32_t cycle) { state.cycle = cycle; }
 uint32_t CurrentCycle() { return state.cycle; }
 
-Scope::Scope(const Call& call) : saved_(state.current) { state.current = call; }
-Scope::~Scope() { state.current = saved_; }
+uint32_t Transitions() { return transitions.load(std::memory_order_acquire); }
+
+namespace {
+// Only the thread that calls the modules writes it: a store, no locked add.
+void Step() { transitions.store(transitions.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+}  // namespace
+
+Scope::Scope(const Call& call) : saved_(state.current) {
+  state.current = call;
+  Step();
+}
+Scope::~Scope() {
+  state.current = saved_;
+  Step();
+}
 
 void DescribeRoutine(const Call& call, char* text, size_t size) {
   switch (call.routine) {

@@ -25,6 +25,10 @@ const Call& Current();
 void SetCycle(uint32_t cycle);
 uint32_t CurrentCycle();
 
+// Changes whenever a call begins or ends: a watcher on another thread sees
+// by it that one call has lasted (the module guard's time limit).
+uint32_t Transitions();
+
 // Marks a call for as long as it lives, then restores the one before.
 class Scope {
  public:

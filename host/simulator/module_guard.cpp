@@ -15,6 +15,9 @@ struct State {
   void (*flush)();
   bool installed;
   LONG dying;  // set by the first fault; a second one ends the program without more words
+  HANDLE caller;  // the thread that calls the modules, for the watchdog
+  volatile LONG callLimitMs;
+  bool watching;
 };
 constinit State state = {};
 
@@ -83,35 +86,33 @@ bool IsFault(DWORD code) {
          code == EXCEPTION_DATATYPE_MISALIGNMENT;
 }
 
-[[noreturn]] void Die(const EXCEPTION_RECORD* record) {
-  if (InterlockedExchange(&state.dying, 1) != 0) TerminateProcess(GetCurrentProcess(), kFaultExitCode);
-  std::fflush(stdout);
-
-  const module_call::Call& call = module_call::Current();
-  char routine[64], exception[96], module[MAX_PATH], at[MAX_PATH];
+// "0x67A4154C, Faulty.gau+0x154C": an address and the module that holds it.
+void DescribeAddress(uintptr_t address, char* text, size_t size) {
+  char module[MAX_PATH];
   uintptr_t base = 0;
-  DescribeException(record, exception, sizeof exception);
-  ModuleOf(call.where, module, sizeof module, &base);
-  char codeModule[MAX_PATH];
-  uintptr_t codeBase = 0;
-  auto address = reinterpret_cast<uintptr_t>(record->ExceptionAddress);
-  ModuleOf(record->ExceptionAddress, codeModule, sizeof codeModule, &codeBase);
-  if (codeModule[0] != '\0')
-    std::snprintf(at, sizeof at, "0x%08lX, %s+0x%lX", static_cast<unsigned long>(address), codeModule,
-                  static_cast<unsigned long>(address - codeBase));
+  ModuleOf(reinterpret_cast<const void*>(address), module, sizeof module, &base);
+  if (module[0] != '\0')
+    std::snprintf(text, size, "0x%08lX, %s+0x%lX", static_cast<unsigned long>(address), module,
+                  static_cast<unsigned long>(address - base));
   else
-    std::snprintf(at, sizeof at, "0x%08lX", static_cast<unsigned long>(address));
+    std::snprintf(text, size, "0x%08lX", static_cast<unsigned long>(address));
+}
 
+// The line (kind: "module fault"), the flush, the end: what happened is
+// "what" after the module, gauge, routine and cycle.
+[[noreturn]] void Finish(const char* kind, const char* what) {
+  const module_call::Call& call = module_call::Current();
   if (call.routine == module_call::Routine::None) {
-    std::fprintf(stderr, "fault outside any module call, cycle %u: %s (exception 0x%08lX at %s)\n",
-                 module_call::CurrentCycle(), exception, static_cast<unsigned long>(record->ExceptionCode), at);
+    std::fprintf(stderr, "fault outside any module call, cycle %u: %s\n", module_call::CurrentCycle(), what);
   } else {
+    char routine[64], module[MAX_PATH];
+    uintptr_t base = 0;
+    ModuleOf(call.where, module, sizeof module, &base);
     module_call::DescribeRoutine(call, routine, sizeof routine);
     char gauge[96] = "";
     if (call.gauge != nullptr) std::snprintf(gauge, sizeof gauge, ", gauge \"%.63s\"", call.gauge);
-    std::fprintf(stderr, "module fault: %s%s, %s, cycle %u: %s (exception 0x%08lX at %s)\n",
-                 module[0] != '\0' ? module : "unknown module", gauge, routine, module_call::CurrentCycle(),
-                 exception, static_cast<unsigned long>(record->ExceptionCode), at);
+    std::fprintf(stderr, "%s: %s%s, %s, cycle %u: %s\n", kind, module[0] != '\0' ? module : "unknown module", gauge,
+                 routine, module_call::CurrentCycle(), what);
   }
   std::fflush(stderr);
   if (state.flush != nullptr) state.flush();
@@ -120,6 +121,58 @@ bool IsFault(DWORD code) {
   // At once: no DLL detach code of a broken module runs, nothing waits.
   TerminateProcess(GetCurrentProcess(), kFaultExitCode);
   for (;;) {
+  }
+}
+
+[[noreturn]] void Die(const EXCEPTION_RECORD* record) {
+  if (InterlockedExchange(&state.dying, 1) != 0) TerminateProcess(GetCurrentProcess(), kFaultExitCode);
+  std::fflush(stdout);
+  char exception[96], at[MAX_PATH + 32], what[MAX_PATH + 160];
+  DescribeException(record, exception, sizeof exception);
+  DescribeAddress(reinterpret_cast<uintptr_t>(record->ExceptionAddress), at, sizeof at);
+  std::snprintf(what, sizeof what, "%s (exception 0x%08lX at %s)", exception,
+                static_cast<unsigned long>(record->ExceptionCode), at);
+  Finish("module fault", what);
+}
+
+// The caller stopped where it is, named with where its code was.
+[[noreturn]] void DieOfHang(unsigned limitMs) {
+  if (InterlockedExchange(&state.dying, 1) != 0) TerminateProcess(GetCurrentProcess(), kFaultExitCode);
+  char at[MAX_PATH + 32] = "";
+  if (SuspendThread(state.caller) != DWORD(-1)) {
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (GetThreadContext(state.caller, &context)) {
+      char where[MAX_PATH + 16];
+      DescribeAddress(context.Eip, where, sizeof where);
+      std::snprintf(at, sizeof at, " (at %s)", where);
+    }
+  }
+  std::fflush(stdout);
+  char what[MAX_PATH + 160];
+  if (limitMs % 1000 == 0)
+    std::snprintf(what, sizeof what, "has not returned after %u s%s", limitMs / 1000, at);
+  else
+    std::snprintf(what, sizeof what, "has not returned after %u ms%s", limitMs, at);
+  Finish("module hang", what);
+}
+
+// One call that lasts past the limit: the count of calls begun and ended
+// has not moved while one is marked.
+DWORD WINAPI Watch(void*) {
+  uint32_t seen = module_call::Transitions();
+  ULONGLONG since = GetTickCount64();
+  for (;;) {
+    Sleep(20);
+    uint32_t now = module_call::Transitions();
+    ULONGLONG tick = GetTickCount64();
+    unsigned limit = static_cast<unsigned>(state.callLimitMs);
+    if (now != seen || limit == 0 || module_call::Current().routine == module_call::Routine::None) {
+      seen = now;
+      since = tick;
+      continue;
+    }
+    if (tick - since >= limit) DieOfHang(limit);
   }
 }
 
@@ -158,6 +211,19 @@ void Install(void (*flush)()) {
   SetThreadStackGuarantee(&guarantee);
   AddVectoredExceptionHandler(1, &OnException);
   SetUnhandledExceptionFilter(&OnUnhandled);
+  SetCallLimit(kDefaultCallLimitMs);
+}
+
+void SetCallLimit(unsigned milliseconds) {
+  InterlockedExchange(&state.callLimitMs, static_cast<LONG>(milliseconds));
+  if (state.watching || milliseconds == 0) return;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.caller,
+                       THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0))
+    return;
+  HANDLE watcher = CreateThread(nullptr, 64 * 1024, &Watch, nullptr, 0, nullptr);
+  if (watcher == nullptr) return;
+  CloseHandle(watcher);
+  state.watching = true;
 }
 
 }  // namespace module_guard

@@ -5,9 +5,20 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/simulator/linkage_check.h"
 #include "host/simulator/load_error.h"
 
 namespace sim_host {
+namespace {
+
+ModuleImage ImageOf(HMODULE library) {
+  auto base = reinterpret_cast<uintptr_t>(library);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  return {base, nt->OptionalHeader.SizeOfImage};
+}
+
+}  // namespace
 
 bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t errorSize) {
   *loaded = {};
@@ -26,16 +37,25 @@ bool OpenModule(const char* path, LoadedModule* loaded, char* error, size_t erro
     FreeLibrary(library);
     return false;
   }
+  char reason[256];
+  if (!CheckRecords(ImageOf(library), importTable, linkage, reason, sizeof reason)) {
+    std::snprintf(error, errorSize, "cannot load %s: %s", path, reason);
+    FreeLibrary(library);
+    return false;
+  }
+  error[0] = '\0';
   *loaded = {library, {importTable, linkage}};
   return true;
 }
 
 void StartModule(const LoadedModule& loaded) {
+  if (loaded.library == nullptr) return;  // a reload that failed: nothing to start
   loaded.module.importTable->panelServices = Services();
   InitModule(loaded.module);
 }
 
 void StopModule(const LoadedModule& loaded) {
+  if (loaded.library == nullptr) return;
   DeinitModule(loaded.module);
 }
 

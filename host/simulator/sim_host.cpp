@@ -150,7 +150,7 @@ void Reset(const Module& module) {
   state.services.elementListKill = &ElementService<124>;
   state.services.triggerKeyEvent = &TriggerKeyEventService;
   state.services.lookupVariable = &LookupVariableService;
-  module.importTable->panelServices = &state.services;
+  if (module.importTable != nullptr) module.importTable->panelServices = &state.services;  // none: a panel of outlines
 }
 
 PanelServices* Services() { return &state.services; }

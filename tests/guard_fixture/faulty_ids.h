@@ -17,6 +17,8 @@ enum FaultRoutine : int32_t {
   kFaultInHost = 23,  // pre-update hands LookupVariable a null record: the host's code faults
   kFaultStackOverflow = 24,  // pre-update recurses without end
   kFaultBreakpoint = 25,     // pre-update reaches a breakpoint instruction
+  kFaultHang = 26,           // pre-update never returns
+  kFaultMoveAway = 27,       // pre-update moves its own file aside (Faulty.gau.gone): a reload finds none
 };
 inline constexpr uint32_t kFaultRoutineVariable = 951;
 // For pre-update, the value and the mouse callback and the host fault: the cycle, counted in

@@ -4,6 +4,10 @@
 // the cycle). The ids are in faulty_ids.h.
 //
 //   gauge00=Faulty!Faulter, 0, 0
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "frame/gauge_records.h"
 #include "frame/host_services.h"
 #include "tests/guard_fixture/faulty_ids.h"
@@ -53,6 +57,30 @@ void StackFaultIf() {
   if (static_cast<int32_t>(routineVariable.value) == kFaultBreakpoint) __asm__ volatile("int3");
 }
 
+// Not faults but what the host must survive: a routine that never returns,
+// a module file gone by the time it is loaded again.
+void OddityIf() {
+  if (static_cast<uint32_t>(cycleVariable.value) != faulty.preUpdates) return;
+  auto routine = static_cast<int32_t>(routineVariable.value);
+#ifdef _WIN32
+  if (routine == kFaultHang)
+    for (;;) Sleep(10);
+  if (routine == kFaultMoveAway) {
+    HMODULE self = nullptr;
+    char path[MAX_PATH], gone[MAX_PATH + 8];
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&OddityIf), &self);
+    DWORD length = GetModuleFileNameA(self, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return;
+    lstrcpyA(gone, path);
+    lstrcatA(gone, ".gone");
+    MoveFileExA(path, gone, MOVEFILE_REPLACE_EXISTING);
+  }
+#else
+  (void)routine;
+#endif
+}
+
 void GAUGE_CALL FaultyModuleInit() { FaultIf(kFaultModuleInit, false); }
 void GAUGE_CALL FaultyModuleDeinit() { FaultIf(kFaultModuleDeinit, false); }
 
@@ -63,6 +91,7 @@ void GAUGE_CALL FaulterCallback(void*, uint32_t service, uint32_t) {
   if (service == PreUpdate) {
     HostFaultIf();
     StackFaultIf();
+    OddityIf();
   }
 }
 

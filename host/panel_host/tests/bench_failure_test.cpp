@@ -145,6 +145,132 @@ TEST(BenchFailure, AFaultInModuleCodeEndsTheRunWith3AndTheTraceSoFar) {
   }
 }
 
+// A routine that never returns is a fault once the time limit has passed:
+// the same line, the routine and cycle, and where its code was.
+TEST(BenchFailure, AModuleCallPastTheTimeLimitEndsTheRunWith3) {
+  std::string steps = "trace shown Faulter\nset " + std::to_string(kFaultRoutineVariable) + " " +
+                      std::to_string(kFaultHang) + "\nset " + std::to_string(kFaultCycleVariable) + " 2\ncycles 5\n";
+  Outcome outcome = RunBench("hang", kFaultyPanel, steps, "--call-limit 1");
+  EXPECT_EQ(outcome.status, 3u) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.err.find("module hang: Faulty.gau, gauge \"Faulter\", pre-update (service 6), cycle 2: has not "
+                             "returned after 1 s (at 0x"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("the trace so far, up to the fault in cycle 2"), std::string::npos) << outcome.err;
+  std::string trace = ReadAll(kScratch + "\\hang\\trace.csv");
+  EXPECT_EQ(RowLabels(trace), (std::vector<std::string>{"install", "1", "fault"})) << trace;
+
+  Outcome bad = RunBench("hang_option", kFaultyPanel, "cycles 1\n", "--call-limit forever");
+  EXPECT_EQ(bad.status, 2u) << bad.err;
+  EXPECT_NE(bad.err.find("--call-limit needs whole seconds from 0 to 86400"), std::string::npos) << bad.err;
+}
+
+// What the panel names may be missing, gone or junk: the run goes on with
+// outlines, or stops with words naming the module, never with a fault.
+TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
+  // None of the panel's modules found: every gauge an outline, a snapshot of them.
+  const std::string empty = Folder("no_modules_empty");
+  for (const std::string& gauges : {empty, kScratch + "\\no_such_folder", std::string("NUL")}) {
+    SCOPED_TRACE(gauges);
+    std::string folder = Folder("no_modules");
+    Write(folder + "\\panel.cfg", kFaultyPanel);
+    Write(folder + "\\scenario.txt", "cycles 2\nsnapshot shot\n");
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + gauges +
+                                               "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
+    EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("Faulty"), std::string::npos) << outcome.err;  // the module's warning
+    EXPECT_NE(outcome.out.find("2 cycles"), std::string::npos) << outcome.out;
+    EXPECT_NE(ReadAll(folder + "\\shot.png"), "(no file)");
+  }
+
+  // A module whose file is gone when it is reloaded: the reload says why,
+  // its gauge is an outline, and the run and its removal go on.
+  {
+    std::string folder = Folder("reload_gone");
+    DeleteFileA((folder + "\\Faulty.gau.gone").c_str());
+    ASSERT_TRUE(CopyFileA(GAUGES "\\Faulty.gau", (folder + "\\Faulty.gau").c_str(), FALSE));
+    std::string steps = "trace shown Faulter\nset " + std::to_string(kFaultRoutineVariable) + " " +
+                        std::to_string(kFaultMoveAway) + "\nset " + std::to_string(kFaultCycleVariable) +
+                        " 1\ncycles 2\nreload Faulty\ncycles 2\nsnapshot shot\n";
+    Write(folder + "\\panel.cfg", kFaultyPanel);
+    Write(folder + "\\scenario.txt", steps);
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES
+                                               "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
+    EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("scenario.txt:5: reload Faulty: cannot load "), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Faulty.gau: not found"), std::string::npos) << outcome.err;
+    std::string trace = ReadAll(folder + "\\trace.csv");
+    EXPECT_EQ(RowLabels(trace), (std::vector<std::string>{"install", "1", "2", "reload", "3", "4", "remove"}))
+        << trace;
+    DeleteFileA((folder + "\\Faulty.gau.gone").c_str());
+    DeleteFileA((folder + "\\Faulty.gau").c_str());
+  }
+
+  // Junk in the Linkage record: refused at load with the module's name,
+  // before the bench reads through it.
+  {
+    std::string folder = Folder("junk_linkage");
+    Write(folder + "\\panel.cfg", "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Junk!Anything, 0, 0\n");
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES "\"");
+    EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("Junk.gau: gauge 1 of its list (its header at 0x12345678) lies outside the module"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("fault"), std::string::npos) << outcome.err;
+  }
+}
+
+// No file the run reads is one of its outputs, by whatever name it is
+// reached: the run is refused before it starts and the file is as it was.
+TEST(BenchFailure, TheRunsInputsAreNeverItsOutputs) {
+  struct Case {
+    const char* name;
+    std::string scenario;
+    std::string options;  // FOLDER stands for the case's folder
+    const char* words;    // on standard error
+    const char* kept;     // the input that must be as it was, in the folder
+  };
+  const std::string kServer = "--server --desktop";  // a dump is the server's
+  const Case cases[] = {
+      {"dump_panel", "dump panel.cfg\n", kServer, "scenario.txt:1: panel.cfg is the panel file this run reads (", "panel.cfg"},
+      {"dump_panel_case", "dump PANEL.CFG.\n", kServer, "scenario.txt:1: PANEL.CFG. is the panel file this run reads (",
+       "panel.cfg"},
+      {"dump_scenario", "dump scenario.txt\n", kServer, "scenario.txt:1: scenario.txt is the scenario this run reads (",
+       "scenario.txt"},
+      {"dump_module", "dump Faulty.gau\n", kServer, "scenario.txt:1: Faulty.gau is a module this run reads (", "Faulty.gau"},
+      // The scenario replayed from the output folder it was recorded in.
+      {"scenario_is_trace", "cycles 1\n", "--scenario \"FOLDER\\trace.csv\"",
+       "panel_host: --out FOLDER: trace.csv is the scenario this run reads (FOLDER\\trace.csv): the run would write "
+       "over it; choose another --out or name",
+       "trace.csv"},
+      {"seed_is_log", "cycles 1\n", "--server --desktop --seed \"FOLDER\\offsets.log\"",
+       "offsets.log is the seed file this run reads (", "offsets.log"},
+  };
+  auto fill = [](std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find("FOLDER")) != std::string::npos;) text.replace(at, 6, folder);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = Folder(std::string("input_") + c.name);
+    Write(folder + "\\panel.cfg", kFaultyPanel);
+    Write(folder + "\\scenario.txt", c.scenario);
+    Write(folder + "\\trace.csv", c.scenario);
+    Write(folder + "\\offsets.log", "0x0B7C 4 8388608\n");
+    ASSERT_TRUE(CopyFileA(GAUGES "\\Faulty.gau", (folder + "\\Faulty.gau").c_str(), FALSE));
+    std::string before = ReadAll(folder + "\\" + c.kept);
+    std::string options = fill(c.options, folder);
+    if (options.find("--scenario") == std::string::npos) options += " --scenario \"" + folder + "\\scenario.txt\"";
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES "\" --out \"" +
+                                               folder + "\" " + options);
+    EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find(fill(c.words, folder)), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out.find("install"), std::string::npos) << outcome.out;
+    EXPECT_EQ(ReadAll(folder + "\\" + c.kept), before);
+    DeleteFileA((folder + "\\Faulty.gau").c_str());
+  }
+}
+
 TEST(BenchFailure, AClickThatMeetsNoMouseAreaFailsTheScenarioUnlessAMissIsThePoint) {
   struct Case {
     const char* name;

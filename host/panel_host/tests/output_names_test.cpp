@@ -2,8 +2,16 @@
 // outputs of a run that Windows would take for one file, no cut paths.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/panel_host/output_names.h"
 
@@ -108,6 +116,85 @@ TEST(OutputNames, KeepsTheWrittenApartFromTheClaimed) {
   EXPECT_STREQ(output_names::Written(&outputs, second), ".\\b.png");
   EXPECT_FALSE(outputs.outputs[first].written);
   EXPECT_TRUE(outputs.outputs[second].written);
+}
+
+// A file the run reads is never written, however it is named: the output's
+// path and the input's are compared as files, so another spelling, a link or
+// a hard link is found in either order of claiming. (Natively the output's
+// path FOLDER\NAME is one file name in the folder above.)
+TEST(OutputNames, NoInputIsAnOutputByAnyName) {
+  auto make = [](const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr) std::fclose(file);
+    return file != nullptr;
+  };
+#ifdef _WIN32
+  char temp[MAX_PATH];
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  std::string dir = std::string(temp) + "output_names_" + std::to_string(GetCurrentProcessId());
+  std::string folder = dir + "\\Out";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string output = folder + "\\live.txt", other = dir + "\\other.txt", hard = dir + "\\hard.txt";
+  ASSERT_TRUE(make(output));
+  ASSERT_TRUE(make(other));
+  DeleteFileA(hard.c_str());
+  ASSERT_TRUE(CreateHardLinkA(hard.c_str(), output.c_str(), nullptr));
+  std::vector<std::string> same = {output, dir + "\\OUT\\LIVE.TXT", dir + "\\.\\Out\\live.txt",
+                                   dir + "\\Out\\..\\Out\\live.txt", dir + "/Out/live.txt", hard};
+  std::vector<std::string> made = {hard, other, output};
+#else
+  char temp[] = "/tmp/output_names_XXXXXX";
+  ASSERT_NE(mkdtemp(temp), nullptr);
+  std::string dir = temp, folder = dir + "/out";
+  std::string output = folder + "\\live.txt";  // what Claim makes of live.txt
+  std::string other = dir + "/other.txt", link = dir + "/link.txt", hard = dir + "/hard.txt";
+  ASSERT_TRUE(make(output));
+  ASSERT_TRUE(make(other));
+  ASSERT_EQ(symlink(output.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::link(output.c_str(), hard.c_str()), 0);
+  std::vector<std::string> same = {output, dir + "/./out\\live.txt",
+                                   dir + "/../" + dir.substr(dir.rfind('/') + 1) + "/out\\live.txt", link, hard};
+  std::vector<std::string> made = {link, hard, other, output};
+#endif
+  struct Case {
+    std::string input;
+    bool same;
+  };
+  std::vector<Case> cases = {{other, false}, {dir + "/missing.txt", false}};  // no file, no input
+  for (const std::string& path : same) cases.push_back({path, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    char why[600] = "";
+    // The input first: the claim is refused.
+    Fresh(folder.c_str());
+    ASSERT_TRUE(output_names::AddInput(&outputs, "the scenario", c.input.c_str(), why, sizeof why)) << why;
+    int claimed = Claim(&outputs, "live.txt", 0, why, sizeof why);
+    if (c.same) {
+      EXPECT_EQ(claimed, -1);
+      EXPECT_EQ(std::string(why), "live.txt is the scenario this run reads (" + c.input +
+                                      "): the run would write over it; choose another --out or name");
+    } else {
+      EXPECT_EQ(claimed, 0) << why;
+    }
+    // The output first: the input is refused.
+    Fresh(folder.c_str());
+    ASSERT_EQ(Claim(&outputs, "x.png", 0, why, sizeof why), 0) << why;
+    ASSERT_EQ(Claim(&outputs, "live.txt", 3, why, sizeof why), 1) << why;
+    why[0] = '\0';
+    EXPECT_EQ(output_names::AddInput(&outputs, "the scenario", c.input.c_str(), why, sizeof why), !c.same);
+    if (c.same) {
+      EXPECT_NE(std::strstr(why, "live.txt is the scenario this run reads ("), nullptr) << why;
+      EXPECT_NE(std::strstr(why, "(the output of line 3)"), nullptr) << why;
+    }
+  }
+  for (const std::string& path : made) std::remove(path.c_str());
+#ifdef _WIN32
+  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryA(dir.c_str());
+#else
+  rmdir(dir.c_str());
+#endif
 }
 
 }  // namespace
