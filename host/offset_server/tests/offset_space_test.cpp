@@ -249,6 +249,10 @@ TEST(SeedValue, BitsAndNumber) {
       {"1.5", 4, true, 0x3FC00000},     {"3.4e38", 4, true, 0x7F7FC99E},
       {"3.5e38", 4, false, 0},          {"1.5", 1, false, 0},         {"", 4, false, 0},
       {" 1", 4, false, 0},              {"1", 3, false, 0},
+      // Never guessed: a sign or a second 0x after the 0x, or nothing at all.
+      {"0x-10", 4, false, 0},           {"0x+10", 4, false, 0},       {"0x0x10", 4, false, 0},
+      {"0x", 4, false, 0},              {"0x 10", 4, false, 0},       {"-0x10", 4, false, 0},
+      {"+10", 4, false, 0},             {"0X1f", 4, true, 0x1F},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
