@@ -17,8 +17,11 @@ enum FaultRoutine : int32_t {
   kFaultInHost = 23,  // pre-update hands LookupVariable a null record: the host's code faults
   kFaultStackOverflow = 24,  // pre-update recurses without end
   kFaultBreakpoint = 25,     // pre-update reaches a breakpoint instruction
+  kCallTrapped = 26,         // pre-update calls a host service the host traps (no fault)
 };
 inline constexpr uint32_t kFaultRoutineVariable = 951;
 // For pre-update, the value and the mouse callback and the host fault: the cycle, counted in
 // pre-updates since install (1 = the first), in which the routine faults.
 inline constexpr uint32_t kFaultCycleVariable = 952;
+// What the icon (the top layer, 2) shows; the background (layer 1) shows 0.
+inline constexpr uint32_t kShownVariable = 953;

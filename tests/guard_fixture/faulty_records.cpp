@@ -17,6 +17,7 @@ constinit FaultyState faulty = {};
 
 constinit ModuleVariable routineVariable = {.variableId = kFaultRoutineVariable};
 constinit ModuleVariable cycleVariable = {.variableId = kFaultCycleVariable};
+constinit ModuleVariable shownVariable = {.variableId = kShownVariable};
 
 // The write goes through an address the compiler cannot see is null, so it
 // stays a plain store (no trap instruction in its place).
@@ -53,6 +54,15 @@ void StackFaultIf() {
   if (static_cast<int32_t>(routineVariable.value) == kFaultBreakpoint) __asm__ volatile("int3");
 }
 
+// The first reserved entry of the host's table, which no module may call.
+void CallTrappedIf() {
+  if (static_cast<int32_t>(routineVariable.value) != kCallTrapped ||
+      static_cast<uint32_t>(cycleVariable.value) != faulty.preUpdates)
+    return;
+  using Service = uint32_t(GAUGE_CALL*)();
+  reinterpret_cast<Service>(ImportTable.panelServices->reserved0[0])();
+}
+
 void GAUGE_CALL FaultyModuleInit() { FaultIf(kFaultModuleInit, false); }
 void GAUGE_CALL FaultyModuleDeinit() { FaultIf(kFaultModuleDeinit, false); }
 
@@ -63,12 +73,14 @@ void GAUGE_CALL FaulterCallback(void*, uint32_t service, uint32_t) {
   if (service == PreUpdate) {
     HostFaultIf();
     StackFaultIf();
+    CallTrappedIf();
   }
 }
 
 double GAUGE_CALL FaulterValue(ElementRecord*) {
   FaultIf(kFaultValueCallback, true);
-  return 0;
+  LookupVariable(&shownVariable);
+  return shownVariable.value;
 }
 
 int32_t GAUGE_CALL FaulterClick(ClickPoint*, uint32_t) {

@@ -220,6 +220,10 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
       // Every file the run writes: a plain name of its own in the output folder.
       {"device", "cycles 1\nsnapshot COM1\n", "scenario.txt:2: COM1.png is a device name on Windows"},
       {"device_extension", "snapshot aux.x\n", "scenario.txt:1: aux.x.png is a device name on Windows"},
+      {"device_printer", "cycles 1\nsnapshot prn\n", "scenario.txt:2: prn.png is a device name on Windows"},
+      // A seed value is read as written or refused, never guessed.
+      {"seed_signed_hex", "seed 0x100 4 0x-10\n", "scenario.txt:1: value does not fit the size: 0x-10", kFaultyPanel,
+       server},
       {"device_dump", "dump nul\n", "scenario.txt:1: nul is a device name on Windows", kFaultyPanel, server},
       {"own_trace", "dump trace.csv\n", "scenario.txt:1: trace.csv is already an output of this run (trace.csv)",
        kFaultyPanel, server},
@@ -242,6 +246,12 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
        "scenario.txt:1: the trace has grown past 1 MB, the run's limit (--max-trace-mb N raises it): stopped after "
        "cycle ",
        kFaultyPanel, "--max-trace-mb 1", true},
+      // The APU with its main switch on exchanges every cycle.
+      {"server_log_size", "click MainSwitch 5 5\ncycles 100000\n",
+       "scenario.txt:2: the server's log has grown past 1 MB, the run's limit (--max-log-mb N raises it): stopped "
+       "after cycle ",
+       "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=ZK8_N1_APU!RI, 0, 0\ngauge01=ZK8_N1_APU!MainSwitch, 200, 0\n",
+       "--max-log-mb 1 " + server, true},
       {"trace_columns", traced,
        "scenario.txt:81: more trace columns than the trace has room for (at most 80 columns, 0 of them the panel's "
        "lamps)"},
@@ -303,6 +313,38 @@ TEST(BenchFailure, ProgressGoesToStandardErrorAndTheSummarySaysHowLargeTheLogsAr
   Outcome quiet = RunBench("progress_quiet", kFaultyPanel, "cycles 3\n", "--progress 3600");
   EXPECT_EQ(quiet.status, 0u) << quiet.out << quiet.err;
   EXPECT_EQ(quiet.err.find("cycle 1 of"), std::string::npos) << quiet.err;
+}
+
+// What a scenario's expect steps print and the status they give: the
+// gauge's top layer as the trace shows it, expected then found; a module
+// that called a trapped service fails the run as a failed expect does.
+TEST(BenchFailure, ExpectationsAndTrappedCallsFailTheRunWith1) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    DWORD status;
+    std::vector<std::string> lines;  // in the output, each
+  };
+  const std::string shown = "set " + std::to_string(kShownVariable) + " 7.25\n";
+  const std::string trapped = "set " + std::to_string(kFaultRoutineVariable) + " " + std::to_string(kCallTrapped) +
+                              "\nset " + std::to_string(kFaultCycleVariable) + " 2\n";
+  const Case cases[] = {
+      {"top_layer", "trace shown Faulter\n" + shown + "cycles 1\nexpect value Faulter 7.25\n", 0,
+       {"expectations: 1 held, 0 failed", "\n1,", ",7.25"}},
+      {"expected_then_found", shown + "cycles 1\nexpect value Faulter 7.2500073\n", 1,
+       {"scenario.txt:3: expected 7.2500073, found 7.25", "expectations: 0 held, 1 failed"}},
+      {"within_a_millionth", shown + "cycles 1\nexpect value Faulter 7.250007\n", 0, {"expectations: 1 held"}},
+      {"trapped", trapped + "cycles 3\n", 1, {"3 cycles, ", ", 1 trapped calls"}},
+      {"not_trapped", trapped + "cycles 1\n", 0, {", 0 trapped calls"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunBench(std::string("expect_") + c.name, kFaultyPanel, c.steps);
+    EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+    std::string trace = ReadAll(kScratch + "\\expect_" + c.name + "\\trace.csv");
+    for (const std::string& line : c.lines)
+      EXPECT_NE((outcome.out + trace).find(line), std::string::npos) << outcome.out << trace;
+  }
 }
 
 }  // namespace
