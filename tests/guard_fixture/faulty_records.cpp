@@ -12,6 +12,7 @@ namespace {
 
 struct FaultyState {
   uint32_t preUpdates;  // since the last post-install
+  int32_t initialised;  // moduleInit called, moduleDeinit not yet
 };
 constinit FaultyState faulty = {};
 
@@ -63,12 +64,27 @@ void CallTrappedIf() {
   reinterpret_cast<Service>(ImportTable.panelServices->reserved0[0])();
 }
 
-void GAUGE_CALL FaultyModuleInit() { FaultIf(kFaultModuleInit, false); }
-void GAUGE_CALL FaultyModuleDeinit() { FaultIf(kFaultModuleDeinit, false); }
+void FaultNow() {
+  volatile uintptr_t zero = 0;
+  *reinterpret_cast<volatile uint32_t*>(zero) = 1;
+}
+
+// A host that loads the module twice, or removes a gauge after the module's
+// deinit, faults here: as the simulator does it, neither can happen.
+void GAUGE_CALL FaultyModuleInit() {
+  FaultIf(kFaultModuleInit, false);
+  if (faulty.initialised != 0) FaultNow();
+  faulty.initialised = 1;
+}
+void GAUGE_CALL FaultyModuleDeinit() {
+  FaultIf(kFaultModuleDeinit, false);
+  faulty.initialised = 0;
+}
 
 void GAUGE_CALL FaulterCallback(void*, uint32_t service, uint32_t) {
   if (service == PostInstall) faulty.preUpdates = 0;
   if (service == PreUpdate) ++faulty.preUpdates;
+  if (service == PreKill && faulty.initialised == 0) FaultNow();
   FaultIf(static_cast<FaultRoutine>(service), service == PreUpdate);
   if (service == PreUpdate) {
     HostFaultIf();

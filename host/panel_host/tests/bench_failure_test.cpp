@@ -347,4 +347,42 @@ TEST(BenchFailure, ExpectationsAndTrappedCallsFailTheRunWith1) {
   }
 }
 
+// The placements as the simulator serves them, with the faulting fixture as
+// the witness (it faults when loaded twice, when a gauge is removed after its
+// module's deinit, and, asked to, in a pre-update): a pop-up that starts
+// closed is installed but not served; module names match without case, so
+// one load; at the end every gauge gets its pre-kill, then the module its
+// deinit.
+TEST(BenchFailure, PlacementsAreServedAsTheSimulatorServesThem) {
+  const std::string preUpdateFault = "set " + std::to_string(kFaultRoutineVariable) + " " +
+                                     std::to_string(kFaultPreUpdate) + "\nset " +
+                                     std::to_string(kFaultCycleVariable) + " 1\ncycles 3\n";
+  struct Case {
+    const char* name;
+    std::string panel, steps;
+    DWORD status;
+  };
+  const Case cases[] = {
+      {"closed_popup",
+       "[Window Titles]\nWindow00=Main\nWindow01=Popup\n[Window00]\ngauge00=Orvane!Vel-Sound, 0, 0\n"
+       "[Window01]\nvisible=0\ngauge00=Faulty!Faulter, 0, 0\n",
+       preUpdateFault, 0},
+      {"open_popup",
+       "[Window Titles]\nWindow00=Main\nWindow01=Popup\n[Window00]\ngauge00=Orvane!Vel-Sound, 0, 0\n"
+       "[Window01]\nvisible=1\ngauge00=Faulty!Faulter, 0, 0\n",
+       preUpdateFault, 3},
+      {"names_without_case",
+       std::string(kFaultyPanel) + "gauge01=FAULTY!Faulter, 30, 0\ngauge02=faulty!Faulter, 60, 0\n",
+       "cycles 2\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunBench(std::string("placed_") + c.name, c.panel, c.steps);
+    EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+    if (c.status == 0) {
+      EXPECT_NE(outcome.out.find(" cycles, "), std::string::npos) << "the summary:\n" << outcome.out;
+    }
+  }
+}
+
 }  // namespace
