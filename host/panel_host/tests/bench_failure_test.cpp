@@ -12,6 +12,10 @@
 
 #include "tests/guard_fixture/faulty_ids.h"
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
 namespace {
 
 // PANEL_HOST, GAUGES (the built modules) and SCRATCH (this test's folder):
@@ -383,6 +387,51 @@ TEST(BenchFailure, PlacementsAreServedAsTheSimulatorServesThem) {
       EXPECT_NE(outcome.out.find(" cycles, "), std::string::npos) << "the summary:\n" << outcome.out;
     }
   }
+}
+
+// Overlapping gauges are drawn in the panel file's order, the later on top:
+// in a snapshot, where two overlap, each pixel is the later one's alone.
+TEST(BenchFailure, OverlappingGaugesAreDrawnInPanelOrder) {
+  const std::string head = "[Window Titles]\nWindow00=Test\n[Window00]\nsize_mm=260,260\nbackground_color=0,0,80\n";
+  const std::string clock = "Karvo_Clock!Clock, 0, 0", ri = "ZK8_N1_APU!RI, 40, 40";
+  struct Shot {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+  };
+  auto shoot = [&](const char* name, const std::string& gauges) {
+    Shot shot;
+    Outcome outcome = RunBench(std::string("overlap_") + name, head + gauges, "cycles 1\nsnapshot s\n");
+    EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+    std::string path = kScratch + "\\overlap_" + name + "\\s.png";
+    int n = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), &shot.width, &shot.height, &n, 4);
+    EXPECT_NE(rgba, nullptr) << path;
+    if (rgba == nullptr) return shot;
+    for (int i = 0; i < shot.width * shot.height; ++i)
+      shot.pixels.push_back(uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2]);
+    stbi_image_free(rgba);
+    return shot;
+  };
+  Shot clockAlone = shoot("clock", "gauge00=" + clock + "\n");
+  Shot riAlone = shoot("ri", "gauge00=" + ri + "\n");
+  Shot riOnTop = shoot("ri_on_top", "gauge00=" + clock + "\ngauge01=" + ri + "\n");
+  Shot clockOnTop = shoot("clock_on_top", "gauge00=" + ri + "\ngauge01=" + clock + "\n");
+  ASSERT_FALSE(clockAlone.pixels.empty());
+  ASSERT_EQ(riAlone.pixels.size(), clockAlone.pixels.size());
+  ASSERT_EQ(riOnTop.pixels.size(), clockAlone.pixels.size());
+  ASSERT_EQ(clockOnTop.pixels.size(), clockAlone.pixels.size());
+  const uint32_t background = 0x000050;
+  int told = 0;  // points where both draw and differ: they tell the order
+  for (int y = 0; y < clockAlone.height; ++y)
+    for (int x = 0; x < clockAlone.width; ++x) {
+      uint32_t c = clockAlone.At(x, y), r = riAlone.At(x, y);
+      if (c == background || r == background || c == r) continue;
+      ++told;
+      ASSERT_EQ(riOnTop.At(x, y), r) << x << "," << y;
+      ASSERT_EQ(clockOnTop.At(x, y), c) << x << "," << y;
+    }
+  EXPECT_GT(told, 500);
 }
 
 }  // namespace

@@ -115,4 +115,35 @@ TEST_F(LiveEdit, ShiftTabOnTheFirstGaugePicksTheLast) {
   EXPECT_EQ(std::string(status), "picked Nowhere!A at 10, 10, width 40, height 20 (line 5)");
 }
 
+// Overlapping gauges: the one later in the file is drawn on top, and a
+// press or a click there reaches it.
+TEST_F(LiveEdit, APressOrAClickReachesTheTopGauge) {
+  panel.placements[1].x = 20;  // B, 30 x 30, over A's right part
+  panel.placements[1].y = 15;
+  panel_host::EditPress(&editor, 25, 20);
+  EXPECT_EQ(editor.selected, 1);
+  panel_host::EditPress(&editor, 12, 12);
+  EXPECT_EQ(editor.selected, 0);
+  panel_host::EditPress(&editor, 5, 5);
+  EXPECT_EQ(editor.selected, -1);
+
+  // Clicks go to gauges, not outlines: both are gauges here, B's grid half its size.
+  sim_host::AnyGaugeHeader header = {};
+  for (int i : {0, 1}) {
+    layout.placed[i].gauge = &header;
+    layout.placed[i].gridWidth = layout.placed[i].width;
+    layout.placed[i].gridHeight = layout.placed[i].height;
+  }
+  layout.placed[1].gridWidth = 15;
+  layout.placed[1].gridHeight = 15;
+  int x = -1, y = -1;
+  EXPECT_EQ(panel_host::PlacementAt(layout, 0, 25, 21, &x, &y), 1);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 3);
+  EXPECT_EQ(panel_host::PlacementAt(layout, 0, 12, 12, &x, &y), 0);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 2);
+  EXPECT_EQ(panel_host::PlacementAt(layout, 1, 25, 21, &x, &y), -1) << "another window";
+}
+
 }  // namespace
