@@ -34,6 +34,8 @@ TEST(OutputNames, RefusesWhatWindowsWouldNotTakeAsAPlainFileOfItsOwn) {
       {"com9.txt", "com9.txt is a device name"},
       {"Lpt1", "Lpt1 is a device name"},
       {"prn1.png", nullptr},
+      {"comz.png", nullptr},  // a port is a digit
+      {"LPT:.png", "not a plain file name"},
       {"pr.png", nullptr},
       {"aux.x", "aux.x is a device name"},
       {"Con.txt.", "Con.txt. is a device name"},
