@@ -1,7 +1,6 @@
 #include "host/panel_host/expectation.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "host/common/text_builder.h"
@@ -35,18 +34,8 @@ double OffsetValue(scenario_file::OffsetType type, const uint8_t bytes[8]) {
   return 0;
 }
 
-// Nine digits, or as many more as it takes to tell the two apart (a u32
-// word of ten digits), so that a failure never reads "expected X, found X".
 void DescribeFailure(const char* file, int line, double expected, double actual, char* text, size_t size) {
-  int digits = 9;
-  for (; digits < 17; ++digits) {
-    char a[32], b[32];
-    std::snprintf(a, sizeof a, "%.*g", digits, expected);
-    std::snprintf(b, sizeof b, "%.*g", digits, actual);
-    if (std::strcmp(a, b) != 0) break;
-  }
-  text_builder::TextBuilder(text, size).Format("%s:%d: expected %.*g, found %.*g", file, line, digits, expected, digits,
-                                               actual);
+  text_builder::TextBuilder(text, size).Format("%s:%d: expected %.9g, found %.9g", file, line, expected, actual);
 }
 
 }  // namespace expectation

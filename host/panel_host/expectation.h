@@ -16,7 +16,8 @@ bool Near(double actual, double expected);
 // read as TYPE: u32 as the unsigned word.
 double OffsetValue(scenario_file::OffsetType type, const uint8_t bytes[8]);
 
-// "FILE:LINE: expected E, found A": expected first, then what was found.
+// "FILE:LINE: expected E, found A": expected first, then what was found,
+// each to nine digits (two that fail differ by more than a millionth).
 void DescribeFailure(const char* file, int line, double expected, double actual, char* text, size_t size);
 
 }  // namespace expectation

@@ -66,11 +66,9 @@ TEST(Expectation, AFailureSaysExpectedThenFound) {
   std::string longPath(250, 'p');
   expectation::DescribeFailure(longPath.c_str(), 7, 0.000123456789, 4.2949673e9, text, sizeof text);
   EXPECT_EQ(std::string(text), longPath + ":7: expected 0.000123456789, found 4.2949673e+09");
-  // Two values that nine digits print alike: as many digits as tell them apart.
-  expectation::DescribeFailure("s.txt", 3, 4294967292.0, 4294967291.0, text, sizeof text);
-  EXPECT_EQ(std::string(text), "s.txt:3: expected 4294967292, found 4294967291");
-  expectation::DescribeFailure("s.txt", 4, 100, 100.0000001, text, sizeof text);
-  EXPECT_EQ(std::string(text), "s.txt:4: expected 100, found 100.0000001");
+  // Nine digits tell apart any two that fail: they differ by more than a millionth.
+  expectation::DescribeFailure("s.txt", 4, 100, 100.000101, text, sizeof text);
+  EXPECT_EQ(std::string(text), "s.txt:4: expected 100, found 100.000101");
 }
 
 }  // namespace
