@@ -280,6 +280,28 @@ TEST(Blit, OnlyPureBlackIsTransparentAndOnlyByItsFlag) {
   }
 }
 
+// Straight alpha over what the canvas holds, each channel rounded: over an
+// opaque canvas, over a half-clear one, over a clear one, and opaque.
+TEST(BlendOver, MixesEachChannelByItsAlpha) {
+  const struct {
+    uint32_t src, dst, out;
+  } cases[] = {
+      {0x80FF8040u, 0xFF4080FFu, 0xFFA0809Fu},
+      {0x80FF8040u, 0x804080FFu, 0xC0C08080u},
+      {0x40FF8040u, 0x00000000u, 0x40FF8040u},
+      {0xFFFF8040u, 0x804080FFu, 0xFFFF8040u},
+      {0x00FF8040u, 0x804080FFu, 0x804080FFu},  // nothing drawn
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.src << " over " << c.dst);
+    Owned dst, src;
+    dst.s = raster::MakeSurface(1, 1, c.dst);
+    src.s = raster::MakeSurface(1, 1, c.src);
+    raster::BlendOver(&dst.s, src.s, 0, 0);
+    EXPECT_EQ(At(dst.s, 0, 0), c.out);
+  }
+}
+
 // A needle 5 x 3 with its hub at (1, 1), pointing right: a white shaft from
 // the hub with a red tip at (4, 1), and a one-pixel counterweight at (0, 1).
 Surface MakeNeedle() {
@@ -300,6 +322,9 @@ TEST(DrawRotated, QuarterTurnsAboutThePivotMoveExactPixels) {
       {-90, {{10, 11}, {10, 10}, {10, 9}, {10, 8}, {10, 7}}, {10, 7}},
       {180, {{11, 10}, {10, 10}, {9, 10}, {8, 10}, {7, 10}}, {7, 10}},
       {450, {{10, 9}, {10, 10}, {10, 11}, {10, 12}, {10, 13}}, {10, 13}},
+      // No angle to turn by: as 0.
+      {std::nan(""), {{9, 10}, {10, 10}, {11, 10}, {12, 10}, {13, 10}}, {13, 10}},
+      {-HUGE_VAL, {{9, 10}, {10, 10}, {11, 10}, {12, 10}, {13, 10}}, {13, 10}},
   };
   Owned needle;
   needle.s = MakeNeedle();
