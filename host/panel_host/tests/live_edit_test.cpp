@@ -146,4 +146,24 @@ TEST_F(LiveEdit, APressOrAClickReachesTheTopGauge) {
   EXPECT_EQ(panel_host::PlacementAt(layout, 1, 25, 21, &x, &y), -1) << "another window";
 }
 
+// The selection's frame is drawn where it lies on the canvas and nowhere
+// else: past the right edge nothing wraps onto the next row.
+TEST_F(LiveEdit, TheSelectionIsFramedWithinTheCanvas) {
+  const uint32_t background = 0xFF102030u;
+  raster::Surface canvas = raster::MakeSurface(30, 40, background);
+  ASSERT_NE(canvas.pixels, nullptr);
+  panel_host::DrawSelection(editor, &canvas);  // none picked
+  EXPECT_EQ(canvas.pixels[8 * 30 + 8], background);
+  panel_host::SelectNext(&editor, 1, status, sizeof status);  // A: its frame from (8, 8), off the right edge
+  panel_host::DrawSelection(editor, &canvas);
+  auto at = [&](int x, int y) { return canvas.pixels[y * 30 + x]; };
+  EXPECT_NE(at(8, 8), background);
+  EXPECT_NE(at(29, 9), background);
+  EXPECT_NE(at(9, 31), background);
+  EXPECT_EQ(at(0, 9), background);
+  EXPECT_EQ(at(0, 10), background);
+  EXPECT_EQ(at(15, 20), background) << "inside the frame";
+  raster::FreeSurface(&canvas);
+}
+
 }  // namespace
