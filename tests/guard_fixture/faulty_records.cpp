@@ -13,6 +13,7 @@ namespace {
 struct FaultyState {
   uint32_t preUpdates;  // since the last post-install
   int32_t initialised;  // moduleInit called, moduleDeinit not yet
+  void* installed[8];   // the headers of the placements installed now
 };
 constinit FaultyState faulty = {};
 
@@ -81,7 +82,24 @@ void GAUGE_CALL FaultyModuleDeinit() {
   faulty.initialised = 0;
 }
 
-void GAUGE_CALL FaulterCallback(void*, uint32_t service, uint32_t) {
+// Each placement is handed a header of its own: two installed at once on one
+// header fault. A removed one gives its header up.
+void TrackPlacement(void* gauge, uint32_t service) {
+  if (service != PostInstall && service != PreKill) return;
+  void** free = nullptr;
+  for (void*& slot : faulty.installed) {
+    if (slot == gauge) {
+      if (service == PostInstall) FaultNow();
+      slot = nullptr;
+      return;
+    }
+    if (slot == nullptr && free == nullptr) free = &slot;
+  }
+  if (service == PostInstall && free != nullptr) *free = gauge;
+}
+
+void GAUGE_CALL FaulterCallback(void* gauge, uint32_t service, uint32_t) {
+  TrackPlacement(gauge, service);
   if (service == PostInstall) faulty.preUpdates = 0;
   if (service == PreUpdate) ++faulty.preUpdates;
   if (service == PreKill && faulty.initialised == 0) FaultNow();

@@ -353,7 +353,8 @@ TEST(BenchFailure, ExpectationsAndTrappedCallsFailTheRunWith1) {
 
 // The placements as the simulator serves them, with the faulting fixture as
 // the witness (it faults when loaded twice, when a gauge is removed after its
-// module's deinit, and, asked to, in a pre-update): a pop-up that starts
+// module's deinit, when two placements installed at once share a header, and,
+// asked to, in a pre-update): each placement has a header of its own; a pop-up that starts
 // closed is installed but not served; module names match without case, so
 // one load; at the end every gauge gets its pre-kill, then the module its
 // deinit.
