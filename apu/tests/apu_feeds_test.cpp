@@ -103,6 +103,32 @@ TEST_F(ApuFeeds, BleedFeedWhileTheLimitVariableIsBelow60) {
   EXPECT_EQ(apuState.bleedFeed, 0);
 }
 
+// The feed written is the stored float times 60, divided by 100, in double:
+// the exact double, for speeds where float arithmetic or the other order
+// would give another.
+TEST_F(ApuFeeds, BleedFeedIsTheExactDouble) {
+  Click(BleedairSwitch, 0);
+  sim_host::SetVariable(kTimerBaseVar, 50.0);
+  Update(BleedairSwitch);
+  sim_host::SetVariable(kTimerBaseVar, 59.0);
+  sim_host::SetVariable(634, 0.0);
+  const float speeds[] = {0.01f, 33.3f, 99.7f, 12.345f, 100.0f - 0.534f, 7.0f / 3.0f};
+  int floatDiffers = 0, orderDiffers = 0;
+  for (float rpm : speeds) {
+    SCOPED_TRACE(rpm);
+    apuState.apuRpm = rpm;
+    ASSERT_EQ(Update(BleedairSwitch), 1u);
+    double want = static_cast<double>(rpm) * 60.0 / 100.0;
+    double written = PeekDouble(kBleedAir);
+    EXPECT_EQ(std::memcmp(&written, &want, 8), 0) << written << " for " << want;
+    floatDiffers += static_cast<double>(rpm * 60.0f / 100.0f) != want;
+    orderDiffers += static_cast<double>(rpm) / 100.0 * 60.0 != want;
+  }
+  // The table tells the three apart.
+  EXPECT_GT(floatDiffers, 0);
+  EXPECT_GT(orderDiffers, 0);
+}
+
 // The feed flags of one install do not outlive it: after a reinstall with
 // no server, whose link never recomputes them, the ReadyLamp is lit again.
 TEST_F(ApuFeeds, AReinstallClearsTheFeeds) {

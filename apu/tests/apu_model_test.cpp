@@ -273,6 +273,7 @@ struct SpooldownCase {
   int gauge;         // the control clicked at 100
   int callsTo0;
   bool improper;     // the ThresholdTemperatureLamp lights
+  double rate;       // taken off per call, in double
 };
 
 class ApuSpooldown : public ApuPanel, public ::testing::WithParamInterface<SpooldownCase> {};
@@ -289,6 +290,10 @@ TEST_P(ApuSpooldown, FromFullSpeedToExactlyZero) {
     ++calls;
     ASSERT_GE(Rpm(), 0.0f);
     ASSERT_LT(Rpm(), previous);
+    // Each stored float exactly: the step in double from the stored float,
+    // rounded once (a float rate ends on 0 in the same number of calls).
+    float want = static_cast<float>(static_cast<double>(previous) - c.rate);
+    ASSERT_EQ(Rpm(), want > 0.0f ? want : 0.0f) << "call " << calls;
     if (below90 == 0 && Rpm() < 90.0f) below90 = calls;
     if (calls == 1) {
       EXPECT_TRUE(sound_stand_in::IsPlaying(kShutdownPath));
@@ -309,10 +314,10 @@ TEST_P(ApuSpooldown, FromFullSpeedToExactlyZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Apu, ApuSpooldown,
-    ::testing::Values(SpooldownCase{"StopButton", StopButton, 188, false},
-                      SpooldownCase{"RezhimSwitchOff", RezhimSwitch, 834, true},
-                      SpooldownCase{"MainSwitchOff", MainSwitch, 188, true},
-                      SpooldownCase{"FuelSwitchOff", FuelSwitch, 188, false}),
+    ::testing::Values(SpooldownCase{"StopButton", StopButton, 188, false, 0.534},
+                      SpooldownCase{"RezhimSwitchOff", RezhimSwitch, 834, true, 0.12},
+                      SpooldownCase{"MainSwitchOff", MainSwitch, 188, true, 0.534},
+                      SpooldownCase{"FuelSwitchOff", FuelSwitch, 188, false, 0.534}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApuPanel, StopEndsOnZeroThenStartWorksAgain) {

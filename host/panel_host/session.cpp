@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/offset_server/offset_server.h"
+#include "host/panel_host/expectation.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/common/text_builder.h"
 #include "host/panel_host/live/module_reload.h"
@@ -83,9 +84,7 @@ void Remove(Session* s) { RemovePlacements(*s->layout, {s, EchoRemove, EchoAfter
 
 // --- the steps ----------------------------------------------------------------
 
-bool Near(double actual, double expected) {
-  return std::fabs(actual - expected) <= 1e-6 * (std::fabs(expected) > 1.0 ? std::fabs(expected) : 1.0);
-}
+using expectation::Near;
 
 void Expectation(Session* s, const Step& step, bool held, double expected, double actual) {
   if (held) {
@@ -93,31 +92,15 @@ void Expectation(Session* s, const Step& step, bool held, double expected, doubl
     return;
   }
   s->expectFailed += 1;
-  std::printf("%s:%d: expected %.9g, found %.9g\n", s->options.scenarioPath, step.line, expected, actual);
+  char failure[512];
+  expectation::DescribeFailure(s->options.scenarioPath, step.line, expected, actual, failure, sizeof failure);
+  std::printf("%s\n", failure);
 }
 
 double OffsetValue(const scenario_file::ExpectOffset& e) {
   uint8_t bytes[8] = {};
   offset_server::Peek(e.offset, e.size, bytes);
-  uint32_t word = 0;
-  switch (e.type) {
-    case scenario_file::OffsetType::U8: return bytes[0];
-    case scenario_file::OffsetType::U16: return bytes[0] | bytes[1] << 8;
-    case scenario_file::OffsetType::U32:
-      std::memcpy(&word, bytes, 4);
-      return word;
-    case scenario_file::OffsetType::Float: {
-      float f;
-      std::memcpy(&f, bytes, 4);
-      return f;
-    }
-    case scenario_file::OffsetType::Double: {
-      double d;
-      std::memcpy(&d, bytes, 8);
-      return d;
-    }
-  }
-  return 0;
+  return expectation::OffsetValue(e.type, bytes);
 }
 
 // 'the mouse areas of "Clock": (188, 126) 31 x 31, (0, 126) 31 x 31', or

@@ -16,11 +16,14 @@ namespace {
 
 struct FaultyState {
   uint32_t preUpdates;  // since the last post-install
+  int32_t initialised;  // moduleInit called, moduleDeinit not yet
+  void* installed[8];   // the headers of the placements installed now
 };
 constinit FaultyState faulty = {};
 
 constinit ModuleVariable routineVariable = {.variableId = kFaultRoutineVariable};
 constinit ModuleVariable cycleVariable = {.variableId = kFaultCycleVariable};
+constinit ModuleVariable shownVariable = {.variableId = kShownVariable};
 
 // The write goes through an address the compiler cannot see is null, so it
 // stays a plain store (no trap instruction in its place).
@@ -81,23 +84,66 @@ void OddityIf() {
 #endif
 }
 
-void GAUGE_CALL FaultyModuleInit() { FaultIf(kFaultModuleInit, false); }
-void GAUGE_CALL FaultyModuleDeinit() { FaultIf(kFaultModuleDeinit, false); }
+// The first reserved entry of the host's table, which no module may call.
+void CallTrappedIf() {
+  if (static_cast<int32_t>(routineVariable.value) != kCallTrapped ||
+      static_cast<uint32_t>(cycleVariable.value) != faulty.preUpdates)
+    return;
+  using Service = uint32_t(GAUGE_CALL*)();
+  reinterpret_cast<Service>(ImportTable.panelServices->reserved0[0])();
+}
 
-void GAUGE_CALL FaulterCallback(void*, uint32_t service, uint32_t) {
+void FaultNow() {
+  volatile uintptr_t zero = 0;
+  *reinterpret_cast<volatile uint32_t*>(zero) = 1;
+}
+
+// A host that loads the module twice, or removes a gauge after the module's
+// deinit, faults here: as the simulator does it, neither can happen.
+void GAUGE_CALL FaultyModuleInit() {
+  FaultIf(kFaultModuleInit, false);
+  if (faulty.initialised != 0) FaultNow();
+  faulty.initialised = 1;
+}
+void GAUGE_CALL FaultyModuleDeinit() {
+  FaultIf(kFaultModuleDeinit, false);
+  faulty.initialised = 0;
+}
+
+// Each placement is handed a header of its own: two installed at once on one
+// header fault. A removed one gives its header up.
+void TrackPlacement(void* gauge, uint32_t service) {
+  if (service != PostInstall && service != PreKill) return;
+  void** free = nullptr;
+  for (void*& slot : faulty.installed) {
+    if (slot == gauge) {
+      if (service == PostInstall) FaultNow();
+      slot = nullptr;
+      return;
+    }
+    if (slot == nullptr && free == nullptr) free = &slot;
+  }
+  if (service == PostInstall && free != nullptr) *free = gauge;
+}
+
+void GAUGE_CALL FaulterCallback(void* gauge, uint32_t service, uint32_t) {
+  TrackPlacement(gauge, service);
   if (service == PostInstall) faulty.preUpdates = 0;
   if (service == PreUpdate) ++faulty.preUpdates;
+  if (service == PreKill && faulty.initialised == 0) FaultNow();
   FaultIf(static_cast<FaultRoutine>(service), service == PreUpdate);
   if (service == PreUpdate) {
     HostFaultIf();
     StackFaultIf();
     OddityIf();
+    CallTrappedIf();
   }
 }
 
 double GAUGE_CALL FaulterValue(ElementRecord*) {
   FaultIf(kFaultValueCallback, true);
-  return 0;
+  LookupVariable(&shownVariable);
+  return shownVariable.value;
 }
 
 int32_t GAUGE_CALL FaulterClick(ClickPoint*, uint32_t) {

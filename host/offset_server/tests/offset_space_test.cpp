@@ -224,6 +224,7 @@ TEST_F(OffsetSpaceTest, SeedTextRefusesWhatItCannotStoreAsWritten) {
       {"a sign on the size", "0x10 +4 1", 1, "size is not"},
       {"a NUL ends nothing", std::string("0x10 4 1\n0x20 4 2\0\n0x30 4 3", 28), 2, "a NUL byte"},
       {"line too long", "0x10 4 1\n" + longLine, 2, "line too long"},
+      {"too long within its value", "0x10 4 " + std::string(200, '1'), 1, "line too long"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.what);
@@ -249,6 +250,11 @@ TEST(SeedValue, BitsAndNumber) {
       {"1.5", 4, true, 0x3FC00000},     {"3.4e38", 4, true, 0x7F7FC99E},
       {"3.5e38", 4, false, 0},          {"1.5", 1, false, 0},         {"", 4, false, 0},
       {" 1", 4, false, 0},              {"1", 3, false, 0},
+      // Never guessed: a sign or a second 0x after the 0x, or nothing at all.
+      {"0x-10", 4, false, 0},           {"0x+10", 4, false, 0},       {"0x0x10", 4, false, 0},
+      {"0x", 4, false, 0},              {"0x 10", 4, false, 0},       {"-0x10", 4, false, 0},
+      {"+10", 4, false, 0},             {"0X1f", 4, true, 0x1F},      {"0x0X10", 4, false, 0},
+      {"0X0x10", 4, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -193,6 +193,10 @@ TEST(PanelFile, PicksTheBackgroundForTheScreenAndKeepsTheOthersToFallBackTo) {
       {"file_1024=b.bmp\n", 640, "file_1024:b.bmp:4"},
       {"file_1024=b.bmp\nfile=\n", 1024, "file_1024:b.bmp:4"},
       {"size_mm=10\n", 1024, ""},
+      // A key given twice: the first counts, for the screen and among the others.
+      {"file_1024=b.bmp\nfile_1024=d.bmp\n", 1024, "file_1024:b.bmp:4 file_1024:d.bmp:5"},
+      {"file_1024=b.bmp\nfile_1024=d.bmp\nfile_1600=c.bmp\n", 640, "file_1600:c.bmp:6 file_1024:b.bmp:4 file_1024:d.bmp:5"},
+      {"file_1024=b.bmp\nfile_1024=d.bmp\nfile_1600=c.bmp\n", 1100, "file_1024:b.bmp:4 file_1600:c.bmp:6 file_1024:d.bmp:5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

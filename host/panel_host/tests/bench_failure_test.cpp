@@ -12,6 +12,10 @@
 
 #include "tests/guard_fixture/faulty_ids.h"
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
 namespace {
 
 // PANEL_HOST, GAUGES (the built modules) and SCRATCH (this test's folder):
@@ -346,6 +350,10 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
       // Every file the run writes: a plain name of its own in the output folder.
       {"device", "cycles 1\nsnapshot COM1\n", "scenario.txt:2: COM1.png is a device name on Windows"},
       {"device_extension", "snapshot aux.x\n", "scenario.txt:1: aux.x.png is a device name on Windows"},
+      {"device_printer", "cycles 1\nsnapshot prn\n", "scenario.txt:2: prn.png is a device name on Windows"},
+      // A seed value is read as written or refused, never guessed.
+      {"seed_signed_hex", "seed 0x100 4 0x-10\n", "scenario.txt:1: value does not fit the size: 0x-10", kFaultyPanel,
+       server},
       {"device_dump", "dump nul\n", "scenario.txt:1: nul is a device name on Windows", kFaultyPanel, server},
       {"own_trace", "dump trace.csv\n", "scenario.txt:1: trace.csv is already an output of this run (trace.csv)",
        kFaultyPanel, server},
@@ -368,6 +376,12 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
        "scenario.txt:1: the trace has grown past 1 MB, the run's limit (--max-trace-mb N raises it): stopped after "
        "cycle ",
        kFaultyPanel, "--max-trace-mb 1", true},
+      // The APU with its main switch on exchanges every cycle.
+      {"server_log_size", "click MainSwitch 5 5\ncycles 100000\n",
+       "scenario.txt:2: the server's log has grown past 1 MB, the run's limit (--max-log-mb N raises it): stopped "
+       "after cycle ",
+       "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=ZK8_N1_APU!RI, 0, 0\ngauge01=ZK8_N1_APU!MainSwitch, 200, 0\n",
+       "--max-log-mb 1 " + server, true},
       {"trace_columns", traced,
        "scenario.txt:81: more trace columns than the trace has room for (at most 80 columns, 0 of them the panel's "
        "lamps)"},
@@ -429,6 +443,122 @@ TEST(BenchFailure, ProgressGoesToStandardErrorAndTheSummarySaysHowLargeTheLogsAr
   Outcome quiet = RunBench("progress_quiet", kFaultyPanel, "cycles 3\n", "--progress 3600");
   EXPECT_EQ(quiet.status, 0u) << quiet.out << quiet.err;
   EXPECT_EQ(quiet.err.find("cycle 1 of"), std::string::npos) << quiet.err;
+}
+
+// What a scenario's expect steps print and the status they give: the
+// gauge's top layer as the trace shows it, expected then found; a module
+// that called a trapped service fails the run as a failed expect does.
+TEST(BenchFailure, ExpectationsAndTrappedCallsFailTheRunWith1) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    DWORD status;
+    std::vector<std::string> lines;  // in the output, each
+  };
+  const std::string shown = "set " + std::to_string(kShownVariable) + " 7.25\n";
+  const std::string trapped = "set " + std::to_string(kFaultRoutineVariable) + " " + std::to_string(kCallTrapped) +
+                              "\nset " + std::to_string(kFaultCycleVariable) + " 2\n";
+  const Case cases[] = {
+      {"top_layer", "trace shown Faulter\n" + shown + "cycles 1\nexpect value Faulter 7.25\n", 0,
+       {"expectations: 1 held, 0 failed", "\n1,", ",7.25"}},
+      {"expected_then_found", shown + "cycles 1\nexpect value Faulter 7.2500073\n", 1,
+       {"scenario.txt:3: expected 7.2500073, found 7.25", "expectations: 0 held, 1 failed"}},
+      {"within_a_millionth", shown + "cycles 1\nexpect value Faulter 7.250007\n", 0, {"expectations: 1 held"}},
+      {"trapped", trapped + "cycles 3\n", 1, {"3 cycles, ", ", 1 trapped calls"}},
+      {"not_trapped", trapped + "cycles 1\n", 0, {", 0 trapped calls"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunBench(std::string("expect_") + c.name, kFaultyPanel, c.steps);
+    EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+    std::string trace = ReadAll(kScratch + "\\expect_" + c.name + "\\trace.csv");
+    for (const std::string& line : c.lines)
+      EXPECT_NE((outcome.out + trace).find(line), std::string::npos) << outcome.out << trace;
+  }
+}
+
+// The placements as the simulator serves them, with the faulting fixture as
+// the witness (it faults when loaded twice, when a gauge is removed after its
+// module's deinit, when two placements installed at once share a header, and,
+// asked to, in a pre-update): each placement has a header of its own; a pop-up that starts
+// closed is installed but not served; module names match without case, so
+// one load; at the end every gauge gets its pre-kill, then the module its
+// deinit.
+TEST(BenchFailure, PlacementsAreServedAsTheSimulatorServesThem) {
+  const std::string preUpdateFault = "set " + std::to_string(kFaultRoutineVariable) + " " +
+                                     std::to_string(kFaultPreUpdate) + "\nset " +
+                                     std::to_string(kFaultCycleVariable) + " 1\ncycles 3\n";
+  struct Case {
+    const char* name;
+    std::string panel, steps;
+    DWORD status;
+  };
+  const Case cases[] = {
+      {"closed_popup",
+       "[Window Titles]\nWindow00=Main\nWindow01=Popup\n[Window00]\ngauge00=Orvane!Vel-Sound, 0, 0\n"
+       "[Window01]\nvisible=0\ngauge00=Faulty!Faulter, 0, 0\n",
+       preUpdateFault, 0},
+      {"open_popup",
+       "[Window Titles]\nWindow00=Main\nWindow01=Popup\n[Window00]\ngauge00=Orvane!Vel-Sound, 0, 0\n"
+       "[Window01]\nvisible=1\ngauge00=Faulty!Faulter, 0, 0\n",
+       preUpdateFault, 3},
+      {"names_without_case",
+       std::string(kFaultyPanel) + "gauge01=FAULTY!Faulter, 30, 0\ngauge02=faulty!Faulter, 60, 0\n",
+       "cycles 2\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = RunBench(std::string("placed_") + c.name, c.panel, c.steps);
+    EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+    if (c.status == 0) {
+      EXPECT_NE(outcome.out.find(" cycles, "), std::string::npos) << "the summary:\n" << outcome.out;
+    }
+  }
+}
+
+// Overlapping gauges are drawn in the panel file's order, the later on top:
+// in a snapshot, where two overlap, each pixel is the later one's alone.
+TEST(BenchFailure, OverlappingGaugesAreDrawnInPanelOrder) {
+  const std::string head = "[Window Titles]\nWindow00=Test\n[Window00]\nsize_mm=260,260\nbackground_color=0,0,80\n";
+  const std::string clock = "Karvo_Clock!Clock, 0, 0", ri = "ZK8_N1_APU!RI, 40, 40";
+  struct Shot {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+  };
+  auto shoot = [&](const char* name, const std::string& gauges) {
+    Shot shot;
+    Outcome outcome = RunBench(std::string("overlap_") + name, head + gauges, "cycles 1\nsnapshot s\n");
+    EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+    std::string path = kScratch + "\\overlap_" + name + "\\s.png";
+    int n = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), &shot.width, &shot.height, &n, 4);
+    EXPECT_NE(rgba, nullptr) << path;
+    if (rgba == nullptr) return shot;
+    for (int i = 0; i < shot.width * shot.height; ++i)
+      shot.pixels.push_back(uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2]);
+    stbi_image_free(rgba);
+    return shot;
+  };
+  Shot clockAlone = shoot("clock", "gauge00=" + clock + "\n");
+  Shot riAlone = shoot("ri", "gauge00=" + ri + "\n");
+  Shot riOnTop = shoot("ri_on_top", "gauge00=" + clock + "\ngauge01=" + ri + "\n");
+  Shot clockOnTop = shoot("clock_on_top", "gauge00=" + ri + "\ngauge01=" + clock + "\n");
+  ASSERT_FALSE(clockAlone.pixels.empty());
+  ASSERT_EQ(riAlone.pixels.size(), clockAlone.pixels.size());
+  ASSERT_EQ(riOnTop.pixels.size(), clockAlone.pixels.size());
+  ASSERT_EQ(clockOnTop.pixels.size(), clockAlone.pixels.size());
+  const uint32_t background = 0x000050;
+  int told = 0;  // points where both draw and differ: they tell the order
+  for (int y = 0; y < clockAlone.height; ++y)
+    for (int x = 0; x < clockAlone.width; ++x) {
+      uint32_t c = clockAlone.At(x, y), r = riAlone.At(x, y);
+      if (c == background || r == background || c == r) continue;
+      ++told;
+      ASSERT_EQ(riOnTop.At(x, y), r) << x << "," << y;
+      ASSERT_EQ(clockOnTop.At(x, y), c) << x << "," << y;
+    }
+  EXPECT_GT(told, 500);
 }
 
 }  // namespace

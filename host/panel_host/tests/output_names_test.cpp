@@ -36,6 +36,16 @@ TEST(OutputNames, RefusesWhatWindowsWouldNotTakeAsAPlainFileOfItsOwn) {
       {"shot.png", nullptr},
       {"COM1", "COM1 is a device name"},
       {"nul", "nul is a device name"},
+      {"prn", "prn is a device name on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9), not a file"},
+      {"PRN.csv", "PRN.csv is a device name"},
+      {"AUX.log", "AUX.log is a device name"},
+      {"com9.txt", "com9.txt is a device name"},
+      {"Lpt1", "Lpt1 is a device name"},
+      {"prn1.png", nullptr},
+      {"comz.png", nullptr},  // a port is a digit
+      {"LPT:.png", "not a plain file name"},
+      {"pr.png", nullptr},
+      {"abc.png", nullptr},  // three letters, no device
       {"aux.x", "aux.x is a device name"},
       {"Con.txt.", "Con.txt. is a device name"},
       {"lpt9.png", "lpt9.png is a device name"},

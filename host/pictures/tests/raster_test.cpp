@@ -254,6 +254,54 @@ TEST(Blit, BlackOfUpperLayersIsTransparentAndEdgesClip) {
   EXPECT_EQ(At(dst.s, 3, 3), raster::kOpaqueBlack);  // opaque black drawn
 }
 
+// Only pure black is transparent, and only where bit 0x1 of the flags says.
+TEST(Blit, OnlyPureBlackIsTransparentAndOnlyByItsFlag) {
+  const struct {
+    uint32_t pixel;
+    bool transparent;
+  } pixels[] = {{raster::kOpaqueBlack, true}, {0x00000000u, true}, {0xFF000001u, false},
+                {0xFF000100u, false},         {0xFF010000u, false}, {0xFF010101u, false}};
+  for (const auto& c : pixels) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
+    EXPECT_EQ(raster::IsTransparent(c.pixel), c.transparent);
+    Owned dst, src;
+    dst.s = raster::MakeSurface(1, 1, kBlue);
+    src.s = raster::MakeSurface(1, 1, c.pixel);
+    raster::Blit(&dst.s, src.s, 0, 0, false);
+    EXPECT_EQ(At(dst.s, 0, 0), c.transparent ? kBlue : c.pixel);
+  }
+  const struct {
+    uint32_t flags;
+    bool transparent;
+  } flags[] = {{0x1, true}, {0x3, true}, {0xFFFFFFFFu, true}, {0x0, false}, {0x2, false}, {0xFFFFFFFEu, false}};
+  for (const auto& c : flags) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+    EXPECT_EQ(raster::BlackIsTransparent(c.flags), c.transparent);
+  }
+}
+
+// Straight alpha over what the canvas holds, each channel rounded: over an
+// opaque canvas, over a half-clear one, over a clear one, and opaque.
+TEST(BlendOver, MixesEachChannelByItsAlpha) {
+  const struct {
+    uint32_t src, dst, out;
+  } cases[] = {
+      {0x80FF8040u, 0xFF4080FFu, 0xFFA0809Fu},
+      {0x80FF8040u, 0x804080FFu, 0xC0C08080u},
+      {0x40FF8040u, 0x00000000u, 0x40FF8040u},
+      {0xFFFF8040u, 0x804080FFu, 0xFFFF8040u},
+      {0x00FF8040u, 0x804080FFu, 0x804080FFu},  // nothing drawn
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.src << " over " << c.dst);
+    Owned dst, src;
+    dst.s = raster::MakeSurface(1, 1, c.dst);
+    src.s = raster::MakeSurface(1, 1, c.src);
+    raster::BlendOver(&dst.s, src.s, 0, 0);
+    EXPECT_EQ(At(dst.s, 0, 0), c.out);
+  }
+}
+
 // A needle 5 x 3 with its hub at (1, 1), pointing right: a white shaft from
 // the hub with a red tip at (4, 1), and a one-pixel counterweight at (0, 1).
 Surface MakeNeedle() {
@@ -274,6 +322,9 @@ TEST(DrawRotated, QuarterTurnsAboutThePivotMoveExactPixels) {
       {-90, {{10, 11}, {10, 10}, {10, 9}, {10, 8}, {10, 7}}, {10, 7}},
       {180, {{11, 10}, {10, 10}, {9, 10}, {8, 10}, {7, 10}}, {7, 10}},
       {450, {{10, 9}, {10, 10}, {10, 11}, {10, 12}, {10, 13}}, {10, 13}},
+      // No angle to turn by: as 0.
+      {std::nan(""), {{9, 10}, {10, 10}, {11, 10}, {12, 10}, {13, 10}}, {13, 10}},
+      {-HUGE_VAL, {{9, 10}, {10, 10}, {11, 10}, {12, 10}, {13, 10}}, {13, 10}},
   };
   Owned needle;
   needle.s = MakeNeedle();

@@ -206,10 +206,14 @@ TEST_F(ApuPictures, RiNeedleFollowsItsCalibrationThroughARunUp) {
 double leverValue = 0;
 double GAUGE_CALL LeverValue(ElementRecord*) { return leverValue; }
 
-sim_host::AnyIcon fakeLever = {
-    .head = {.elementKind = Icon, .imageId = 8192}, .imageCount = 3, .valueCallback = LeverValue};
+// Their imageFlags: every bit but 0x1, so black is drawn.
+constexpr uint32_t kAllButBlackTransparent = ~raster::kImageBlackIsTransparent;
+sim_host::AnyIcon fakeLever = {.head = {.elementKind = Icon, .imageId = 8192, .imageFlags = kAllButBlackTransparent},
+                               .imageCount = 3,
+                               .valueCallback = LeverValue};
 ElementRecord* fakeLeverList[] = {&fakeLever.head, nullptr};
-StaticImageElement fakeBase = {.head = {.elementKind = StaticImage, .imageId = 8194, .childList = fakeLeverList}};
+StaticImageElement fakeBase = {
+    .head = {.elementKind = StaticImage, .imageId = 8194, .childList = fakeLeverList, .imageFlags = kAllButBlackTransparent}};
 ElementRecord* fakeBaseList[] = {&fakeBase.head, nullptr};
 sim_host::AnyGaugeHeader fakeSwitch = {.headerVersion = 800, .gaugeName = "FakeSwitch",
                                         .elementList = fakeBaseList, .defaultWidth = 20};
@@ -242,6 +246,15 @@ TEST_F(ApuPictures, WildIconValuesStayWithinTheImagesAndMissingBitmapsFail) {
   render::GaugeSize(apu_.handle, &fakeSwitch, 0, 50, &w, &h);
   EXPECT_EQ(w, 20);
   EXPECT_EQ(h, 50) << "a given height is kept";
+  // A width alone: the height of the 10 x 32 grid's aspect, to the nearest pixel.
+  const struct {
+    int width, height;
+  } widths[] = {{0, 64}, {11, 35}, {13, 42}, {3, 10}, {1, 3}, {7, 22}};
+  for (const auto& c : widths) {
+    SCOPED_TRACE(c.width);
+    render::GaugeSize(apu_.handle, &fakeSwitch, c.width, 0, &w, &h);
+    EXPECT_EQ(h, c.height);
+  }
   Picture missing;
   missing.canvas = raster::MakeSurface(40, 40, 0xFF808080u);
   EXPECT_FALSE(render::RenderGauge(apu_.handle, &fakeMissing, &missing.canvas, 0, 0, 0, 0));
@@ -297,6 +310,15 @@ TEST_F(ApuPictures, PicturesAreKeptPerSizeAndMadeAgainWhenTheyChange) {
   ASSERT_TRUE(render::RenderGauge(apu_.handle, G("RI"), &corner.canvas, -50, -40, 150, 0));
   for (int y = 0; y < 100 && y + 40 < 150; ++y)
     for (int x = 0; x < 100; ++x) ASSERT_EQ(corner.At(x, y), panel.At(x + 50, y + 40)) << x << "," << y;
+  // Dragged further off: the part that shows now, not the one kept before.
+  for (int left : {60, 20, 60}) {
+    Picture further;
+    further.canvas = raster::MakeSurface(100, 100, kCanvas);
+    ASSERT_TRUE(render::RenderGauge(apu_.handle, G("RI"), &further.canvas, -left, -40, 150, 0));
+    for (int y = 0; y < 100 && y + 40 < 150; ++y)
+      for (int x = 0; x < 100 && x + left < 150; ++x)
+        ASSERT_EQ(further.At(x, y), panel.At(x + left, y + 40)) << left << ": " << x << "," << y;
+  }
 
   leverValue = 0;
   sim_host::Cycle(&fakeSwitch);
