@@ -1,6 +1,6 @@
 # The bench archive: exactly panel_host.exe, offset_server.exe, FSSound.dll,
 # open_apu_panel.cmd, README.txt, Gauges/<module>.gau, the sounds where the
-# simulator keeps them (SOUND/ZK8_N1/, Sound/) and the APU panel folder; the two texts plain ASCII with CRLF line ends, the readme warning
+# simulator keeps them (Sound/, Sound/ZK8_N1/) and the APU panel folder; the two texts plain ASCII with CRLF line ends, the readme warning
 # first of all never to copy FSSound.dll into the simulator; every binary
 # stripped, without a time in its PE header and needing no DLL that a
 # Windows system lacks; the panel folder the committed one. Then the
@@ -24,7 +24,7 @@ endforeach()
 string(REPLACE "," ";" apu_sounds "${APU_SOUNDS}")
 string(REPLACE "," ";" event_sounds "${EVENT_SOUNDS}")
 foreach(sound IN LISTS apu_sounds)
-  list(APPEND expected "SOUND/ZK8_N1/${sound}")
+  list(APPEND expected "Sound/ZK8_N1/${sound}")
 endforeach()
 foreach(sound IN LISTS event_sounds)
   list(APPEND expected "Sound/${sound}")
