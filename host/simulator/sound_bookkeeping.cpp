@@ -98,7 +98,7 @@ int32_t ReadLength(const char* path, char* resolved, size_t resolvedSize, char* 
   wav_header::Layout layout;
   wav_header::Fault parsed = wav_header::Parse(header, got, uint64_t(size), &layout);
   if (parsed != wav_header::Fault::None) {
-    why.Format("%s (in its first %zu bytes)", wav_header::FaultText(parsed), sizeof header);
+    why.Format("%s (in its first %u bytes)", wav_header::FaultText(parsed), unsigned(sizeof header));
     return 0;
   }
   uint32_t cycles = wav_header::LengthInCycles(layout);

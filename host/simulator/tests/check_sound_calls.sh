@@ -28,7 +28,7 @@ for check in "${checks[@]}"; do
     text=${text#said:} where="the output"
     got=$(grep -cF -- "$text" "$out/run.txt" || true)
   else
-    got=$(sound_column | grep -oF -- "$text" | wc -l)
+    got=$(sound_column | { grep -oF -- "$text" || true; } | wc -l)
   fi
   if [[ $got -ne $want ]]; then
     echo "FAILED: \"$text\" $got times in $where, not $want" >&2
