@@ -68,8 +68,28 @@ __attribute__((format(printf, 3, 4))) bool Refuse(char* why, size_t whySize, con
 
 // The DIB at data; its pixel rows start pixelsAt bytes in (from the file
 // header's offset), or right after the palette when pixelsAt is negative.
+// A colour mask's channel of a pixel, as 8 bits: a narrower channel has its
+// bits repeated (5 bits 0x1F give 255), a wider one keeps its top 8.
+uint8_t Channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = __builtin_ctz(mask);
+  int width = 32 - __builtin_clz(mask) - shift;
+  uint32_t value = (pixel & mask) >> shift;
+  if (width >= 8) return uint8_t(value >> (width - 8));
+  uint32_t out = 0;
+  for (int left = 8; left > 0; left -= width) out |= left >= width ? value << (left - width) : value >> (width - left);
+  return uint8_t(out);
+}
+
+// A mask is one run of bits.
+bool IsRun(uint32_t mask) { return mask == 0 || ((mask >> __builtin_ctz(mask)) & ((mask >> __builtin_ctz(mask)) + 1)) == 0; }
+
+constexpr char kSaveAs[] = "save it as a BMP of 24 bits, or 8 bits with a palette, uncompressed";
+
 bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* out, char* why, size_t whySize) {
   *out = Surface{0, 0, nullptr};
+  if (data != nullptr && size >= 4 && ReadU32(data) == 12)
+    return Refuse(why, whySize, "it is an OS/2 BMP (a 12-byte header); %s", kSaveAs);
   if (data == nullptr || size < 40) return Refuse(why, whySize, "the bitmap header is cut short");
   uint32_t headerSize = ReadU32(data);
   if (headerSize < 40 || headerSize > size)
@@ -80,10 +100,19 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
   uint16_t bits = ReadU16(data + 14);
   uint32_t compression = ReadU32(data + 16);
   uint32_t coloursUsed = ReadU32(data + 32);
-  if (compression == 1 || compression == 2) return Refuse(why, whySize, "RLE-compressed BMP is not supported");
-  if (compression != 0) return Refuse(why, whySize, "BMP compression %u is not supported", compression);
-  if (planes != 1 || (bits != 8 && bits != 24))
-    return Refuse(why, whySize, "a BMP of %u bits a pixel is not supported (8 with a palette, or 24)", bits);
+  constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5;
+  if (compression == kRle8 || compression == kRle4)
+    return Refuse(why, whySize, "it is an RLE-compressed BMP of %u bits; %s", bits, kSaveAs);
+  if (compression == kJpeg || compression == kPng)
+    return Refuse(why, whySize, "it is a BMP that holds a %s picture; %s", compression == kJpeg ? "JPEG" : "PNG", kSaveAs);
+  if (compression == kBitfields && bits != 16 && bits != 32)
+    return Refuse(why, whySize, "it is a BMP of %u bits with colour masks, which only 16 and 32 bits have; %s", bits,
+                  kSaveAs);
+  if (compression != kRgb && compression != kBitfields)
+    return Refuse(why, whySize, "it is a BMP of an unknown compression (%u); %s", compression, kSaveAs);
+  bool palettised = bits == 1 || bits == 4 || bits == 8;
+  if (planes != 1 || (!palettised && bits != 16 && bits != 24 && bits != 32))
+    return Refuse(why, whySize, "it is a BMP of %u bits a pixel in %u planes; %s", bits, planes, kSaveAs);
   if (height == INT32_MIN || width <= 0 || height == 0)
     return Refuse(why, whySize, "the bitmap is %d x %d pixels", width, height);
   bool topDown = height < 0;
@@ -92,10 +121,22 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
     return Refuse(why, whySize, "%dx%d is larger than the limit of %d a side and %lld pixels in all", width, height,
                   kMaxSide, static_cast<long long>(kMaxBitmapPixels));
 
+  // Colour masks: after a 40-byte header, else in the header itself.
+  uint64_t masksEnd = headerSize;
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits uncompressed: 5-5-5
+  if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  if (compression == kBitfields) {
+    if (headerSize == 40) masksEnd += 12;
+    if (masksEnd > size) return Refuse(why, whySize, "the colour masks are cut short");
+    for (int i = 0; i < 3; ++i) masks[i] = ReadU32(data + 40 + 4 * i);
+    if (!IsRun(masks[0]) || !IsRun(masks[1]) || !IsRun(masks[2]))
+      return Refuse(why, whySize, "the colour masks %08X %08X %08X are not runs of bits; %s", masks[0], masks[1],
+                    masks[2], kSaveAs);
+  }
   uint32_t paletteCount = coloursUsed;
-  if (bits == 8 && paletteCount == 0) paletteCount = 256;
+  if (palettised && paletteCount == 0) paletteCount = 1u << bits;
   if (paletteCount > 256) return Refuse(why, whySize, "the palette holds %u colours, more than 256", paletteCount);
-  uint64_t paletteAt = headerSize;
+  uint64_t paletteAt = masksEnd;
   uint64_t paletteEnd = paletteAt + uint64_t(paletteCount) * 4;
   uint64_t bitsAt = paletteEnd;
   if (pixelsAt >= 0) {
@@ -121,8 +162,13 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
       if (bits == 24) {
         const uint8_t* p = src + size_t(x) * 3;
         dst[x] = Rgb(p[2], p[1], p[0]);
+      } else if (bits == 16 || bits == 32) {
+        // The alpha a 32-bit file may hold is not drawn: the art is opaque.
+        uint32_t pixel = bits == 16 ? ReadU16(src + size_t(x) * 2) : ReadU32(src + size_t(x) * 4);
+        dst[x] = Rgb(Channel(pixel, masks[0]), Channel(pixel, masks[1]), Channel(pixel, masks[2]));
       } else {
-        uint8_t index = src[x];
+        size_t bit = size_t(x) * bits;
+        uint32_t index = (src[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
         // An index past the palette draws black rather than reading beyond it.
         if (index < paletteCount) {
           const uint8_t* q = palette + size_t(index) * 4;
