@@ -121,12 +121,13 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
     return Refuse(why, whySize, "%dx%d is larger than the limit of %d a side and %lld pixels in all", width, height,
                   kMaxSide, static_cast<long long>(kMaxBitmapPixels));
 
-  // Colour masks: after a 40-byte header, else in the header itself.
+  // Colour masks: after a 40-byte header, else in the header itself (from
+  // 52 bytes on); they end past byte 52 either way.
   uint64_t masksEnd = headerSize;
   uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits uncompressed: 5-5-5
   if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
   if (compression == kBitfields) {
-    if (headerSize == 40) masksEnd += 12;
+    if (masksEnd < 52) masksEnd = 52;
     if (masksEnd > size) return Refuse(why, whySize, "the colour masks are cut short");
     for (int i = 0; i < 3; ++i) masks[i] = ReadU32(data + 40 + 4 * i);
     if (!IsRun(masks[0]) || !IsRun(masks[1]) || !IsRun(masks[2]))
