@@ -84,7 +84,7 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
 // A mask is one run of bits.
 bool IsRun(uint32_t mask) { return mask == 0 || ((mask >> __builtin_ctz(mask)) & ((mask >> __builtin_ctz(mask)) + 1)) == 0; }
 
-constexpr char kSaveAs[] = "save it as a BMP of 24 bits, or 8 bits with a palette, uncompressed";
+constexpr char kSaveAs[] = "save it as a 24-bit BMP, or 8-bit with a palette, uncompressed";
 
 bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* out, char* why, size_t whySize) {
   *out = Surface{0, 0, nullptr};

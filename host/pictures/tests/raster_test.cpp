@@ -195,7 +195,7 @@ TEST(DecodeBmpFile, SaysWhyItRefuses) {
     std::vector<uint8_t> file;
     const char* says;
   } cases[] = {
-      {"RLE8", withCompression(1), "it is an RLE-compressed BMP of 8 bits; save it as a BMP of 24 bits, or 8 bits with a palette, uncompressed"},
+      {"RLE8", withCompression(1), "it is an RLE-compressed BMP of 8 bits; save it as a 24-bit BMP, or 8-bit with a palette, uncompressed"},
       {"RLE4", withCompression(2), "it is an RLE-compressed BMP of 8 bits; save it as"},
       {"colour masks on 8 bits", withCompression(3), "colour masks, which only 16 and 32 bits have; save it as"},
       {"a JPEG inside", withCompression(4), "it is a BMP that holds a JPEG picture; save it as"},
