@@ -86,6 +86,53 @@ bool IsRun(uint32_t mask) { return mask == 0 || ((mask >> __builtin_ctz(mask)) &
 
 constexpr char kSaveAs[] = "save it as a 24-bit BMP, or 8-bit with a palette, uncompressed";
 
+// RLE8 or RLE4 pixels (bits 8 or 4), bottom row first: runs of one index
+// (RLE4: two alternating), and escapes for a row's end, the bitmap's end,
+// a jump and indexes written out. What the stream leaves out stays black;
+// what lies past the bitmap's edges is dropped, and a stream that ends early
+// draws what it holds, as Windows draws it.
+bool DecodeRle(const uint8_t* p, size_t n, int bits, int32_t width, int32_t height, const uint8_t* palette,
+               uint32_t paletteCount, Surface* out, char* why, size_t whySize) {
+  Surface s = MakeSurface(width, height, kOpaqueBlack);
+  if (s.pixels == nullptr) return Refuse(why, whySize, "no memory for a bitmap of %d x %d", width, height);
+  int32_t x = 0, y = 0;  // y counts rows from the bottom
+  auto put = [&](uint32_t index) {
+    if (x >= width) return;
+    if (y < height && index < paletteCount) {
+      const uint8_t* q = palette + size_t(index) * 4;
+      s.pixels[size_t(height - 1 - y) * size_t(width) + size_t(x)] = Rgb(q[2], q[1], q[0]);
+    }
+    ++x;
+  };
+  auto nibble = [](uint8_t byte, int k) { return uint32_t(k % 2 == 0 ? byte >> 4 : byte & 0x0F); };
+  for (size_t i = 0; i + 1 < n && y < height;) {
+    uint8_t count = p[i], value = p[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int k = 0; k < count; ++k) put(bits == 8 ? value : nibble(value, k));
+    } else if (value == 0) {  // end of the row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of the bitmap
+      break;
+    } else if (value == 2) {  // a jump right and up
+      if (i + 1 >= n) break;
+      x = p[i] < width - x ? x + p[i] : width;
+      y += p[i + 1];
+      i += 2;
+    } else {  // value indexes written out, padded to a word
+      size_t bytes = bits == 8 ? value : (value + 1u) / 2;
+      if (bytes > n - i) bytes = n - i;
+      for (size_t k = 0; k < size_t(value) && (bits == 8 ? k : k / 2) < bytes; ++k)
+        put(bits == 8 ? p[i + k] : nibble(p[i + k / 2], int(k)));
+      i += bytes + (bytes & 1);
+    }
+  }
+  *out = s;
+  return true;
+}
+
+
 bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* out, char* why, size_t whySize) {
   *out = Surface{0, 0, nullptr};
   if (data != nullptr && size >= 4 && ReadU32(data) == 12)
@@ -101,14 +148,18 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
   uint32_t compression = ReadU32(data + 16);
   uint32_t coloursUsed = ReadU32(data + 32);
   constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5;
-  if (compression == kRle8 || compression == kRle4)
-    return Refuse(why, whySize, "it is an RLE-compressed BMP of %u bits; %s", bits, kSaveAs);
+  bool rle = compression == kRle8 || compression == kRle4;
+  if (rle && bits != (compression == kRle8 ? 8 : 4))
+    return Refuse(why, whySize, "it is an RLE-compressed BMP of %u bits, which RLE%u does not hold; %s", bits,
+                  compression == kRle8 ? 8u : 4u, kSaveAs);
+  if (rle && int32_t(ReadU32(data + 8)) < 0)
+    return Refuse(why, whySize, "it is an RLE-compressed BMP stored top-down, which RLE does not allow; %s", kSaveAs);
   if (compression == kJpeg || compression == kPng)
     return Refuse(why, whySize, "it is a BMP that holds a %s picture; %s", compression == kJpeg ? "JPEG" : "PNG", kSaveAs);
   if (compression == kBitfields && bits != 16 && bits != 32)
     return Refuse(why, whySize, "it is a BMP of %u bits with colour masks, which only 16 and 32 bits have; %s", bits,
                   kSaveAs);
-  if (compression != kRgb && compression != kBitfields)
+  if (compression != kRgb && compression != kBitfields && !rle)
     return Refuse(why, whySize, "it is a BMP of an unknown compression (%u); %s", compression, kSaveAs);
   bool palettised = bits == 1 || bits == 4 || bits == 8;
   if (planes != 1 || (!palettised && bits != 16 && bits != 24 && bits != 32))
@@ -147,6 +198,11 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
     bitsAt = uint64_t(pixelsAt);
   }
   if (paletteEnd > size) return Refuse(why, whySize, "the palette is cut short");
+  if (rle) {
+    if (bitsAt > size) return Refuse(why, whySize, "the pixel data offset lies past the file");
+    return DecodeRle(data + bitsAt, size_t(size - bitsAt), bits, width, height, data + paletteAt, paletteCount, out,
+                     why, whySize);
+  }
   uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
   if (bitsAt > size || stride * uint64_t(height) > size - bitsAt)
     return Refuse(why, whySize, "the pixel data is cut short (%llu bytes of %llu)",

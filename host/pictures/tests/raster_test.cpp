@@ -159,7 +159,7 @@ TEST(DecodeDib, RefusesWhatItCannotReadSafely) {
       {"huge width", Dib(0x40000000, 1, 24, 0, {}, std::vector<uint8_t>(16))},
   };
   auto compressed = good;
-  Put32(compressed, 16, 1);
+  Put32(compressed, 16, 4);  // a JPEG inside
   auto headerPastEnd = good;
   Put32(headerPastEnd, 0, 4000);
   for (auto& c : cases) {
@@ -195,8 +195,12 @@ TEST(DecodeBmpFile, SaysWhyItRefuses) {
     std::vector<uint8_t> file;
     const char* says;
   } cases[] = {
-      {"RLE8", withCompression(1), "it is an RLE-compressed BMP of 8 bits; save it as a 24-bit BMP, or 8-bit with a palette, uncompressed"},
-      {"RLE4", withCompression(2), "it is an RLE-compressed BMP of 8 bits; save it as"},
+      {"RLE4 on 8 bits", withCompression(2), "it is an RLE-compressed BMP of 8 bits, which RLE4 does not hold; save it as"},
+      {"RLE top-down", [&] {
+         auto f = withCompression(1);
+         Put32(f, 14 + 8, uint32_t(-2));
+         return f;
+       }(), "stored top-down, which RLE does not allow"},
       {"colour masks on 8 bits", withCompression(3), "colour masks, which only 16 and 32 bits have; save it as"},
       {"a JPEG inside", withCompression(4), "it is a BMP that holds a JPEG picture; save it as"},
       {"a compression of no kind", withCompression(9), "an unknown compression (9); save it as"},
@@ -311,6 +315,40 @@ TEST(DecodeBmpFile, ReadsTheFormsPaintProgramsWrite) {
     ASSERT_TRUE(raster::DecodeDib(flipped.data(), flipped.size(), &down.s));
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) EXPECT_EQ(At(down.s, x, y), want[y][x]) << "top-down " << x << "," << y;
+  }
+}
+
+// RLE8 and RLE4 as Windows draws them: runs, a row's end, a jump, indexes
+// written out (padded to a word), the bitmap's end; what the stream leaves
+// out stays black, a run past the right edge is dropped, and a stream cut
+// short draws what it holds.
+TEST(DecodeDib, ReadsRunLengthEncodedBitmaps) {
+  auto rle = [](uint16_t bits, std::vector<uint8_t> stream) {
+    auto d = Dib(4, 3, bits, 3, kPalette, stream);
+    Put32(d, 16, bits == 8 ? 1 : 2);
+    return d;
+  };
+  const uint32_t W = 0xFFFFFFFFu, B = raster::kOpaqueBlack, R = kRed;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> dib;
+    uint32_t want[3][4];  // top row first
+  } cases[] = {
+      {"RLE8: runs, a row's end, indexes written out, the end",
+       rle(8, {3, 2, 0, 0, /*row 1*/ 0, 3, 1, 2, 1, 0, /*pad*/ 0, 0, /*row 2*/ 9, 1, 0, 1}),
+       {{W, W, W, W}, {W, R, W, B}, {R, R, R, B}}},
+      {"RLE8: a jump leaves black", rle(8, {1, 1, 0, 2, 2, 1, 1, 2, 0, 1}), {{B, B, B, B}, {B, B, B, R}, {W, B, B, B}}},
+      {"RLE4: two indexes alternating, nibbles written out",
+       rle(4, {4, 0x12, 0, 0, 0, 3, 0x21, 0x10, 0, 1}), {{B, B, B, B}, {R, W, W, B}, {W, R, W, R}}},
+      {"RLE8: cut short", rle(8, {2, 1, 0, 0, 4}), {{B, B, B, B}, {B, B, B, B}, {W, W, B, B}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owned out;
+    char why[160] = "";
+    ASSERT_TRUE(raster::DecodeDib(c.dib.data(), c.dib.size(), &out.s, why, sizeof why)) << why;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(At(out.s, x, y), c.want[y][x]) << x << "," << y;
   }
 }
 
