@@ -1,6 +1,6 @@
 # The bench archive: exactly panel_host.exe, offset_server.exe, FSSound.dll,
 # open_apu_panel.cmd, README.txt, Gauges/<module>.gau, the sounds where the
-# simulator keeps them (SOUND/ZK8_N1/, Sound/) and the APU panel folder; the two texts plain ASCII with CRLF line ends, the readme warning
+# simulator keeps them (Sound/, Sound/ZK8_N1/) and the APU panel folder; the two texts plain ASCII with CRLF line ends, the readme warning
 # first of all never to copy FSSound.dll into the simulator; every binary
 # stripped, without a time in its PE header and needing no DLL that a
 # Windows system lacks; the panel folder the committed one. Then the
@@ -24,7 +24,7 @@ endforeach()
 string(REPLACE "," ";" apu_sounds "${APU_SOUNDS}")
 string(REPLACE "," ";" event_sounds "${EVENT_SOUNDS}")
 foreach(sound IN LISTS apu_sounds)
-  list(APPEND expected "SOUND/ZK8_N1/${sound}")
+  list(APPEND expected "Sound/ZK8_N1/${sound}")
 endforeach()
 foreach(sound IN LISTS event_sounds)
   list(APPEND expected "Sound/${sound}")
@@ -108,6 +108,13 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "open_apu_panel.cmd: not one panel_host.exe line")
 endif()
 string(REPLACE "\r" "" line "${lines}")
+# The APU panel unless the options name a panel of their own.
+file(STRINGS "${SCRATCH}/open_apu_panel.cmd" set_panel REGEX "^set panel=")
+string(REGEX REPLACE "^set panel=([^\r]*).*" "\\1" default_panel "${set_panel}")
+if(NOT default_panel MATCHES "^--panel " OR NOT line MATCHES "^panel_host.exe %panel% ")
+  message(FATAL_ERROR "open_apu_panel.cmd does not open the APU panel by default: ${set_panel} / ${line}")
+endif()
+string(REPLACE "%panel%" "${default_panel}" line "${line}")
 if(NOT line MATCHES " --window( |$)" OR NOT line MATCHES " --server( |$)" OR NOT line MATCHES "%\\*$")
   message(FATAL_ERROR "open_apu_panel.cmd does not open the panel live with the server: ${line}")
 endif()
@@ -121,5 +128,30 @@ execute_process(COMMAND ${WINE_RUN} panel_host.exe ${arguments} --desktop
 if(NOT result EQUAL 0 OR NOT output MATCHES "trace Output.trace[.]csv" OR errors MATCHES "warning")
   message(FATAL_ERROR "the command file's line, from the unpacked folder, ended ${result}:\n${output}\n${errors}")
 endif()
+# Given a --panel, the command opens that panel and no other: its line
+# echoed (the window needs a display) holds the one given, and only it.
+file(READ "${SCRATCH}/open_apu_panel.cmd" command)
+string(REPLACE "\npanel_host.exe " "\necho panel_host.exe " command "${command}")
+file(WRITE "${SCRATCH}/probe_open_apu_panel.cmd" "${command}")
+foreach(given "-|--panel Panel.panel[.]cfg" "--panel own_panel|--panel own_panel"
+              "--sound --PANEL own_panel|--PANEL own_panel")
+  string(REPLACE "|" ";" given "${given}")
+  list(GET given 0 options)
+  list(GET given 1 wanted)
+  if(options STREQUAL "-")
+    set(options "")
+  endif()
+  separate_arguments(options)
+  execute_process(COMMAND ${WINE_RUN} cmd /c probe_open_apu_panel.cmd ${options}
+                  WORKING_DIRECTORY "${SCRATCH}" OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  string(REGEX MATCHALL "--panel" panels "${output}")
+  string(REGEX MATCHALL "--PANEL" upper "${output}")
+  list(LENGTH panels count)
+  list(LENGTH upper count_upper)
+  math(EXPR count "${count} + ${count_upper}")
+  if(NOT output MATCHES "panel_host.exe .*${wanted}" OR NOT count EQUAL 1)
+    message(FATAL_ERROR "open_apu_panel.cmd ${options} runs: ${output}${errors}")
+  endif()
+endforeach()
 list(LENGTH files count)
 message(STATUS "${ZIP}: ${count} files as expected, texts with CRLF, binaries stripped, the panel opens from its folder")

@@ -1,5 +1,5 @@
 # Lists the archive and checks that it holds exactly what a user installs:
-# Gauges/<module>.gau, SOUND/ZK8_N1/<APU sound>, Sound/<event sound>,
+# Gauges/<module>.gau, Sound/ZK8_N1/<APU sound>, Sound/<event sound>,
 # Panel/apu_panel.bmp, preview.png and README.txt; then unpacks it into
 # SCRATCH and checks that README.txt is plain ASCII with CRLF line ends, that
 # the panel art is the committed one, that the preview is the demo's picture
@@ -30,7 +30,7 @@ foreach(module IN LISTS MODULES)
   list(APPEND expected "Gauges/${module}.gau")
 endforeach()
 foreach(sound IN LISTS APU_SOUNDS)
-  list(APPEND expected "SOUND/ZK8_N1/${sound}")
+  list(APPEND expected "Sound/ZK8_N1/${sound}")
 endforeach()
 foreach(sound IN LISTS EVENT_SOUNDS)
   list(APPEND expected "Sound/${sound}")

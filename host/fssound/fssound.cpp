@@ -30,6 +30,7 @@ void StartFromEnvironment() {
   if (!pending.fromEnvironment) return;
   pending.fromEnvironment = false;
   const char* root = std::getenv("FSSOUND_ROOT");
+  if (root == nullptr || root[0] == '\0') root = ".";
   SetRoot(root);
   playback::Enable(root);
 }
@@ -40,17 +41,14 @@ extern "C" {
 
 int32_t GAUGE_CALL SoundLoad(SoundHandle* handle, const char* path) {
   StartFromEnvironment();
-  // A real library cannot load a file that is not there or not a sound;
-  // the double's log then shows the failure the module saw.
+  // The bookkeeping fails the load of a file that is not there or not a
+  // sound, and says so; what it loads is played whole.
+  int32_t result = DoLoad(handle, path);
   playback::Wav wav;
   char resolved[MAX_PATH] = "";
-  bool readable = false;
-  if (playback::Enabled()) {
-    readable = playback::Resolve(path, resolved, sizeof resolved) && playback::Read(resolved, &wav);
-    if (!readable) SetLoadResult(path, 0);
-  }
-  int32_t result = DoLoad(handle, path);
-  playback::Attach(*handle, readable && result != 0 ? &wav : nullptr, resolved);
+  bool readable = result != 0 && playback::Enabled() && playback::Resolve(path, resolved, sizeof resolved) &&
+                  playback::Read(resolved, &wav);
+  playback::Attach(*handle, readable ? &wav : nullptr, resolved);
   return result;
 }
 
@@ -79,6 +77,7 @@ int32_t GAUGE_CALL SoundFree(SoundHandle* handle) {
 
 int32_t GAUGE_CALL SoundStandInPlayFrom(const char* root) {
   pending.fromEnvironment = false;
+  if (root == nullptr || root[0] == '\0') root = ".";
   SetRoot(root);
   return playback::Enable(root) ? 1 : 0;
 }

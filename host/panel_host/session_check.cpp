@@ -141,13 +141,16 @@ void WarnOfBadBitmaps(const Layout& layout) {
     if (!placed.first) continue;
     uint32_t id = 0;
     bool missing = false;
+    char why[200];
     if (!render::FindBadBitmap(static_cast<HMODULE>(layout.modules[placed.module].library), placed.gauge, &id,
-                               &missing))
+                               &missing, why, sizeof why))
       continue;
     const panel_file::Placement& p = layout.panel->placements[i];
+    char reason[sizeof why + 4] = "";
+    if (!missing && why[0] != '\0') TextBuilder(reason, sizeof reason).Format(" (%s)", why);
     AddWarning(layout.warnings, layout.panelPath, p.line, false, nullptr,
-               "gauge \"%s\" names bitmap %u, which %s: the gauge is not drawn", placed.gauge->gaugeName, id,
-               missing ? "its module lacks" : "cannot be read");
+               "gauge \"%s\" names bitmap %u, which %s%s: the gauge is not drawn", placed.gauge->gaugeName, id,
+               missing ? "its module lacks" : "cannot be read", reason);
   }
 }
 

@@ -68,8 +68,75 @@ __attribute__((format(printf, 3, 4))) bool Refuse(char* why, size_t whySize, con
 
 // The DIB at data; its pixel rows start pixelsAt bytes in (from the file
 // header's offset), or right after the palette when pixelsAt is negative.
+// A colour mask's channel of a pixel, as 8 bits: a narrower channel has its
+// bits repeated (5 bits 0x1F give 255), a wider one keeps its top 8.
+uint8_t Channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = __builtin_ctz(mask);
+  int width = 32 - __builtin_clz(mask) - shift;
+  uint32_t value = (pixel & mask) >> shift;
+  if (width >= 8) return uint8_t(value >> (width - 8));
+  uint32_t out = 0;
+  for (int left = 8; left > 0; left -= width) out |= left >= width ? value << (left - width) : value >> (width - left);
+  return uint8_t(out);
+}
+
+// A mask is one run of bits.
+bool IsRun(uint32_t mask) { return mask == 0 || ((mask >> __builtin_ctz(mask)) & ((mask >> __builtin_ctz(mask)) + 1)) == 0; }
+
+constexpr char kSaveAs[] = "save it as a 24-bit BMP, or 8-bit with a palette, uncompressed";
+
+// RLE8 or RLE4 pixels (bits 8 or 4), bottom row first: runs of one index
+// (RLE4: two alternating), and escapes for a row's end, the bitmap's end,
+// a jump and indexes written out. What the stream leaves out stays black;
+// what lies past the bitmap's edges is dropped, and a stream that ends early
+// draws what it holds, as Windows draws it.
+bool DecodeRle(const uint8_t* p, size_t n, int bits, int32_t width, int32_t height, const uint8_t* palette,
+               uint32_t paletteCount, Surface* out, char* why, size_t whySize) {
+  Surface s = MakeSurface(width, height, kOpaqueBlack);
+  if (s.pixels == nullptr) return Refuse(why, whySize, "no memory for a bitmap of %d x %d", width, height);
+  int32_t x = 0, y = 0;  // y counts rows from the bottom
+  auto put = [&](uint32_t index) {
+    if (x >= width) return;
+    if (y < height && index < paletteCount) {
+      const uint8_t* q = palette + size_t(index) * 4;
+      s.pixels[size_t(height - 1 - y) * size_t(width) + size_t(x)] = Rgb(q[2], q[1], q[0]);
+    }
+    ++x;
+  };
+  auto nibble = [](uint8_t byte, int k) { return uint32_t(k % 2 == 0 ? byte >> 4 : byte & 0x0F); };
+  for (size_t i = 0; i + 1 < n && y < height;) {
+    uint8_t count = p[i], value = p[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int k = 0; k < count; ++k) put(bits == 8 ? value : nibble(value, k));
+    } else if (value == 0) {  // end of the row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of the bitmap
+      break;
+    } else if (value == 2) {  // a jump right and up
+      if (i + 1 >= n) break;
+      x = p[i] < width - x ? x + p[i] : width;
+      y += p[i + 1];
+      i += 2;
+    } else {  // value indexes written out, padded to a word
+      size_t bytes = bits == 8 ? value : (value + 1u) / 2;
+      if (bytes > n - i) bytes = n - i;
+      for (size_t k = 0; k < size_t(value) && (bits == 8 ? k : k / 2) < bytes; ++k)
+        put(bits == 8 ? p[i + k] : nibble(p[i + k / 2], int(k)));
+      i += bytes + (bytes & 1);
+    }
+  }
+  *out = s;
+  return true;
+}
+
+
 bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* out, char* why, size_t whySize) {
   *out = Surface{0, 0, nullptr};
+  if (data != nullptr && size >= 4 && ReadU32(data) == 12)
+    return Refuse(why, whySize, "it is an OS/2 BMP (a 12-byte header); %s", kSaveAs);
   if (data == nullptr || size < 40) return Refuse(why, whySize, "the bitmap header is cut short");
   uint32_t headerSize = ReadU32(data);
   if (headerSize < 40 || headerSize > size)
@@ -80,10 +147,23 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
   uint16_t bits = ReadU16(data + 14);
   uint32_t compression = ReadU32(data + 16);
   uint32_t coloursUsed = ReadU32(data + 32);
-  if (compression == 1 || compression == 2) return Refuse(why, whySize, "RLE-compressed BMP is not supported");
-  if (compression != 0) return Refuse(why, whySize, "BMP compression %u is not supported", compression);
-  if (planes != 1 || (bits != 8 && bits != 24))
-    return Refuse(why, whySize, "a BMP of %u bits a pixel is not supported (8 with a palette, or 24)", bits);
+  constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5;
+  bool rle = compression == kRle8 || compression == kRle4;
+  if (rle && bits != (compression == kRle8 ? 8 : 4))
+    return Refuse(why, whySize, "it is an RLE-compressed BMP of %u bits, which RLE%u does not hold; %s", bits,
+                  compression == kRle8 ? 8u : 4u, kSaveAs);
+  if (rle && int32_t(ReadU32(data + 8)) < 0)
+    return Refuse(why, whySize, "it is an RLE-compressed BMP stored top-down, which RLE does not allow; %s", kSaveAs);
+  if (compression == kJpeg || compression == kPng)
+    return Refuse(why, whySize, "it is a BMP that holds a %s picture; %s", compression == kJpeg ? "JPEG" : "PNG", kSaveAs);
+  if (compression == kBitfields && bits != 16 && bits != 32)
+    return Refuse(why, whySize, "it is a BMP of %u bits with colour masks, which only 16 and 32 bits have; %s", bits,
+                  kSaveAs);
+  if (compression != kRgb && compression != kBitfields && !rle)
+    return Refuse(why, whySize, "it is a BMP of an unknown compression (%u); %s", compression, kSaveAs);
+  bool palettised = bits == 1 || bits == 4 || bits == 8;
+  if (planes != 1 || (!palettised && bits != 16 && bits != 24 && bits != 32))
+    return Refuse(why, whySize, "it is a BMP of %u bits a pixel in %u planes; %s", bits, planes, kSaveAs);
   if (height == INT32_MIN || width <= 0 || height == 0)
     return Refuse(why, whySize, "the bitmap is %d x %d pixels", width, height);
   bool topDown = height < 0;
@@ -92,10 +172,23 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
     return Refuse(why, whySize, "%dx%d is larger than the limit of %d a side and %lld pixels in all", width, height,
                   kMaxSide, static_cast<long long>(kMaxBitmapPixels));
 
+  // Colour masks: after a 40-byte header, else in the header itself (from
+  // 52 bytes on); they end past byte 52 either way.
+  uint64_t masksEnd = headerSize;
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits uncompressed: 5-5-5
+  if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  if (compression == kBitfields) {
+    if (masksEnd < 52) masksEnd = 52;
+    if (masksEnd > size) return Refuse(why, whySize, "the colour masks are cut short");
+    for (int i = 0; i < 3; ++i) masks[i] = ReadU32(data + 40 + 4 * i);
+    if (!IsRun(masks[0]) || !IsRun(masks[1]) || !IsRun(masks[2]))
+      return Refuse(why, whySize, "the colour masks %08X %08X %08X are not runs of bits; %s", masks[0], masks[1],
+                    masks[2], kSaveAs);
+  }
   uint32_t paletteCount = coloursUsed;
-  if (bits == 8 && paletteCount == 0) paletteCount = 256;
+  if (palettised && paletteCount == 0) paletteCount = 1u << bits;
   if (paletteCount > 256) return Refuse(why, whySize, "the palette holds %u colours, more than 256", paletteCount);
-  uint64_t paletteAt = headerSize;
+  uint64_t paletteAt = masksEnd;
   uint64_t paletteEnd = paletteAt + uint64_t(paletteCount) * 4;
   uint64_t bitsAt = paletteEnd;
   if (pixelsAt >= 0) {
@@ -105,6 +198,11 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
     bitsAt = uint64_t(pixelsAt);
   }
   if (paletteEnd > size) return Refuse(why, whySize, "the palette is cut short");
+  if (rle) {
+    if (bitsAt > size) return Refuse(why, whySize, "the pixel data offset lies past the file");
+    return DecodeRle(data + bitsAt, size_t(size - bitsAt), bits, width, height, data + paletteAt, paletteCount, out,
+                     why, whySize);
+  }
   uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
   if (bitsAt > size || stride * uint64_t(height) > size - bitsAt)
     return Refuse(why, whySize, "the pixel data is cut short (%llu bytes of %llu)",
@@ -121,8 +219,13 @@ bool DecodeDibAt(const uint8_t* data, size_t size, int64_t pixelsAt, Surface* ou
       if (bits == 24) {
         const uint8_t* p = src + size_t(x) * 3;
         dst[x] = Rgb(p[2], p[1], p[0]);
+      } else if (bits == 16 || bits == 32) {
+        // The alpha a 32-bit file may hold is not drawn: the art is opaque.
+        uint32_t pixel = bits == 16 ? ReadU16(src + size_t(x) * 2) : ReadU32(src + size_t(x) * 4);
+        dst[x] = Rgb(Channel(pixel, masks[0]), Channel(pixel, masks[1]), Channel(pixel, masks[2]));
       } else {
-        uint8_t index = src[x];
+        size_t bit = size_t(x) * bits;
+        uint32_t index = (src[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
         // An index past the palette draws black rather than reading beyond it.
         if (index < paletteCount) {
           const uint8_t* q = palette + size_t(index) * 4;

@@ -43,12 +43,15 @@ Surface MakeSurface(int width, int height, uint32_t colour);
 void FreeSurface(Surface* surface);
 
 // Decodes a packed DIB (BITMAPINFOHEADER or a later header, palette, bits: a
-// BITMAP resource, or a .bmp file less its 14-byte file header) of 8 bits
-// with a palette or 24 bits, uncompressed, bottom-up or top-down, at most
-// kMaxSide a side and kMaxBitmapPixels in all. Every length is checked
-// against size; false (and nothing allocated) on anything else or anything
-// short, with why in words when why is given ("RLE-compressed BMP is not
-// supported", "20000x20000 is larger than the limit of ...").
+// BITMAP resource, or a .bmp file less its 14-byte file header) as paint
+// programs write them: 1, 4 or 8 bits with a palette, 16 bits (5-5-5, or
+// colour masks), 24 bits, 32 bits (its alpha not drawn, or colour masks),
+// uncompressed (bottom-up or top-down) or RLE8/RLE4 (bottom-up), at most
+// kMaxSide a side and kMaxBitmapPixels in all. Every length is checked against size; false
+// (and nothing allocated) on anything else or anything short, with why in
+// words when why is given: what the file is and what to save it as ("it is
+// an OS/2 BMP (a 12-byte header); save it as ...", "20000x20000 is larger
+// than the limit of ...").
 bool DecodeDib(const uint8_t* data, size_t size, Surface* out, char* why = nullptr, size_t whySize = 0);
 // A whole .bmp file: "BM", the 14-byte file header, then the DIB as above,
 // its pixels where the file header's offset (bfOffBits) says, which must lie

@@ -239,7 +239,8 @@ bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surfac
 
 void ReleasePictures() { picture_cache::Clear(); }
 
-bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing) {
+bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing, char* why,
+                   size_t whySize) {
   for (int layer = 1; layer <= kMaxLayers; ++layer) {
     ElementRecord* element = sim_host::Layer(gauge, layer);
     if (element == nullptr) break;
@@ -257,6 +258,12 @@ bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id
       }
       *missing = *id == 0 || *id > 0xFFFF ||
                  FindResourceA(module, MAKEINTRESOURCEA(*id), MAKEINTRESOURCEA(2) /* RT_BITMAP */) == nullptr;
+      const uint8_t* data;
+      DWORD size;
+      raster::Surface decoded;
+      if (why != nullptr && whySize > 0) why[0] = '\0';
+      if (!*missing && FindBitmap(module, *id, &data, &size) && raster::DecodeDib(data, size, &decoded, why, whySize))
+        raster::FreeSurface(&decoded);
       return true;
     }
   }

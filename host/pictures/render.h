@@ -50,9 +50,10 @@ void ReleasePictures();
 
 // The first bitmap that the gauge's elements name (every image of an icon
 // with a value callback) and that cannot be drawn, with *missing when the
-// module lacks it (else it is there but unreadable); false when every one
-// can be drawn.
-bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing);
+// module lacks it (else it is there but unreadable, why in words when why is
+// given); false when every one can be drawn.
+bool FindBadBitmap(HMODULE module, sim_host::AnyGaugeHeader* gauge, uint32_t* id, bool* missing,
+                   char* why = nullptr, size_t whySize = 0);
 
 // PNG through a well-kept encoder.
 bool WritePng(const raster::Surface& canvas, const char* path);

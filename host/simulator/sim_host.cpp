@@ -38,8 +38,9 @@ struct State {
   AnyGaugeHeader* valueGauges[kMaxGauges];
   double values[kMaxGauges][kMaxLayers + 1];
   int valueGaugeCount;
-  uint8_t gaugeIndex[kGaugeIndexSize];  // slot + 1; 0: free
+  uint16_t gaugeIndex[kGaugeIndexSize];  // slot + 1; 0: free
 };
+static_assert(kMaxGauges < 0xFFFF && kMaxVariables < 0xFFFF, "an index entry holds every slot + 1");
 
 State state;
 
@@ -108,14 +109,14 @@ void FillTraps(void** entries, std::index_sequence<Index...>) {
 int ValueSlot(AnyGaugeHeader* gauge) {
   uint32_t at = Hash(uint32_t(reinterpret_cast<uintptr_t>(gauge))) % kGaugeIndexSize;
   for (;; at = (at + 1) % kGaugeIndexSize) {
-    uint8_t entry = state.gaugeIndex[at];
+    uint16_t entry = state.gaugeIndex[at];
     if (entry == 0) break;
     if (state.valueGauges[entry - 1] == gauge) return entry - 1;
   }
   if (state.valueGaugeCount == kMaxGauges) return -1;
   state.valueGauges[state.valueGaugeCount] = gauge;
   for (double& v : state.values[state.valueGaugeCount]) v = std::nan("");
-  state.gaugeIndex[at] = uint8_t(state.valueGaugeCount + 1);
+  state.gaugeIndex[at] = uint16_t(state.valueGaugeCount + 1);
   return state.valueGaugeCount++;
 }
 

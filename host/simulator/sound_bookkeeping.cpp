@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "host/common/text_builder.h"
 #include "host/simulator/sound_path.h"
 #include "host/simulator/wav_header.h"
 
 namespace sound_stand_in {
 namespace {
+
+using text_builder::TextBuilder;
 
 constexpr int kMaxSounds = 64;
 constexpr int kOps = 15;  // indexed by Op's value
@@ -20,6 +26,8 @@ constexpr int kMaxRoot = 260;
 struct Sound {
   char path[64];
   int32_t loadResult;
+  bool loadResultSet;  // by a test or a scenario: it wins over the file
+  bool warned;         // its file's fault said once
   int32_t playResult;
   bool playing;
   bool looped;
@@ -45,7 +53,7 @@ Sound* FindSound(const char* path, bool create) {
   if (!create || state.soundCount == kMaxSounds) return nullptr;
   Sound* sound = &state.sounds[state.soundCount++];
   *sound = Sound{};
-  text_builder::TextBuilder(sound->path, sizeof sound->path).Append(path);
+  TextBuilder(sound->path, sizeof sound->path).Append(path);
   sound->loadResult = 1;
   sound->playResult = 1;
   return sound;
@@ -66,20 +74,35 @@ int32_t Log(Op op, SoundHandle handle, int32_t argument, int32_t result) {
   return result;
 }
 
-// The length of the sound of path under the root, in panel cycles; 0 if
-// its file cannot be read as a WAV file.
-int32_t ReadLength(const char* path) {
-  char resolved[kMaxRoot + 64];
-  if (!ResolvePath(root, path, resolved, sizeof resolved)) return 0;
+// The length of the sound of path under the root, in panel cycles; 0, with
+// what is wrong in fault, if its file cannot be read as a WAV file that
+// plays for a time.
+int32_t ReadLength(const char* path, char* resolved, size_t resolvedSize, char* fault, size_t faultSize) {
+  TextBuilder why(fault, faultSize);
+  if (!ResolvePath(root, path, resolved, resolvedSize)) {
+    why.Append("its path under the main folder is too long");
+    return 0;
+  }
   FILE* file = std::fopen(resolved, "rb");
-  if (file == nullptr) return 0;
+  if (file == nullptr) {
+    why.Append("no such file");
+    return 0;
+  }
   size_t got = std::fread(header, 1, sizeof header, file);
   long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
   std::fclose(file);
-  if (size < 0) return 0;
+  if (size < 0) {
+    why.Append("it cannot be read");
+    return 0;
+  }
   wav_header::Layout layout;
-  if (wav_header::Parse(header, got, uint64_t(size), &layout) != wav_header::Fault::None) return 0;
+  wav_header::Fault parsed = wav_header::Parse(header, got, uint64_t(size), &layout);
+  if (parsed != wav_header::Fault::None) {
+    why.Format("%s (in its first %u bytes)", wav_header::FaultText(parsed), unsigned(sizeof header));
+    return 0;
+  }
   uint32_t cycles = wav_header::LengthInCycles(layout);
+  if (cycles == 0) why.Append("its format gives no length (a rate of 0)");
   return cycles > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(cycles);
 }
 
@@ -87,10 +110,21 @@ int32_t ReadLength(const char* path) {
 
 void Reset() { std::memset(&state, 0, sizeof state); }
 
-void SetRoot(const char* folder) { text_builder::TextBuilder(root, sizeof root).Append(folder != nullptr ? folder : ""); }
+void SetRoot(const char* folder) {
+  if (folder == nullptr) folder = "";
+#ifdef _WIN32
+  // Whole, so that a message names the very file looked for.
+  DWORD length = folder[0] != '\0' ? GetFullPathNameA(folder, sizeof root, root, nullptr) : 0;
+  if (length > 0 && length < sizeof root) return;
+#endif
+  TextBuilder(root, sizeof root).Append(folder);
+}
 
 void SetLoadResult(const char* path, int32_t result) {
-  if (Sound* sound = FindSound(path, true)) sound->loadResult = result;
+  if (Sound* sound = FindSound(path, true)) {
+    sound->loadResult = result;
+    sound->loadResultSet = true;
+  }
 }
 
 void SetPlayResult(const char* path, int32_t result) {
@@ -142,8 +176,21 @@ int32_t DoLoad(SoundHandle* handle, const char* path) {
   // The handle names the sound even when the load fails, so the log can
   // tell which sound a later call was about.
   *handle = HandleOf(sound);
-  sound->lengthCycles = ReadLength(path);
-  return Log(Op::Load, *handle, 0, sound->loadResult);
+  if (root[0] == '\0') return Log(Op::Load, *handle, 0, sound->loadResult);  // a test's double: no files
+  // As the simulator's library: a file that is not there, or that is no
+  // sound, does not load. Said once, as the module itself says nothing.
+  char resolved[kMaxRoot + 64], fault[96];
+  sound->lengthCycles = ReadLength(path, resolved, sizeof resolved, fault, sizeof fault);
+  int32_t result = sound->loadResult;
+  if (sound->lengthCycles == 0 && !sound->loadResultSet) {
+    result = 0;
+    if (!sound->warned) {
+      std::fprintf(stderr, "FSSound: warning: the sound %s does not load: %s: %s\n", path, resolved, fault);
+      std::fflush(stderr);
+      sound->warned = true;
+    }
+  }
+  return Log(Op::Load, *handle, 0, result);
 }
 
 int32_t DoIsPlaying(SoundHandle handle) {

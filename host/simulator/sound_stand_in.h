@@ -5,12 +5,15 @@
 // Wine the same bookkeeping lives in our FSSound.dll and these functions
 // reach it through that DLL's control exports.
 //
-// A sound played once ends as the simulator's library ends it: after its
-// length, read from its WAV file's header at load and counted in panel
-// cycles (AdvanceCycle, which the host stand-in calls once a panel cycle).
-// A sound whose file cannot be read has no length and plays until it is
-// stopped, or until a test says it ended (SetPlaying). A looped sound plays
-// until stopped.
+// With a main folder (SetRoot), a load is the simulator library's: a file
+// that is not there or is no WAV file fails its load (said once per sound
+// on stderr), and a sound played once ends after its length, read from its
+// WAV file's header at load and counted in panel cycles (AdvanceCycle,
+// which the host stand-in calls once a panel cycle). Without one (a unit
+// test's double) no file is read: loads succeed unless a test says
+// otherwise, and a sound plays until it is stopped or a test says it ended
+// (SetPlaying). A looped sound plays until stopped. A load result a test
+// sets wins over the file.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +46,10 @@ constexpr int kKeptCalls = 65536;
 void Reset();
 
 // The simulator's main folder, which the modules' sound paths are taken
-// from ("SOUND\ZK8_N1\Hol_VSU.wav" -> ROOT\SOUND\ZK8_N1\Hol_VSU.wav); null
-// or "": the current folder. Sounds loaded from now on get their lengths
-// from the files under it.
+// from ("SOUND\ZK8_N1\Hol_VSU.wav" -> ROOT\SOUND\ZK8_N1\Hol_VSU.wav; "."
+// for the current folder); null or "": none, no file is read. Sounds
+// loaded from now on load, or fail, and get their lengths from the files
+// under it.
 void SetRoot(const char* root);
 
 // Result of every later SoundLoad of path (any result, e.g. 0, 1, 2).
@@ -74,7 +78,7 @@ bool NextCall(sim_host::LogCursor* cursor, Call* call);
 
 #ifdef _WIN32
 // FSSound.dll plays the loaded sounds from now on, their paths taken from
-// root, the simulator's main folder (null: the current folder), which it
+// root, the simulator's main folder (null or "": the current folder), which it
 // also makes the root of the lengths (SetRoot). False, after one warning
 // line, without an audio device; the bookkeeping is the same.
 bool PlayFrom(const char* root);

@@ -15,13 +15,12 @@
 #   cycle from the values set.
 # The window is paused (space) to learn the cycle it stands at; N steps it.
 # Usage: live_world_test.sh PREFIX OUT_DIR PANEL_HOST PANEL GAUGES SOUNDS CLOCK_SCENARIO
-#   SOUNDS: the folder that holds the APU's WAV files (SOUND\ZK8_N1 under
-#   the simulator's main folder).
+#   SOUNDS: a main folder's Sound folder, the modules' WAV files in it.
 set -u
 prefix=$1 out=$2 program=$3 panel=$4 gauges=$5 sounds=$6 clock_scenario=$7
 rm -rf "$out"
-mkdir -p "$out/live" "$out/replay" "$out/clock" "$out/clock_replay" "$out/root/SOUND/ZK8_N1"
-cp "$sounds"/*.wav "$out/root/SOUND/ZK8_N1/"
+mkdir -p "$out/live" "$out/replay" "$out/clock" "$out/clock_replay" "$out/root"
+cp -r "$sounds" "$out/root/Sound"
 root=Z:$out/root
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The window's client area: the 720 x 270 panel, the 440 x 720 strip to its right.

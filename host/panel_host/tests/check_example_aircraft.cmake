@@ -28,6 +28,8 @@ file(MAKE_DIRECTORY ${own}/gauges)
 foreach(module ZK8_N1_APU Orvane)
   file(COPY_FILE ${GAUGES}/${module}.gau ${own}/gauges/${module}.gau)
 endforeach()
+# A main folder as the simulator's: the sounds beside the gauges folder.
+file(COPY ${GAUGES}/../Sound DESTINATION ${own})
 
 # case | panel folder | gauges folder | more options, comma-separated
 set(cases

@@ -145,15 +145,21 @@ TEST(DecodeDib, RefusesWhatItCannotReadSafely) {
       {"empty", {}},
       {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 39)},
       {"pixel rows cut short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-      {"4 bits", Dib(3, 2, 4, 3, kPalette, std::vector<uint8_t>(8))},
-      {"32 bits", Dib(1, 1, 32, 0, {}, std::vector<uint8_t>(4))},
+      {"2 bits", Dib(3, 2, 2, 3, kPalette, std::vector<uint8_t>(8))},
+      {"64 bits", Dib(1, 1, 64, 0, {}, std::vector<uint8_t>(8))},
+      {"colour masks cut short", [] {
+         auto d = Dib(1, 1, 16, 0, {}, {});
+         Put32(d, 16, 3);
+         d.resize(48);
+         return d;
+       }()},
       {"palette over 256", Dib(1, 1, 8, 300, std::vector<uint8_t>(1200), std::vector<uint8_t>(4))},
       {"zero width", Dib(0, 1, 8, 3, kPalette, std::vector<uint8_t>(4))},
       {"lowest height", Dib(1, INT32_MIN, 8, 3, kPalette, std::vector<uint8_t>(4))},
       {"huge width", Dib(0x40000000, 1, 24, 0, {}, std::vector<uint8_t>(16))},
   };
   auto compressed = good;
-  Put32(compressed, 16, 1);
+  Put32(compressed, 16, 4);  // a JPEG inside
   auto headerPastEnd = good;
   Put32(headerPastEnd, 0, 4000);
   for (auto& c : cases) {
@@ -189,9 +195,30 @@ TEST(DecodeBmpFile, SaysWhyItRefuses) {
     std::vector<uint8_t> file;
     const char* says;
   } cases[] = {
-      {"RLE8", withCompression(1), "RLE-compressed BMP is not supported"},
-      {"RLE4", withCompression(2), "RLE-compressed BMP is not supported"},
-      {"bit fields", withCompression(3), "BMP compression 3 is not supported"},
+      {"RLE4 on 8 bits", withCompression(2), "it is an RLE-compressed BMP of 8 bits, which RLE4 does not hold; save it as"},
+      {"RLE top-down", [&] {
+         auto f = withCompression(1);
+         Put32(f, 14 + 8, uint32_t(-2));
+         return f;
+       }(), "stored top-down, which RLE does not allow"},
+      {"colour masks on 8 bits", withCompression(3), "colour masks, which only 16 and 32 bits have; save it as"},
+      {"a JPEG inside", withCompression(4), "it is a BMP that holds a JPEG picture; save it as"},
+      {"a compression of no kind", withCompression(9), "an unknown compression (9); save it as"},
+      {"OS/2", [&] {
+         auto f = good;
+         Put32(f, 14, 12);
+         return f;
+       }(), "it is an OS/2 BMP (a 12-byte header); save it as"},
+      {"masks that are no runs", [] {
+         auto d = Dib(1, 1, 16, 0, {}, {0, 0, 0, 0});
+         Put32(d, 16, 3);
+         std::vector<uint8_t> masks(12);
+         Put32(masks, 0, 0xF00F);
+         Put32(masks, 4, 0x0F00);
+         Put32(masks, 8, 0x00F0);
+         d.insert(d.begin() + 40, masks.begin(), masks.end());
+         return BmpFile(d, 52, 0);
+       }(), "are not runs of bits"},
       {"a large 24-bit BMP", large24, "20000x20000 is larger than the limit of 16384 a side"},
       {"more pixels than the limit", manyPixels, "5000x5000 is larger than the limit"},
       {"pixels inside the palette", offsetAt(14 + 40 + 4), "the pixel data offset 58 lies inside the header or the palette"},
@@ -205,6 +232,123 @@ TEST(DecodeBmpFile, SaysWhyItRefuses) {
     EXPECT_FALSE(raster::DecodeBmpFile(c.file.data(), c.file.size(), &out.s, why, sizeof why)) << c.what;
     EXPECT_EQ(out.s.pixels, nullptr) << c.what;
     EXPECT_NE(std::strstr(why, c.says), nullptr) << c.what << ": " << why;
+  }
+}
+
+// The forms that paint programs of the era save, each read as Debian's
+// stb_image reads it (colour for colour; the alpha of 32 bits is not drawn),
+// and as the pixels were written.
+TEST(DecodeBmpFile, ReadsTheFormsPaintProgramsWrite) {
+  auto masks = [](uint32_t r, uint32_t g, uint32_t b) {
+    std::vector<uint8_t> m(12);
+    Put32(m, 0, r);
+    Put32(m, 4, g);
+    Put32(m, 8, b);
+    return m;
+  };
+  auto withMasks = [](std::vector<uint8_t> dib, const std::vector<uint8_t>& m) {
+    Put32(dib, 16, 3);
+    dib.insert(dib.begin() + 40, m.begin(), m.end());
+    return dib;
+  };
+  // Two rows of three pixels, bottom row first: red white black / black red white.
+  const uint32_t kWhite = 0xFFFFFFFFu, kBlack = raster::kOpaqueBlack;
+  const uint32_t three[2][3] = {{kBlack, kRed, kWhite}, {kRed, kWhite, kBlack}};  // top row first
+  const uint32_t two[2][3] = {{kWhite, kRed, kRed}, {kRed, kWhite, kRed}};      // 1 bit: red, white
+  auto le16 = [](std::vector<uint16_t> words) {
+    std::vector<uint8_t> b;
+    for (uint16_t w : words) b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8));
+    return b;
+  };
+  auto le32 = [](std::vector<uint32_t> words) {
+    std::vector<uint8_t> b(words.size() * 4);
+    for (size_t i = 0; i < words.size(); ++i) Put32(b, 4 * i, words[i]);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> dib;
+    size_t paletteEnd;  // where the pixels start in the DIB
+    const uint32_t (*want)[3] = nullptr;
+  } cases[] = {
+      {"1 bit", Dib(3, 2, 1, 2, {0, 0, 255, 0, 255, 255, 255, 0}, {0b01000000, 0, 0, 0, 0b10000000, 0, 0, 0}), 48, two},
+      {"4 bits", Dib(3, 2, 4, 3, kPalette, {0x21, 0x00, 0, 0, 0x02, 0x10, 0, 0}), 52},
+      {"8 bits", Dib(3, 2, 8, 3, kPalette, {2, 1, 0, 0, 0, 2, 1, 0}), 52},
+      {"16 bits, 5-5-5", Dib(3, 2, 16, 0, {}, le16({0x7C00, 0x7FFF, 0, 0, 0, 0x7C00, 0x7FFF, 0})), 40},
+      {"16 bits, 5-6-5 masks", withMasks(Dib(3, 2, 16, 0, {}, le16({0xF800, 0xFFFF, 0, 0, 0, 0xF800, 0xFFFF, 0})),
+                                         masks(0xF800, 0x07E0, 0x001F)), 52},
+      {"16 bits, 4-4-4 masks", withMasks(Dib(3, 2, 16, 0, {}, le16({0x0F00, 0x0FFF, 0, 0, 0, 0x0F00, 0x0FFF, 0})),
+                                         masks(0x0F00, 0x00F0, 0x000F)), 52},
+      {"24 bits", Dib(3, 2, 24, 0, {}, {0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0}), 40},
+      {"32 bits, alpha 0", Dib(3, 2, 32, 0, {}, le32({0xFF0000, 0xFFFFFF, 0, 0, 0xFF0000, 0xFFFFFF})), 40},
+      {"32 bits, masks", withMasks(Dib(3, 2, 32, 0, {}, le32({0xFF000000, 0xFFFFFF00, 0, 0, 0xFF000000, 0xFFFFFF00})),
+                                   masks(0xFF000000, 0xFF0000, 0xFF00)), 52},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t (*want)[3] = c.want != nullptr ? c.want : three;
+    auto file = BmpFile(c.dib, c.paletteEnd, 0);
+    Owned ours;
+    char why[160] = "";
+    ASSERT_TRUE(raster::DecodeBmpFile(file.data(), file.size(), &ours.s, why, sizeof why)) << why;
+    ASSERT_EQ(ours.s.width, 3);
+    ASSERT_EQ(ours.s.height, 2);
+    int w = 0, h = 0, n = 0;
+    unsigned char* theirs = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 4);
+    ASSERT_NE(theirs, nullptr) << stbi_failure_reason();
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const unsigned char* p = theirs + (y * 3 + x) * 4;
+        EXPECT_EQ(At(ours.s, x, y), kBlack | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) << x << "," << y;
+        EXPECT_EQ(At(ours.s, x, y), want[y][x]) << x << "," << y;
+      }
+    stbi_image_free(theirs);
+    // Top-down, the same picture.
+    auto flipped = c.dib;
+    Put32(flipped, 8, uint32_t(-2));
+    size_t stride = (flipped.size() - c.paletteEnd) / 2;
+    std::vector<uint8_t> rows(flipped.begin() + long(c.paletteEnd), flipped.end());
+    std::copy(rows.begin() + long(stride), rows.end(), flipped.begin() + long(c.paletteEnd));
+    std::copy(rows.begin(), rows.begin() + long(stride), flipped.begin() + long(c.paletteEnd + stride));
+    Owned down;
+    ASSERT_TRUE(raster::DecodeDib(flipped.data(), flipped.size(), &down.s));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(At(down.s, x, y), want[y][x]) << "top-down " << x << "," << y;
+  }
+}
+
+// RLE8 and RLE4 as Windows draws them: runs, a row's end, a jump, indexes
+// written out (padded to a word), the bitmap's end; what the stream leaves
+// out stays black, a run past the right edge is dropped, and a stream cut
+// short draws what it holds.
+TEST(DecodeDib, ReadsRunLengthEncodedBitmaps) {
+  auto rle = [](uint16_t bits, std::vector<uint8_t> stream) {
+    auto d = Dib(4, 3, bits, 3, kPalette, stream);
+    Put32(d, 16, bits == 8 ? 1 : 2);
+    return d;
+  };
+  const uint32_t W = 0xFFFFFFFFu, B = raster::kOpaqueBlack, R = kRed;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> dib;
+    uint32_t want[3][4];  // top row first
+  } cases[] = {
+      {"RLE8: runs, a row's end, indexes written out, the end",
+       rle(8, {3, 2, 0, 0, /*row 1*/ 0, 3, 1, 2, 1, 0, /*pad*/ 0, 0, /*row 2*/ 9, 1, 0, 1}),
+       {{W, W, W, W}, {W, R, W, B}, {R, R, R, B}}},
+      {"RLE8: a jump leaves black", rle(8, {1, 1, 0, 2, 2, 1, 1, 2, 0, 1}), {{B, B, B, B}, {B, B, B, R}, {W, B, B, B}}},
+      {"RLE4: two indexes alternating, nibbles written out",
+       rle(4, {4, 0x12, 0, 0, 0, 3, 0x21, 0x10, 0, 1}), {{B, B, B, B}, {R, W, W, B}, {W, R, W, R}}},
+      {"RLE8: cut short", rle(8, {2, 1, 0, 0, 4}), {{B, B, B, B}, {B, B, B, B}, {W, W, B, B}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owned out;
+    char why[160] = "";
+    ASSERT_TRUE(raster::DecodeDib(c.dib.data(), c.dib.size(), &out.s, why, sizeof why)) << why;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(At(out.s, x, y), c.want[y][x]) << x << "," << y;
   }
 }
 

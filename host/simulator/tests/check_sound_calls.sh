@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs panel_host and checks what its trace and its summary say.
 #   check_sound_calls.sh OUT [TEXT=COUNT...] [--key-events-exact] -- PROGRAM ARGS...
-# TEXT=COUNT: the trace's sound-call column holds TEXT exactly COUNT times.
+# TEXT=COUNT: the trace's sound-call column holds TEXT exactly COUNT times;
+# said:TEXT=COUNT: so many lines of the program's output hold TEXT.
 # --key-events-exact: every key event of the summary's total is in the trace's
 # rows, and the last cycle's row has its key events.
 set -euo pipefail
@@ -22,10 +23,15 @@ status=0
 # Columns: label, reads, traced gauges..., key events, sound calls, writes.
 sound_column() { awk -F, 'NR > 1 { print $(NF - 1) }' "$trace"; }
 for check in "${checks[@]}"; do
-  text=${check%=*} want=${check##*=}
-  got=$(sound_column | grep -oF -- "$text" | wc -l)
+  text=${check%=*} want=${check##*=} where="the trace's sound calls"
+  if [[ $text == said:* ]]; then
+    text=${text#said:} where="the output"
+    got=$(grep -cF -- "$text" "$out/run.txt" || true)
+  else
+    got=$(sound_column | { grep -oF -- "$text" || true; } | wc -l)
+  fi
   if [[ $got -ne $want ]]; then
-    echo "FAILED: \"$text\" $got times in the trace's sound calls, not $want" >&2
+    echo "FAILED: \"$text\" $got times in $where, not $want" >&2
     status=1
   else
     echo "\"$text\": $got times"

@@ -1,7 +1,6 @@
 // The stand-ins as the simulator behaves: a one-shot sound ends after the
 // length its WAV file gives, counted in panel cycles; a looped one plays
-// until stopped; a sound whose file cannot be read plays until stopped, as
-// before. The logs keep exact totals past what they keep, and their readers
+// until stopped; a sound whose file cannot be read fails its load. The logs keep exact totals past what they keep, and their readers
 // are told what they missed. Variables are found whatever their ids.
 //
 // Through the fixture module (its "First" gauge loads Sound\fixture.wav at
@@ -9,9 +8,11 @@
 // under Wine against Fixture.gau and FSSound.dll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -160,32 +161,70 @@ TEST_F(SoundStandIn, ALoopedSoundPlaysUntilStopped) {
   EXPECT_EQ(CyclesUntilEnded(10), 1);
 }
 
-TEST_F(SoundStandIn, ASoundWhoseFileCannotBeReadPlaysUntilStopped) {
+// As the simulator's library: a file that is not there, or that is no
+// sound that plays for a time, fails its load. The module sees the failure
+// and plays nothing; each file is named once, however often it is loaded.
+TEST_F(SoundStandIn, ASoundWhoseFileCannotBeReadFailsItsLoad) {
   struct Case {
     const char* what;
     std::string file;  // "" : no file at all
+    const char* said;
   } cases[] = {
-      {"no file", ""},
-      {"not a RIFF WAVE file", "RIFX....WAVEfmt "},
-      {"no format chunk", Riff(Chunk("data", std::string(100, 'x')))},
-      {"no samples", Riff(Chunk("fmt ", Format(1, 1, 22050, 2)) + Chunk("data", ""))},
-      {"a rate of 0", Riff(Chunk("fmt ", Format(1, 1, 0, 2)) + Chunk("data", std::string(100, 'x')))},
+      {"no file", "", "no such file"},
+      {"not a RIFF WAVE file", "RIFX....WAVEfmt ", "not a RIFF WAVE file"},
+      {"no format chunk", Riff(Chunk("data", std::string(100, 'x'))), "no format chunk"},
+      {"no samples", Riff(Chunk("fmt ", Format(1, 1, 22050, 2)) + Chunk("data", "")), "no samples"},
+      {"a rate of 0", Riff(Chunk("fmt ", Format(1, 1, 0, 2)) + Chunk("data", std::string(100, 'x'))), "no length"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(SoundFile().c_str());
     if (!c.file.empty()) WriteSound(c.file);
     sound_stand_in::Reset();
+    testing::internal::CaptureStderr();
     sim_host::Install(first_);
-    EXPECT_EQ(sound_stand_in::LengthInCycles(kFixtureSoundPath), 0);
+    sim_host::Remove(first_);
+    sim_host::Install(first_);
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(sound_stand_in::CountOf(Op::Load, kFixtureSoundPath), 2);
+    EXPECT_EQ(sound_stand_in::CallAt(0).result, 0);
+    EXPECT_EQ(sound_stand_in::CallAt(sound_stand_in::CallCount() - 1).result, 0);
+    // One line, naming the module's path, the file looked for and why.
+    EXPECT_NE(said.find("the sound Sound\\fixture.wav does not load: "), std::string::npos) << said;
+    EXPECT_NE(said.find("fixture.wav: "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     PlayOnce();
-    for (int i = 0; i < 1000; ++i) sim_host::PanelCycle(module_);
-    EXPECT_TRUE(Playing());
-    // A test still ends it by hand.
-    sound_stand_in::SetPlaying(kFixtureSoundPath, false);
     EXPECT_FALSE(Playing());
+    EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kFixtureSoundPath), 0);
     sim_host::Remove(first_);
   }
+}
+
+// A load result a test gives wins over the file; without a main folder no
+// file is read at all (a unit test's double): loads succeed and a sound
+// plays until a test ends it.
+TEST_F(SoundStandIn, ATestsLoadResultAndNoMainFolderReadNoFile) {
+  std::remove(SoundFile().c_str());
+  sound_stand_in::SetLoadResult(kFixtureSoundPath, 1);
+  testing::internal::CaptureStderr();
+  sim_host::Install(first_);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(sound_stand_in::CallAt(0).result, 1);
+  sim_host::Remove(first_);
+
+  sound_stand_in::Reset();
+  sound_stand_in::SetRoot("");
+  testing::internal::CaptureStderr();
+  sim_host::Install(first_);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(sound_stand_in::CallAt(0).result, 1);
+  PlayOnce();
+  for (int i = 0; i < 1000; ++i) sim_host::PanelCycle(module_);
+  EXPECT_TRUE(Playing());
+  sound_stand_in::SetPlaying(kFixtureSoundPath, false);
+  EXPECT_FALSE(Playing());
+  sound_stand_in::SetRoot(kRoot.c_str());
 }
 
 TEST_F(SoundStandIn, OnlyAPanelCycleMovesASoundOn) {
@@ -279,3 +318,21 @@ TEST_F(SoundStandIn, VariablesAreFoundWhateverTheirIds) {
 }
 
 }  // namespace
+
+// As many placements as the largest panel holds, each with a header of its
+// own: every one keeps the values of its own last cycle, the 256th and the
+// last as much as the first.
+TEST_F(SoundStandIn, EveryGaugeUpToTheLimitKeepsItsValues) {
+  constexpr int kPlacements = 1024;
+  std::vector<sim_host::AnyGaugeHeader> placed(kPlacements, *first_);
+  for (int i = 0; i < kPlacements; ++i) {
+    sim_host::SetVariable(kInt32Variable, i);
+    sim_host::Cycle(&placed[i]);
+  }
+  for (int i = 0; i < kPlacements; ++i) ASSERT_EQ(sim_host::LastValue(&placed[i], kInt32Layer), i) << "placement " << i;
+  // Cycled again, each is found, not given a slot anew.
+  sim_host::SetVariable(kInt32Variable, -1);
+  sim_host::Cycle(&placed[kPlacements - 1]);
+  EXPECT_EQ(sim_host::LastValue(&placed[kPlacements - 1], kInt32Layer), -1);
+  EXPECT_EQ(sim_host::LastValue(&placed[255], kInt32Layer), 255);
+}
