@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "host/common/text_builder.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace panel_file {
 namespace {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "host/common/text_builder.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace output_names {
 namespace {

@@ -12,7 +12,7 @@
 #include "host/common/text_builder.h"
 #include "host/common/path_parts.h"
 #include "host/offset_server/offset_server.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 #include "host/panel_host/input_text.h"
 #include "host/panel_host/live.h"
 #include "host/panel_host/session.h"
