@@ -85,6 +85,9 @@ void Cycle(Session* session);
 const char* ClaimOutput(Session* session, const char* name);
 // The plots, every gauge removed, each module's deinit (a row "remove").
 void EndSession(Session* session);
+// Module m reloaded on the session's layout (module_reload.h), echoed; the
+// trace's columns follow their gauges, and it gets a row "reload".
+bool ReloadModule(Session* session, int module, char* why, size_t size);
 // The number of offset writes so far.
 int WriteCount(Session* session);
 // After a fault in module code: a last row "fault" of what the cycle in
