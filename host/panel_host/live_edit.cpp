@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "host/common/panel_constants.h"
 #include "host/common/text_builder.h"
+#include "host/common/whole_file.h"
 
 namespace panel_host {
 
@@ -16,7 +18,7 @@ using panel_cfg_writer::Geometry;
 using text_builder::TextBuilder;
 
 constexpr int kSmallest = 4;     // pixels a side, when sized
-constexpr int kFarthest = 16384;  // as far as a panel line reaches
+constexpr int kFarthest = panel_constants::kMaxCoordinate;
 constexpr uint32_t kSelectColour = 0xFFFFE040u;
 constexpr size_t kMostFileBytes = 1u << 20;
 
@@ -82,21 +84,10 @@ int PlacementUnder(const Editor& e, int x, int y, bool* corner) {
 
 // The file whole into a new buffer; null, with why, when it cannot be read.
 char* ReadWhole(const char* path, size_t* length, char* status, size_t size) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    TextBuilder(status, size).Format("cannot read %s", path);
-    return nullptr;
-  }
-  char* text = new (std::nothrow) char[kMostFileBytes + 1];
-  size_t n = text != nullptr ? std::fread(text, 1, kMostFileBytes + 1, file) : 0;
-  std::fclose(file);
-  if (text == nullptr || n > kMostFileBytes) {
-    delete[] text;
-    TextBuilder(status, size).Format("%s is too large to write back", path);
-    return nullptr;
-  }
-  text[n] = '\0';
-  *length = n;
+  whole_file::Status read;
+  char* text = whole_file::ReadNew(path, kMostFileBytes, length, &read);
+  if (read == whole_file::Status::CannotRead) TextBuilder(status, size).Format("cannot read %s", path);
+  else if (text == nullptr) TextBuilder(status, size).Format("%s is too large to write back", path);
   return text;
 }
 

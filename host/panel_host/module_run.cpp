@@ -65,8 +65,7 @@ int RunWith(Run* run, const char* path, const scenario_file::Scenario& steps, co
   PrintEventTotals();
   if (session.expectHeld + session.expectFailed > 0)
     std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
-  if (status == 0 && (session.expectFailed > 0 || sim_host::TrapCount() > 0)) status = 1;
-  return status;
+  return ExitStatus(session, status);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "host/common/text_builder.h"
+#include "host/common/whole_file.h"
 #include "host/panel_files/scenario_file.h"
 #include "host/pictures/png.h"
 #include "host/pictures/render.h"
@@ -147,23 +148,16 @@ bool ReadBackground(const Layout& layout, const panel_file::Window& w, const Sou
   if (found > 0)
     std::fprintf(stderr, "%s:%d: warning: no background %s in %s: took %s (%s=, line %d)\n", layout.panelPath,
                  candidates[0].line, tried, sources.panelFolder, chosen.name, chosen.key, chosen.line);
-  FILE* file = std::fopen(path, "rb");
   bool ok = false;
   char why[160] = "it cannot be read";
-  if (file != nullptr) {
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (size > 0 && size_t(size) <= kMaxBackgroundBytes) {
-      auto* data = new (std::nothrow) uint8_t[size_t(size)];
-      if (data != nullptr && std::fread(data, 1, size_t(size), file) == size_t(size))
-        ok = raster::DecodeBmpFile(data, size_t(size), out, why, sizeof why);
-      delete[] data;
-    } else if (size > 0) {
-      std::snprintf(why, sizeof why, "the file is larger than %u MB", unsigned(kMaxBackgroundBytes >> 20));
-    }
-    std::fclose(file);
-  }
+  size_t size = 0;
+  whole_file::Status read;
+  char* data = whole_file::ReadNew(path, kMaxBackgroundBytes, &size, &read);
+  if (data != nullptr && size > 0)
+    ok = raster::DecodeBmpFile(reinterpret_cast<const uint8_t*>(data), size, out, why, sizeof why);
+  else if (read == whole_file::Status::TooLarge)
+    std::snprintf(why, sizeof why, "the file is larger than %u MB", unsigned(kMaxBackgroundBytes >> 20));
+  delete[] data;
   if (!ok)
     std::fprintf(stderr, "%s:%d: %s is not a BMP that the bench reads: %s\n", layout.panelPath, chosen.line,
                  chosen.name, why);

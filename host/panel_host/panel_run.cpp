@@ -414,8 +414,7 @@ int RunWith(Run* run, int argc, char** argv) {
     StopWatch(&run->offsets);
   }
   PrintSummary(run);
-  if (status == 0 && (session.expectFailed > 0 || sim_host::TrapCount() > 0)) status = 1;
-  return status;
+  return ExitStatus(session, status);
 }
 
 }  // namespace

@@ -452,6 +452,11 @@ void EndSession(Session* s) {
   if (s->trace != nullptr) WriteRow(s->trace, "remove", false);
 }
 
+int ExitStatus(const Session& s, int status) {
+  if (status != 0) return status;
+  return s.expectFailed > 0 || sim_host::TrapCount() > 0 ? 1 : 0;
+}
+
 bool ReloadModule(Session* s, int m, char* why, size_t size) {
   Layout& layout = *s->layout;
   const sim_host::AnyGaugeHeader* old[panel_file::kMaxPlacements];
