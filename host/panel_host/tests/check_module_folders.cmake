@@ -17,7 +17,8 @@ string(APPEND panel "gauge02=Karvo_Clock!Clock, 100, 10, 80\r\n")
 
 # name | the gauges folder: the built modules, none, or the panel folder
 # itself | what the panel folder holds: nothing, copies of the modules (in
-# lower case), or files of their names that do not load | standard error: a
+# lower case), or files of their names that do not load (so that in_both
+# runs only if the gauges folder's copy is the one loaded) | standard error: a
 # regular expression ("." for a ";", which would part the list), "" for
 # none | the number of warnings | exit status
 set(only "only in the panel folder \\([^)]*%s\\): loaded from there, as 2004 does. the 2000/2002 simulator loads gauges from its Gauges folder only and will not find it: it belongs in the Gauges folder")
