@@ -15,7 +15,7 @@ function(add_module_test name)
     add_executable(${name} ${T_SOURCES} ${under_test})
     target_compile_definitions(${name} PRIVATE
       $<TARGET_PROPERTY:${T_MODULE},INTERFACE_COMPILE_DEFINITIONS>
-      GAUGE_MODULE_PATH="Z:${GAUGE_OUTPUT_DIR}/${T_MODULE}.gau")
+      GAUGE_MODULE_PATH="${PROGRAM_GAUGE_DIR}/${T_MODULE}.gau")
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE sim_host sound_stand_in gtest_main)
     add_dependencies(${name} ${T_MODULE} FSSound)

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "host/offset_server/offset_server.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/common/text_builder.h"
+#include "host/common/whole_file.h"
 
 namespace seed_file {
 namespace {
@@ -68,25 +69,17 @@ bool SeedFromText(offset_space::OffsetSpace* space, const char* text, size_t len
 
 bool SeedFromFile(offset_space::OffsetSpace* space, const char* path, char* message, size_t size) {
   text_builder::TextBuilder out(message, size);
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    out.Format("%s: cannot be read", path);
-    return false;
-  }
-  // One byte past the limit tells a file that is too large from one that fits.
-  static char text[kMaxSeedBytes + 2];
-  size_t n = std::fread(text, 1, kMaxSeedBytes + 1, file);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    out.Format("%s: cannot be read", path);
-    return false;
-  }
-  if (n > kMaxSeedBytes) {
+  static char text[kMaxSeedBytes + 1];
+  size_t n = 0;
+  whole_file::Status read = whole_file::ReadInto(path, text, sizeof text, &n);
+  if (read == whole_file::Status::TooLarge) {
     out.Format("%s: larger than %u bytes", path, unsigned(kMaxSeedBytes));
     return false;
   }
-  text[n] = '\0';
+  if (read != whole_file::Status::Read) {
+    out.Format("%s: cannot be read", path);
+    return false;
+  }
   ParseError error;
   if (SeedFromText(space, text, n, &error)) return true;
   out.Format("%s:%d: %s", path, error.line, error.message);

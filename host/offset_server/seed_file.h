@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "host/offset_server/offset_space.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace seed_file {
 

@@ -17,7 +17,7 @@
 // Only an aircraft with no [fltsim.0] is refused. Platform-neutral.
 #pragma once
 
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace aircraft_file {
 

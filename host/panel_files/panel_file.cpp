@@ -5,8 +5,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "host/common/panel_constants.h"
 #include "host/common/text_builder.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace panel_file {
 namespace {
@@ -16,7 +17,7 @@ using text_lines::Fail;
 using text_lines::NextField;
 using text_lines::ParseInt;
 
-constexpr long long kMaxCoordinate = 16384;
+constexpr long long kMaxCoordinate = panel_constants::kMaxCoordinate;
 constexpr int kMaxGaugeNumber = 9999;
 
 // What the line being read belongs to.

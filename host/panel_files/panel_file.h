@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace panel_file {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace scenario_file {
 namespace {

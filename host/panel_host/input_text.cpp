@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/whole_file.h"
+
 namespace panel_host {
 
 namespace {
@@ -18,19 +20,16 @@ void PrintError(const char* path, int line, const char* message) {
 }  // namespace
 
 char* ReadText(const char* path, char* buffer, size_t size) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "panel_host: cannot read %s\n", path);
-    return nullptr;
-  }
-  size_t n = std::fread(buffer, 1, size - 1, file);
-  bool more = std::fgetc(file) != EOF;
-  std::fclose(file);
-  if (more) {
+  size_t n = 0;
+  whole_file::Status read = whole_file::ReadInto(path, buffer, size, &n);
+  if (read == whole_file::Status::TooLarge) {
     std::fprintf(stderr, "panel_host: %s is too large (more than %u bytes)\n", path, unsigned(size - 1));
     return nullptr;
   }
-  buffer[n] = '\0';
+  if (read != whole_file::Status::Read) {
+    std::fprintf(stderr, "panel_host: cannot read %s\n", path);
+    return nullptr;
+  }
   if (std::memchr(buffer, '\0', n) != nullptr) {
     std::fprintf(stderr, "panel_host: %s is not a text file\n", path);
     return nullptr;

@@ -66,8 +66,7 @@ int RunWith(Run* run, const char* path, scenario_file::Scenario* steps, const ch
   PrintEventTotals();
   if (session.expectHeld + session.expectFailed > 0)
     std::printf("expectations: %d held, %d failed\n", session.expectHeld, session.expectFailed);
-  if (status == 0 && (session.expectFailed > 0 || sim_host::TrapCount() > 0)) status = 1;
-  return status;
+  return ExitStatus(session, status);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #endif
 
 #include "host/common/text_builder.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 namespace output_names {
 namespace {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "host/common/text_builder.h"
+#include "host/common/whole_file.h"
 #include "host/panel_files/scenario_file.h"
 #include "host/pictures/png.h"
 #include "host/pictures/render.h"
@@ -16,7 +17,6 @@ namespace {
 
 using text_builder::TextBuilder;
 
-constexpr int kOutlineBox = 32;  // an outline without a given size
 constexpr uint32_t kOutlineColour = 0xFFE8C040u;
 constexpr size_t kMaxBackgroundBytes = 64u << 20;
 
@@ -38,16 +38,54 @@ bool FindWithoutCase(const char* folder, const char* name, char* path, size_t si
   return ok;
 }
 
-// Where a module's file is: the aircraft's panel folder, then each gauges
-// folder, as the simulator loads from the panel folder and its Gauges folder.
-bool FindModuleFile(const Sources& sources, const char* module, char* path, size_t size) {
+// The same file by two paths (a panel folder also given as a gauges folder).
+bool SameFile(const char* a, const char* b) {
+  char fullA[MAX_PATH], fullB[MAX_PATH];
+  DWORD n = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
+  DWORD m = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
+  if (n == 0 || n >= sizeof fullA || m == 0 || m >= sizeof fullB) return _stricmp(a, b) == 0;
+  return _stricmp(fullA, fullB) == 0;
+}
+
+void Note(Layout* layout, const panel_file::Placement& p, FolderNote kind, const char* format, const char* first,
+          const char* second) {
+  if (layout->noteCount == kMaxModules) return;
+  ModuleNote& note = layout->notes[layout->noteCount++];
+  note.kind = kind;
+  note.line = p.line;
+  TextBuilder(note.module, sizeof note.module).Append(p.module);
+  TextBuilder(note.text, sizeof note.text).Format(format, p.module, first, second);
+  bool hidden = kind == FolderNote::OnlyInPanelFolder;
+  AddWarning(layout->warnings, layout->panelPath, p.line, hidden, hidden ? "the module is not found: nothing is drawn there" : nullptr,
+             "%s", note.text);
+}
+
+// Where a module's file is, as the 2000/2002 simulator looks: each gauges
+// folder (its Gauges folder) in turn. A module only in the aircraft's panel
+// folder is loaded from there, as 2004 does; either way against 2000/2002
+// is one note.
+bool FindModuleFile(Layout* layout, const Sources& sources, const panel_file::Placement& p, char* path,
+                    size_t size) {
   if (sources.modulePath != nullptr) return TextBuilder(path, size).Append(sources.modulePath);
   char file[panel_file::kNameSize + 8];
-  if (!TextBuilder(file, sizeof file).Format("%s.gau", module)) return false;
-  if (FindWithoutCase(sources.panelFolder, file, path, size)) return true;
-  for (int f = 0; f < sources.gaugeFolderCount; ++f)
-    if (FindWithoutCase(sources.gaugeFolders[f], file, path, size)) return true;
-  return false;
+  if (!TextBuilder(file, sizeof file).Format("%s.gau", p.module)) return false;
+  bool inGauges = false;
+  for (int f = 0; f < sources.gaugeFolderCount && !inGauges; ++f)
+    inGauges = FindWithoutCase(sources.gaugeFolders[f], file, path, size);
+  char panelCopy[MAX_PATH];
+  bool inPanel = FindWithoutCase(sources.panelFolder, file, panelCopy, sizeof panelCopy);
+  if (inGauges && inPanel && !SameFile(path, panelCopy))
+    Note(layout, p, FolderNote::InBothFolders,
+         "%s.gau is in a gauges folder (%s) and in the panel folder (%s): the gauges folder's runs, as in the "
+         "2000/2002 simulator; 2004 would run the panel folder's",
+         path, panelCopy);
+  if (inGauges) return true;
+  if (!inPanel) return false;
+  Note(layout, p, FolderNote::OnlyInPanelFolder,
+       "%s.gau is only in the panel folder (%s): loaded from there, as 2004 does; the 2000/2002 simulator loads "
+       "gauges from its Gauges folder only and will not find it: it belongs in the Gauges folder%s",
+       panelCopy, "");
+  return TextBuilder(path, size).Append(panelCopy);
 }
 
 enum class ModuleLookup { Loaded, Missing, Failed };
@@ -60,7 +98,7 @@ ModuleLookup ModuleOf(Layout* layout, const panel_file::Placement& p, const Sour
   for (int i = 0; i < layout->missingCount; ++i)
     if (_stricmp(layout->missing[i], p.module) == 0) return ModuleLookup::Missing;
   char path[MAX_PATH];
-  if (!FindModuleFile(sources, p.module, path, sizeof path)) {
+  if (!FindModuleFile(layout, sources, p, path, sizeof path)) {
     AddWarning(layout->warnings, layout->panelPath, p.line, true, "nothing is drawn there",
                "no %s.gau in the panel folder or the gauges folders: its gauges are drawn as outlines", p.module);
     if (layout->missingCount < kMaxModules)
@@ -111,33 +149,20 @@ bool ReadBackground(const Layout& layout, const panel_file::Window& w, const Sou
     AddWarning(layout.warnings, layout.panelPath, candidates[0].line, false, nullptr,
                "no background %s in %s: took %s (%s=, line %d)", tried, sources.panelFolder, chosen.name,
                chosen.key, chosen.line);
-  FILE* file = std::fopen(path, "rb");
   bool ok = false;
   char why[160] = "it cannot be read";
-  if (file != nullptr) {
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (size > 0 && size_t(size) <= kMaxBackgroundBytes) {
-      auto* data = new (std::nothrow) uint8_t[size_t(size)];
-      if (data != nullptr && std::fread(data, 1, size_t(size), file) == size_t(size))
-        ok = raster::DecodeBmpFile(data, size_t(size), out, why, sizeof why);
-      delete[] data;
-    } else if (size > 0) {
-      std::snprintf(why, sizeof why, "the file is larger than %u MB", unsigned(kMaxBackgroundBytes >> 20));
-    }
-    std::fclose(file);
-  }
+  size_t size = 0;
+  whole_file::Status read;
+  char* data = whole_file::ReadNew(path, kMaxBackgroundBytes, &size, &read);
+  if (data != nullptr && size > 0)
+    ok = raster::DecodeBmpFile(reinterpret_cast<const uint8_t*>(data), size, out, why, sizeof why);
+  else if (read == whole_file::Status::TooLarge)
+    std::snprintf(why, sizeof why, "the file is larger than %u MB", unsigned(kMaxBackgroundBytes >> 20));
+  delete[] data;
   if (!ok)
     std::fprintf(stderr, "%s:%d: %s is not a BMP that the bench reads: %s\n", layout.panelPath, chosen.line,
                  chosen.name, why);
   return ok;
-}
-
-// Gauges of a missing module keep their given size, or a small box.
-void OutlineSize(const panel_file::Placement& p, int* width, int* height) {
-  *width = p.width > 0 ? p.width : kOutlineBox;
-  *height = p.height > 0 ? p.height : *width;
 }
 
 // A labelled outline in place of a gauge that is not there.
@@ -181,39 +206,15 @@ void DrawBackground(const Layout& layout, int picture, raster::Surface* canvas) 
 bool PlaceGauges(const panel_file::Panel& panel, const Sources& sources, Layout* layout) {
   for (int i = 0; i < panel.placementCount; ++i) {
     const panel_file::Placement& p = panel.placements[i];
-    Placed& placed = layout->placed[i];
-    placed = {};
-    placed.module = -1;
     int m = -1;
     ModuleLookup lookup = ModuleOf(layout, p, sources, &m);
     if (lookup == ModuleLookup::Failed) return false;
-    if (lookup == ModuleLookup::Loaded) {
-      placed.records = sim_host::FindGauge(layout->modules[m].module, p.gauge);
-      if (placed.records == nullptr)
-        AddWarning(layout->warnings, sources.panelPath, p.line, true, "nothing is drawn there",
-                   "%s has no gauge \"%s\": drawn as an outline", p.module, p.gauge);
-    }
-    if (placed.records == nullptr) {
-      OutlineSize(p, &placed.width, &placed.height);
-      placed.gridWidth = placed.width;
-      placed.gridHeight = placed.height;
-    } else {
-      placed.module = m;
-      CopyHeader(*placed.records, &placed.header);
-      placed.gauge = &placed.header;
-      placed.first = true;
-      for (int j = 0; j < i; ++j)
-        if (layout->placed[j].records == placed.records) placed.first = false;
-      // Drawn at defaultWidth unless the line gives one; clicks arrive in the
-      // background bitmap's pixels, as the mouse areas are laid out.
-      HMODULE library = Library(*layout, m);
-      render::GaugeSize(library, placed.gauge, p.width, p.height, &placed.width, &placed.height);
-      if (!render::GaugeGrid(library, placed.gauge, &placed.gridWidth, &placed.gridHeight)) {
-        placed.gridWidth = placed.width;
-        placed.gridHeight = placed.height;
-      }
-    }
-    if (placed.width > raster::kMaxGaugeSide || placed.height > raster::kMaxGaugeSide) {
+    Placing placing = PlaceGauge(layout, i, lookup == ModuleLookup::Loaded ? m : -1);
+    if (layout->placed[i].gauge == nullptr && lookup == ModuleLookup::Loaded)
+      AddWarning(layout->warnings, sources.panelPath, p.line, true, "nothing is drawn there",
+                 "%s has no gauge \"%s\": drawn as an outline", p.module, p.gauge);
+    if (placing == Placing::TooLarge) {
+      const Placed& placed = layout->placed[i];
       std::fprintf(stderr, "%s:%d: gauge \"%s\" would be drawn %d x %d pixels, more than %d a side\n",
                    sources.panelPath, p.line, p.gauge, placed.width, placed.height, raster::kMaxGaugeSide);
       return false;
@@ -337,19 +338,58 @@ void EachPlacement(const Layout& layout, const PlacementHook& hook, bool openOnl
 
 }  // namespace
 
-// The placement's own header: the module's record, as long as its version
-// makes it (30 words for 700, 50 for 800), the host's words after it zero.
-void CopyHeader(const sim_host::AnyGaugeHeader& records, sim_host::AnyGaugeHeader* copy) {
-  std::memset(copy, 0, sizeof *copy);
-  size_t words = records.headerVersion == 800 ? 50 : 30;
-  static_assert(sizeof(sim_host::AnyGaugeHeader) == 50 * 4);
-  std::memcpy(copy, &records, words * 4);
+int ModuleNamed(const Layout& layout, const char* name) {
+  for (int m = 0; m < layout.moduleCount; ++m)
+    if (_stricmp(layout.moduleNames[m], name) == 0) return m;
+  return -1;
+}
+
+Placing PlaceGauge(Layout* layout, int i, int m) {
+  const panel_file::Placement& p = layout->panel->placements[i];
+  Placed& placed = layout->placed[i];
+  placed = {};
+  placed.module = -1;
+  sim_host::AnyGaugeHeader* records = m >= 0 ? sim_host::FindGauge(layout->modules[m].module, p.gauge) : nullptr;
+  if (records != nullptr) {
+    placed.module = m;
+    placed.records = records;
+    // The record's words, as long as its version makes them (30 for 700,
+    // 50 for 800); the host's words after them zero.
+    static_assert(sizeof(sim_host::AnyGaugeHeader) == 50 * 4);
+    std::memcpy(&placed.header, records, (records->headerVersion == 800 ? 50 : 30) * 4);
+    placed.gauge = &placed.header;
+    placed.first = true;
+    for (int j = 0; j < i; ++j)
+      if (layout->placed[j].records == records) placed.first = false;
+  }
+  if (!SizeGauge(layout, i)) return Placing::TooLarge;
+  return records != nullptr ? Placing::Gauge : Placing::NoGauge;
+}
+
+bool SizeGauge(Layout* layout, int i) {
+  const panel_file::Placement& p = layout->panel->placements[i];
+  Placed& placed = layout->placed[i];
+  bool grid = false;
+  if (placed.gauge != nullptr) {
+    HMODULE library = Library(*layout, placed.module);
+    render::GaugeSize(library, placed.gauge, p.width, p.height, &placed.width, &placed.height);
+    grid = render::GaugeGrid(library, placed.gauge, &placed.gridWidth, &placed.gridHeight);
+  } else {
+    placed.width = p.width > 0 ? p.width : kOutlineSide;
+    placed.height = p.height > 0 ? p.height : placed.width;
+  }
+  if (!grid) {
+    placed.gridWidth = placed.width;
+    placed.gridHeight = placed.height;
+  }
+  return placed.width <= raster::kMaxGaugeSide && placed.height <= raster::kMaxGaugeSide;
 }
 
 bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* layout) {
   layout->panel = &panel;
   layout->panelPath = sources.panelPath;
   layout->warnings = sources.warnings;
+  layout->noteCount = 0;
   if (!PlaceGauges(panel, sources, layout)) return false;
   WarnOfRepeats(*layout);
   if (!LayOutPictures(panel, sources, layout)) return false;

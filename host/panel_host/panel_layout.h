@@ -18,6 +18,7 @@ namespace panel_host {
 inline constexpr int kMaxModules = 64;  // real panels draw on dozens of modules
 inline constexpr int kMaxGaugeFolders = 8;
 inline constexpr int kDefaultScreenWidth = 1024;
+inline constexpr int kOutlineSide = 32;  // an outline whose line gives no size
 
 // One gaugeNN line: a gauge of its own, installed, served and removed on its
 // own, as the simulator does. Its callbacks get its own copy of the gauge's
@@ -40,6 +41,20 @@ struct Picture {
   bool served;                 // open: its gauges are served in every panel cycle
 };
 
+// Where the 2000/2002 simulator parts from the bench over a module's folder,
+// one a module, said before anything runs: printed, and kept for the load
+// report.
+enum class FolderNote {
+  OnlyInPanelFolder,  // loaded from there, as 2004 does; 2000/2002 look in Gauges only
+  InBothFolders,      // the gauges folder's copy runs; 2004 would run the panel folder's
+};
+struct ModuleNote {
+  FolderNote kind;
+  int line;  // the panel file's line that first names the module
+  char module[panel_file::kNameSize];
+  char text[2 * MAX_PATH + 240];  // as printed after "FILE:LINE: warning: "
+};
+
 struct Layout {
   const panel_file::Panel* panel;
   const char* panelPath;  // for messages
@@ -49,6 +64,8 @@ struct Layout {
   int moduleCount;
   char missing[kMaxModules][panel_file::kNameSize];  // modules found nowhere, warned of once
   int missingCount;
+  ModuleNote notes[kMaxModules];
+  int noteCount;
   Placed placed[panel_file::kMaxPlacements];
   Picture pictures[panel_file::kMaxPictures];  // as Panel::windows
 };
@@ -64,8 +81,8 @@ struct Sources {
   LoadWarnings* warnings;  // where the warnings go, for the load report; null: printed at once
 };
 
-// Loads Module.gau for each module the panel names, from the panel folder,
-// else the first gauges folder that has it, without regard to case; finds
+// Loads Module.gau for each module the panel names, from the first gauges
+// folder that has it, else the panel folder, without regard to case; finds
 // every placed gauge, reads the backgrounds and lays the panel out. Missing
 // modules and gauges and a missing background are one warning each, and so
 // is a module whose gauges are placed more than once; any other fault is
@@ -74,9 +91,24 @@ bool LoadLayout(const panel_file::Panel& panel, const Sources& sources, Layout* 
 // Unloads the modules and frees the backgrounds.
 void CloseLayout(Layout* layout);
 
-// The placement's own header from its module's record (after a load or a
-// reload): the record's words, the host's words after them zero.
-void CopyHeader(const sim_host::AnyGaugeHeader& records, sim_host::AnyGaugeHeader* copy);
+// The layout's index of the module of that name (no case), or -1.
+int ModuleNamed(const Layout& layout, const char* name);
+
+// Placing one gauge line, the one way: at the first load, after a reload of
+// its module and (its size) after an edit of the line.
+enum class Placing { Gauge, NoGauge, TooLarge };
+// Placement i anew from module m (-1: no module): its gauge found there,
+// its own copy of the header (the record's words, the host's after them
+// zero), its size and click grid (SizeGauge). NoGauge: the module lacks
+// it, or there is none: an outline. TooLarge: as SizeGauge.
+Placing PlaceGauge(Layout* layout, int placement, int module);
+// Where placement i is drawn and clicked, from its line: the gauge's
+// defaultWidth unless the line gives a width, the height by the gauge's
+// aspect unless given; clicks arrive in the background bitmap's pixels, as
+// the mouse areas are laid out. An outline keeps the line's size, or
+// kOutlineSide. False when that is more than raster::kMaxGaugeSide a side
+// (the size is then set all the same).
+bool SizeGauge(Layout* layout, int placement);
 
 // What the session does around each call of a placement's gauge: its echo
 // and its trace. Either may be null.

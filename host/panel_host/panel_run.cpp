@@ -12,7 +12,7 @@
 #include "host/common/text_builder.h"
 #include "host/common/path_parts.h"
 #include "host/offset_server/offset_server.h"
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 #include "host/panel_host/aircraft_choice.h"
 #include "host/panel_host/input_text.h"
 #include "host/panel_host/live/live.h"
@@ -543,8 +543,7 @@ int RunWith(Run* run, int argc, char** argv) {
     StopWatch(&run->offsets);
   }
   PrintSummary(run);
-  if (status == 0 && (session.expectFailed > 0 || sim_host::TrapCount() > 0)) status = 1;
-  return status;
+  return ExitStatus(session, status);
 }
 
 }  // namespace

@@ -82,6 +82,13 @@ void Install(Session* s) {
 
 void Remove(Session* s) { RemovePlacements(*s->layout, {s, EchoRemove, EchoAfter}); }
 
+// The trace's columns follow their gauges into the new module.
+void Repoint(Trace* trace, const sim_host::AnyGaugeHeader* from, sim_host::AnyGaugeHeader* to) {
+  if (trace == nullptr || from == nullptr || from == to) return;
+  for (int c = 0; c < trace->columnCount; ++c)
+    if (trace->columns[c].gauge == from) trace->columns[c].gauge = to;
+}
+
 // --- the steps ----------------------------------------------------------------
 
 using expectation::Near;
@@ -439,7 +446,9 @@ void WriteRecordLine(Session* s, const char* line, bool step) {
 
 void StartSession(Session* s) {
   Layout& layout = *s->layout;
-  sim_host::Reset(layout.modules[0].module);
+  // A panel whose modules are all missing (outlines alone) still runs.
+  static ImportTableRecord unused;
+  sim_host::Reset(layout.moduleCount > 0 ? layout.modules[0].module : sim_host::Module{&unused, nullptr});
   sim_host::SetWatcher({s, OnRead, OnKeyEvent});
   sound_stand_in::Reset();
   ResetReport();
@@ -538,6 +547,21 @@ void EndSession(Session* s) {
   Echo(s);
   ReadServer(s);
   if (s->trace != nullptr) WriteRow(s->trace, "remove", false);
+}
+
+int ExitStatus(const Session& s, int status) {
+  if (status != 0) return status;
+  return s.expectFailed > 0 || sim_host::TrapCount() > 0 ? 1 : 0;
+}
+
+bool ReloadModule(Session* s, int m, char* why, size_t size) {
+  Layout& layout = *s->layout;
+  const sim_host::AnyGaugeHeader* old[panel_file::kMaxPlacements];
+  for (int i = 0; i < layout.panel->placementCount; ++i) old[i] = layout.placed[i].gauge;
+  bool ok = ReloadModule(&layout, m, s->installed, {s, nullptr, EchoAfter}, why, size);
+  for (int i = 0; i < layout.panel->placementCount; ++i) Repoint(s->trace, old[i], layout.placed[i].gauge);
+  if (s->trace != nullptr) WriteRow(s->trace, "reload", false);
+  return ok;
 }
 
 int WriteCount(Session* s) {

@@ -147,6 +147,13 @@ const char* ClaimOutput(Session* session, const char* name);
 bool ClaimInput(Session* session, const char* what, const char* path);
 // The plots, every gauge removed, each module's deinit (a row "remove").
 void EndSession(Session* session);
+// Module m reloaded on the session's layout (module_reload.h), echoed; the
+// trace's columns follow their gauges, and it gets a row "reload".
+bool ReloadModule(Session* session, int module, char* why, size_t size);
+// The run's exit status from what RunSteps (or the window) ended with: that
+// when not 0, else 1 when an expectation failed or a service call
+// trapped, else 0 (bench.md's table).
+int ExitStatus(const Session& session, int status);
 // The number of offset writes so far.
 int WriteCount(Session* session);
 // After a fault in module code: a last row "fault" of what the cycle in

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "host/common/panel_constants.h"
 #include "host/pictures/plot_axis.h"
 #include "host/pictures/raster.h"
 
@@ -12,7 +13,7 @@ namespace plot {
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 500;
-constexpr int kCyclesPerSecond = 18;  // the simulator's panel rate
+using panel_constants::kCyclesPerSecond;
 
 // One line of the plot: values against their index.
 struct Series {

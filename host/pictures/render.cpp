@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/numeric.h"
+#include "host/common/panel_constants.h"
 #include "host/pictures/picture_cache.h"
 #include "host/pictures/png.h"
 
@@ -15,8 +16,7 @@ namespace render {
 
 namespace {
 
-// As the host stand-in: a chain longer than this is taken as damaged records.
-constexpr int kMaxLayers = 32;
+using panel_constants::kMaxLayers;  // as the host stand-in walks them
 // A calibration table longer than this is read only this far.
 constexpr uint32_t kMaxCalibration = 64;
 // What the picture cache holds (the first word of a key).

@@ -1,5 +1,6 @@
 #include "host/simulator/sim_host.h"
 
+#include "host/common/panel_constants.h"
 #include "host/simulator/module_call.h"
 #include "host/simulator/sound_stand_in.h"
 
@@ -11,7 +12,7 @@ namespace sim_host {
 namespace {
 
 constexpr int kMaxVariables = 256;
-constexpr int kMaxLayers = 32;
+using panel_constants::kMaxLayers;
 constexpr int kMaxGauges = 1024;  // one per placement of the largest panel
 // Open-addressed indexes, at most half full: a lookup costs a hash and
 // a probe or two, however many variables or gauges there are.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/common/panel_constants.h"
+
 namespace wav_header {
 namespace {
 
@@ -9,7 +11,7 @@ uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 constexpr uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
-constexpr uint64_t kCyclesPerSecond = 18;
+constexpr uint64_t kCyclesPerSecond = panel_constants::kCyclesPerSecond;
 
 }  // namespace
 

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "host/common/panel_constants.h"
 #include "host/common/text_builder.h"
-#include "host/pictures/render.h"
+#include "host/common/whole_file.h"
 
 namespace panel_host {
 
@@ -16,9 +17,8 @@ namespace {
 using panel_cfg_writer::Geometry;
 using text_builder::TextBuilder;
 
-constexpr int kOutlineBox = 32;  // as the layout draws a gauge that is not there
 constexpr int kSmallest = 4;     // pixels a side, when sized
-constexpr int kFarthest = 16384;  // as far as a panel line reaches
+constexpr int kFarthest = panel_constants::kMaxCoordinate;
 constexpr uint32_t kSelectColour = 0xFFFFE040u;
 constexpr size_t kMostFileBytes = 1u << 20;
 
@@ -26,21 +26,19 @@ Geometry Of(const panel_file::Placement& p) { return {p.x, p.y, p.width, p.heigh
 
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
-// The placement takes the geometry, and its drawn size follows it.
+// The placement takes the geometry, and its drawn size follows it, as the
+// layout places a line; a size past the layout's limit is not taken.
 void Apply(Editor* e, int i, const Geometry& to) {
   panel_file::Placement& p = e->panel->placements[i];
-  Placed& placed = e->layout->placed[i];
+  const Geometry was = Of(p);
   p.x = Clamp(to.x, -kFarthest, kFarthest);
   p.y = Clamp(to.y, -kFarthest, kFarthest);
   p.width = Clamp(to.width, 0, kFarthest);
   p.height = p.width > 0 ? Clamp(to.height, 0, kFarthest) : 0;
-  if (placed.gauge != nullptr) {
-    render::GaugeSize(static_cast<HMODULE>(e->layout->modules[placed.module].library), placed.gauge, p.width,
-                      p.height, &placed.width, &placed.height);
-  } else {
-    placed.width = p.width > 0 ? p.width : kOutlineBox;
-    placed.height = p.height > 0 ? p.height : placed.width;
-  }
+  if (SizeGauge(e->layout, i)) return;
+  p.width = was.width;
+  p.height = was.height;
+  SizeGauge(e->layout, i);
 }
 
 void Push(Editor* e, int i, const Geometry& before) {
@@ -86,21 +84,10 @@ int PlacementUnder(const Editor& e, int x, int y, bool* corner) {
 
 // The file whole into a new buffer; null, with why, when it cannot be read.
 char* ReadWhole(const char* path, size_t* length, char* status, size_t size) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    TextBuilder(status, size).Format("cannot read %s", path);
-    return nullptr;
-  }
-  char* text = new (std::nothrow) char[kMostFileBytes + 1];
-  size_t n = text != nullptr ? std::fread(text, 1, kMostFileBytes + 1, file) : 0;
-  std::fclose(file);
-  if (text == nullptr || n > kMostFileBytes) {
-    delete[] text;
-    TextBuilder(status, size).Format("%s is too large to write back", path);
-    return nullptr;
-  }
-  text[n] = '\0';
-  *length = n;
+  whole_file::Status read;
+  char* text = whole_file::ReadNew(path, kMostFileBytes, length, &read);
+  if (read == whole_file::Status::CannotRead) TextBuilder(status, size).Format("cannot read %s", path);
+  else if (text == nullptr) TextBuilder(status, size).Format("%s is too large to write back", path);
   return text;
 }
 

@@ -8,8 +8,9 @@
 #     missing module's gauges sit.
 #   clock_in_panel_folder: a copy of the aircraft folder holding
 #     karvo_clock.GAU, a gauges folder without it, an 800-wide screen: the
-#     clock is drawn all the same, and the missing file= art falls back to
-#     file_1024= with a warning naming both.
+#     clock is drawn all the same, with a warning that the 2000/2002
+#     simulator would not find it there, and the missing file= art falls
+#     back to file_1024= with a warning naming both.
 # -DWINE_RUN= -DPANEL_HOST= -DPANELS= -DGAUGES= -DSCENARIO= -DOUT=
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${OUT})
@@ -38,6 +39,7 @@ set(cases
 # Each case's warnings, each a regular expression.
 set(warnings_shipped ${yak40} ${repeats})
 set(warnings_clock_in_panel_folder ${yak40} ${repeats}
+  "${cfg}:58: warning: Karvo_Clock.gau is only in the panel folder \\([^)]*karvo_clock.GAU\\): loaded from there, as 2004 does. the 2000/2002 simulator [^\n]* it belongs in the Gauges folder"
   "${cfg}:12: warning: no background main_panel_800.bmp \\(file=\\) in [^\n]*: took main_panel.bmp \\(file_1024=, line 13\\)")
 
 find_program(CONVERT convert REQUIRED)
@@ -77,7 +79,8 @@ foreach(entry IN LISTS cases)
   endif()
 
   # Exactly the warnings wanted, each once.
-  string(REGEX MATCHALL "[^\n]*warning[^\n]*" warnings "${errors}")
+  string(REPLACE ";" "," lines "${errors}")  # one list entry a warning
+  string(REGEX MATCHALL "[^\n]*warning[^\n]*" warnings "${lines}")
   list(LENGTH warnings count)
   list(LENGTH wanted count_wanted)
   if(NOT count EQUAL count_wanted)

@@ -1,4 +1,4 @@
-// Line-by-line reading of the panel and scenario files: lines, trimming,
+// Line-by-line reading of the panel, scenario and seed files: lines, trimming,
 // fields and numbers, with no platform call so that the parsers run natively.
 #pragma once
 

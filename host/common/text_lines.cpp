@@ -1,4 +1,4 @@
-#include "host/panel_files/text_lines.h"
+#include "host/common/text_lines.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,0 +1,73 @@
+# Where the bench finds a panel's modules, as the 2000/2002 simulator does:
+# in the gauges folders only; a module found only in the aircraft's panel
+# folder (2004's rule) is loaded from there with one warning a module, and
+# where both hold one the gauges folder's runs, with one warning that 2004
+# would run the other. Each case is run by the bench under Wine; what it
+# says on standard error and its exit status.
+# -DWINE_RUN= -DPANEL_HOST= -DGAUGES= -DOUT=
+cmake_minimum_required(VERSION 3.20)
+file(REMOVE_RECURSE ${OUT})
+file(WRITE ${OUT}/scenario.txt "cycles 1\n")
+file(MAKE_DIRECTORY ${OUT}/no_gauges_here)
+# Two gauges of the APU module and the clock: a note is one a module, not
+# one a gauge line.
+set(panel "[Window Titles]\r\nWindow00=APU\r\n\r\n[Window00]\r\nsize_mm=300,200\r\n")
+string(APPEND panel "gauge00=ZK8_N1_APU!MainSwitch, 10, 10\r\ngauge01=ZK8_N1_APU!FuelSwitch, 40, 10\r\n")
+string(APPEND panel "gauge02=Karvo_Clock!Clock, 100, 10, 80\r\n")
+
+# name | the gauges folder: the built modules, none, or the panel folder
+# itself | what the panel folder holds: nothing, copies of the modules (in
+# lower case), or files of their names that do not load (so that in_both
+# runs only if the gauges folder's copy is the one loaded) | standard error: a
+# regular expression ("." for a ";", which would part the list), "" for
+# none | the number of warnings | exit status
+set(only "only in the panel folder \\([^)]*%s\\): loaded from there, as 2004 does. the 2000/2002 simulator loads gauges from its Gauges folder only and will not find it: it belongs in the Gauges folder")
+string(REPLACE "%s" "zk8_n1_apu.gau" only_apu "panel.cfg:6: warning: ZK8_N1_APU.gau is ${only}")
+string(REPLACE "%s" "karvo_clock.gau" only_clock "panel.cfg:8: warning: Karvo_Clock.gau is ${only}")
+set(both "is in a gauges folder \\([^)]*\\) and in the panel folder \\([^)]*\\): the gauges folder's runs, as in the 2000/2002 simulator. 2004 would run the panel folder's")
+set(cases
+  "in_gauges|built|nothing||0|0"
+  "in_panel_folder|none|copies|${only_apu}.*${only_clock}|2|0"
+  "in_both|built|garbage|panel.cfg:6: warning: ZK8_N1_APU.gau ${both}.*panel.cfg:8: warning: Karvo_Clock.gau ${both}|2|0"
+  "panel_folder_given_as_gauges|panel|copies||0|0"
+  "nowhere|none|nothing|panel.cfg:6: warning: no ZK8_N1_APU.gau in the panel folder or the gauges folders|2|0")
+foreach(entry IN LISTS cases)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 gauges)
+  list(GET fields 2 holds)
+  list(GET fields 3 errors_wanted)
+  list(GET fields 4 warnings_wanted)
+  list(GET fields 5 status_wanted)
+  set(dir ${OUT}/${name}/aircraft/A/panel)
+  file(WRITE ${dir}/panel.cfg "${panel}")
+  foreach(module ZK8_N1_APU Karvo_Clock)
+    string(TOLOWER ${module} lower)
+    if(holds STREQUAL "copies")
+      file(COPY_FILE ${GAUGES}/${module}.gau ${dir}/${lower}.gau)
+    elseif(holds STREQUAL "garbage")
+      file(WRITE ${dir}/${lower}.gau "not a module")
+    endif()
+  endforeach()
+  if(gauges STREQUAL "built")
+    set(folder Z:${GAUGES})
+  elseif(gauges STREQUAL "panel")
+    set(folder Z:${dir})
+  else()
+    set(folder Z:${OUT}/no_gauges_here)
+  endif()
+  execute_process(
+    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${dir} --gauges ${folder} --scenario Z:${OUT}/scenario.txt
+            --out Z:${OUT}/${name}/out --desktop
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL status_wanted)
+    message(FATAL_ERROR "${name}: exit status ${status}, expected ${status_wanted}\n${output}${errors}")
+  endif()
+  string(REPLACE ";" "," lines "${errors}")  # one list entry a warning
+  string(REGEX MATCHALL "[^\n]*warning[^\n]*" warnings "${lines}")
+  list(LENGTH warnings count)
+  if(NOT count EQUAL warnings_wanted OR (errors_wanted AND NOT errors MATCHES "${errors_wanted}"))
+    message(FATAL_ERROR "${name}: on standard error\n${errors}\nexpected ${warnings_wanted} warning(s), ${count} found: ${errors_wanted}")
+  endif()
+  message("${name}: exit status ${status}, ${count} warning(s)")
+endforeach()
