@@ -578,11 +578,12 @@ int NextComma(const char* line, int at, int end) {
   return comma != nullptr ? int(static_cast<const char*>(comma) - line) : end;
 }
 
-// A field that is a whole number: the control characters strtoll would
-// skip (\v, \f, \r) may stand before it; its span is the sign and digits.
+// A field that is a whole number: the white space strtoll skips (\v, \f,
+// \r, and blanks after them) may stand before it; its span is the sign and
+// digits.
 bool NumberIn(const char* line, Span field, Span* number) {
   int at = field.begin, end = field.begin + field.length;
-  while (at < end && (line[at] == '\v' || line[at] == '\f' || line[at] == '\r')) ++at;
+  while (at < end && std::strchr(" \t\v\f\r", line[at]) != nullptr && line[at] != '\0') ++at;
   int start = at;
   if (at < end && line[at] == '-') ++at;
   int digits = at;
@@ -666,6 +667,22 @@ bool SplitGaugeName(const char* text, char* module, size_t moduleSize, char* gau
   }
   bool whole = TextBuilder(module, moduleSize).Format("%.*s", int(bang - text), text);
   return TextBuilder(gauge, gaugeSize).Append(bang + 1) && whole;
+}
+
+bool WindowSection(const char* header, size_t length, char* name, size_t size) {
+  const char* close = static_cast<const char*>(std::memchr(header, ']', length));
+  if (length == 0 || header[0] != '[' || close == nullptr) return false;
+  name[0] = '\0';
+  char inside[24];
+  Span span = Trimmed(header, 1, int(close - header));
+  if (size_t(span.length) >= sizeof inside) return true;
+  std::memcpy(inside, header + span.begin, size_t(span.length));
+  inside[span.length] = '\0';
+  int windowNo = SectionNumber(inside, "Window", 2);
+  int vcNo = SectionNumber(inside, "Vcockpit", 1);
+  if (windowNo >= 0) TextBuilder(name, size).Format("Window%02d", windowNo);
+  else if (vcNo >= 0) TextBuilder(name, size).Format("Vcockpit%02d", vcNo);
+  return true;
 }
 
 bool JoinGaugeName(const char* module, const char* gauge, char* out, size_t size) {

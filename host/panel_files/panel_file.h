@@ -80,6 +80,11 @@ bool ReadGaugeLine(const char* line, size_t length, GaugeLine* out, const char**
 // A line's (or a text's) bytes as one number, to tell whether it changed.
 uint64_t Fingerprint(const char* bytes, size_t length);
 
+// A section header line ("[ window01 ]"): true, with the window's name as
+// Panel::windows names it ("Window01", "Vcockpit01"), or "" for another
+// section; false, name untouched, for any other line.
+bool WindowSection(const char* header, size_t length, char* name, size_t size);
+
 // "Module!Gauge" or "Gauge" (module "") split at the first '!'; and joined.
 // False when a part does not fit (it is then cut).
 bool SplitGaugeName(const char* text, char* module, size_t moduleSize, char* gauge, size_t gaugeSize);

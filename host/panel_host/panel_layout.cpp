@@ -149,7 +149,7 @@ void DrawOutline(raster::Surface* canvas, const panel_file::Placement& p, int le
   for (int x = 0; x < width; ++x) box.pixels[x] = box.pixels[(height - 1) * width + x] = kOutlineColour;
   for (int y = 0; y < height; ++y) box.pixels[y * width] = box.pixels[y * width + width - 1] = kOutlineColour;
   char label[2 * panel_file::kNameSize + 2];
-  TextBuilder(label, sizeof label).Format("%s!%s", p.module, p.gauge);
+  panel_file::JoinGaugeName(p.module, p.gauge, label, sizeof label);
   text::Draw(&box, 3, 2, label, kOutlineColour, 11.0);
   raster::Blit(canvas, box, left, top, false);
   raster::FreeSurface(&box);
@@ -188,7 +188,21 @@ bool PlaceGauges(const panel_file::Panel& panel, const Sources& sources, Layout*
     int m = -1;
     ModuleLookup lookup = ModuleOf(layout, p, sources, &m);
     if (lookup == ModuleLookup::Failed) return false;
-    if (lookup == ModuleLookup::Loaded) {
+    if (lookup == ModuleLookup::Loaded && p.gauge[0] == '\0') {
+      // FS98's "Module, x, y": the module's first gauge, as the host places it.
+      const sim_host::Module& module = layout->modules[m].module;
+      int gauges = sim_host::GaugeCount(module);
+      placed.records = gauges > 0 ? sim_host::GaugeAt(module, 0) : nullptr;
+      if (placed.records == nullptr)
+        std::fprintf(stderr, "%s:%d: warning: the line names only %s, which has no gauge: drawn as an outline\n",
+                     sources.panelPath, p.line, p.module);
+      else if (gauges > 1)
+        std::fprintf(stderr, "%s:%d: warning: the line names only %s: its first gauge, \"%s\", of %d is placed\n",
+                     sources.panelPath, p.line, p.module, placed.records->gaugeName, gauges);
+      else
+        std::fprintf(stderr, "%s:%d: the line names only %s: its one gauge, \"%s\", is placed\n", sources.panelPath,
+                     p.line, p.module, placed.records->gaugeName);
+    } else if (lookup == ModuleLookup::Loaded) {
       placed.records = sim_host::FindGauge(layout->modules[m].module, p.gauge);
       if (placed.records == nullptr)
         std::fprintf(stderr, "%s:%d: warning: %s has no gauge \"%s\": drawn as an outline\n", sources.panelPath,
@@ -376,6 +390,12 @@ void RemovePlacements(const Layout& layout, const PlacementHook& hook) {
   EachPlacement(layout, hook, false, sim_host::Remove);
 }
 
+const char* GaugeNameOf(const Layout& layout, int placement) {
+  const char* gauge = layout.panel->placements[placement].gauge;
+  const sim_host::AnyGaugeHeader* records = layout.placed[placement].records;
+  return gauge[0] == '\0' && records != nullptr ? records->gaugeName : gauge;
+}
+
 Found FindPlacement(const Layout& layout, const char* name, int* placement) {
   char module[panel_file::kNameSize], gauge[panel_file::kNameSize];
   scenario_file::SplitGaugeName(name, module, sizeof module, gauge, sizeof gauge);
@@ -383,7 +403,8 @@ Found FindPlacement(const Layout& layout, const char* name, int* placement) {
   bool outline = false;
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     const panel_file::Placement& p = layout.panel->placements[i];
-    if (std::strcmp(p.gauge, gauge) != 0 || (module[0] != '\0' && _stricmp(p.module, module) != 0)) continue;
+    if (std::strcmp(GaugeNameOf(layout, i), gauge) != 0 || (module[0] != '\0' && _stricmp(p.module, module) != 0))
+      continue;
     const Placed& placed = layout.placed[i];
     if (placed.gauge == nullptr) {
       outline = true;
