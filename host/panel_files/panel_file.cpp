@@ -110,8 +110,8 @@ __attribute__((format(printf, 3, 4))) void Warn(Panel* panel, int line, const ch
 // A gauge line the simulator would not place: one warning, and the line is
 // read past, as the rest of the panel opens.
 void SkipGaugeLine(Panel* panel, int line, const char* key, const char* why, const char* detail = nullptr) {
-  if (detail != nullptr) Warn(panel, line, "%s: %s: %s; this gauge line is read past", key, why, detail);
-  else Warn(panel, line, "%s: %s; this gauge line is read past", key, why);
+  if (detail != nullptr) Warn(panel, line, "%s: %s: %s: the line is read past", key, why, detail);
+  else Warn(panel, line, "%s: %s: the line is read past", key, why);
 }
 
 // The bytes of span as text, a control character shown as \r, \t or \xNN.

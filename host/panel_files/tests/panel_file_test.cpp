@@ -368,7 +368,7 @@ TEST(PanelFile, TakesEveryGaugeLineFormAndReadsPastABadOne) {
     EXPECT_STREQ(panel.placements[0].gauge, "First");
     if (c.placed == nullptr) {
       EXPECT_EQ(panel.placementCount, 1);
-      EXPECT_NE(warnings.find("this gauge line is read past"), std::string::npos) << warnings;
+      EXPECT_NE(warnings.find("the line is read past"), std::string::npos) << warnings;
       continue;
     }
     ASSERT_EQ(panel.placementCount, 2);
