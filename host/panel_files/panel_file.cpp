@@ -141,24 +141,21 @@ bool ParseGauge(Reader* r, const char* key, int line) {
   GaugeLine fields;
   const char* why = nullptr;
   static const char* const what[] = {"x", "y", "width", "height"};
-  auto range = [](int k, long long* low) {
-    *low = k < 2 ? -kMaxCoordinate : 1;
-    return kMaxCoordinate;
-  };
+  auto low = [](int k) { return k < 2 ? -kMaxCoordinate : 1; };
   char shown[160];
+  // A field that is not a number, or out of range: said with the range its place takes.
+  auto notANumber = [&](int k, Span field) {
+    char message[64], detail[200];
+    Visible(raw, field, shown, sizeof shown);
+    TextBuilder(message, sizeof message).Format("not a whole number from %lld to %lld", low(k), kMaxCoordinate);
+    TextBuilder(detail, sizeof detail).Format("%s \"%s\"", what[k], shown);
+    SkipGaugeLine(panel, line, key, message, detail);
+    return true;
+  };
   if (!ReadGaugeLine(raw, r->rawLength, &fields, &why)) {
-    // A field that is not a number is said with the range its place takes.
-    int k = std::strcmp(why, kNotANumber) == 0 ? fields.numberCount : -1;
+    if (std::strcmp(why, kNotANumber) == 0) return notANumber(fields.numberCount, fields.fault);
     Visible(raw, fields.fault, shown, sizeof shown);
-    if (k >= 0) {
-      long long low = 0, high = range(k, &low);
-      char message[64], detail[200];
-      TextBuilder(message, sizeof message).Format("not a whole number from %lld to %lld", low, high);
-      TextBuilder(detail, sizeof detail).Format("%s \"%s\"", what[k], shown);
-      SkipGaugeLine(panel, line, key, message, detail);
-    } else {
-      SkipGaugeLine(panel, line, key, why, fields.fault.length > 0 ? shown : nullptr);
-    }
+    SkipGaugeLine(panel, line, key, why, fields.fault.length > 0 ? shown : nullptr);
     return true;
   }
   Placement p = {};
@@ -176,15 +173,9 @@ bool ParseGauge(Reader* r, const char* key, int line) {
   int* numbers[] = {&p.x, &p.y, &p.width, &p.height};
   for (int k = 0; k < fields.numberCount; ++k) {
     char digits[32] = "";
-    long long low = 0, high = range(k, &low), number = 0;
-    if (!CopySpan(digits, sizeof digits, raw, fields.numbers[k]) || !ParseInt(digits, low, high, &number)) {
-      char message[64], detail[200];
-      Visible(raw, fields.numbers[k], shown, sizeof shown);
-      TextBuilder(message, sizeof message).Format("not a whole number from %lld to %lld", low, high);
-      TextBuilder(detail, sizeof detail).Format("%s \"%s\"", what[k], shown);
-      SkipGaugeLine(panel, line, key, message, detail);
-      return true;
-    }
+    long long number = 0;
+    if (!CopySpan(digits, sizeof digits, raw, fields.numbers[k]) || !ParseInt(digits, low(k), kMaxCoordinate, &number))
+      return notANumber(k, fields.numbers[k]);
     *numbers[k] = int(number);
   }
   if (fields.trailingComma)

@@ -58,6 +58,7 @@ void Where(const Editor& e, int i, const char* what, char* status, size_t size) 
   out.Format("%s %s at %d, %d", what, name, p.x, p.y);
   if (p.width > 0) out.Format(", width %d", p.width);
   if (p.height > 0) out.Format(", height %d", p.height);
+  if (p.parameter[0] != '\0') out.Format(", text \"%s\"", p.parameter);  // the gauge's, kept as written
   out.Format(" (line %d)", p.line);
 }
 
