@@ -183,6 +183,12 @@ TEST(PanelCfgWriter, FindsEachLineByItsBytesInAFileChangedSinceAndRefusesWhatItC
        "// a comment\n[Window Titles]\nWindow00=a\nWindow01=b\n"
        "[Window00]\ngauge00=ZK8_N1_APU!RI, 10, 40\ngauge01=ZK8_N1_APU!MainSwitch, 1, 2, 20\n"
        "[Window01]\ngauge00=ZK8_N1_APU!RI, 3, 4\n"},
+      {"a NUL and control characters on another line, a line added: kept byte for byte",
+       std::string("// \0\x01\x7F\n", 7) + read, 1,
+       std::string("// \0\x01\x7F\n", 7) +
+           "[Window Titles]\nWindow00=a\nWindow01=b\n"
+           "[Window00]\ngauge00=ZK8_N1_APU!RI, 10, 40\ngauge01=ZK8_N1_APU!MainSwitch, 1, 2, 20\n"
+           "[Window01]\ngauge00=ZK8_N1_APU!RI, 3, 4\n"},
       {"the moved gauge's line twice in its window: which one is meant is unknown",
        read + "gauge00=ZK8_N1_APU!RI, 10, 40\n", 1, "refused: 8: the gauge's line is in the file more than once"},
       {"shortened: one moved gauge's line gone, the other line not written either",
