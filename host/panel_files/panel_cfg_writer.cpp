@@ -291,10 +291,24 @@ bool Target(const char* path, char* target, size_t size, int* mode, bool* throug
   *throughLink = false;
   TextBuilder(target, size).Append(path);
 #ifdef _WIN32
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    *why = "it is a link, which the bench does not write through here (open the file it names)";
-    return false;
+  // The file's own path, through a link: Wine shows a Unix link as a plain
+  // file, which a rename in would put a plain file in place of.
+  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    char final[MAX_PATH + 8], full[MAX_PATH + 8];
+    DWORD n = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED);
+    CloseHandle(handle);
+    const char* named = final;
+    if (n > 0 && n < sizeof final && std::strncmp(final, "\\\\?\\", 4) == 0 && final[5] == ':') named = final + 4;
+    DWORD m = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof final && m > 0 && m < sizeof full && named != final && strcasecmp(named, full) != 0) {
+      if (!TextBuilder(target, size).Append(named)) {
+        *why = "the file it links to has too long a path";
+        return false;
+      }
+      *throughLink = true;
+    }
   }
 #else
   struct stat link;

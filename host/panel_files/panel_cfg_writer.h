@@ -87,7 +87,7 @@ struct WriteResult {
 // free PATH.bakN, made new so that an older one is never written over. The
 // new text goes to a file made new beside it, under a name of its own, and
 // is renamed in: a failed write leaves the old file whole. A symbolic link
-// (natively) is written through: its file changes, the link stays.
+// is written through: its file changes, the link stays.
 bool WriteFile(const char* path, uint64_t readFingerprint, Change* changes, int count, char* backup,
                size_t backupSize, WriteResult* result, LineHook onLine = nullptr, void* context = nullptr);
 
