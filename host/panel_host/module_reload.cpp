@@ -94,7 +94,7 @@ bool ReloadModule(Session* s, int m, char* why, size_t size) {
     const panel_file::Placement& p = panel.placements[i];
     if (_stricmp(p.module, layout.moduleNames[m]) != 0) continue;
     Placed& placed = layout.placed[i];
-    sim_host::AnyGaugeHeader* records = ok ? sim_host::FindGauge(layout.modules[m].module, p.gauge) : nullptr;
+    sim_host::AnyGaugeHeader* records = ok ? GaugeOfLine(layout.modules[m].module, p) : nullptr;
     if (records == nullptr) {
       if (ok) std::fprintf(stderr, "%s:%d: warning: %s has no gauge \"%s\" now: drawn as an outline\n",
                            layout.panelPath, p.line, p.module, p.gauge);

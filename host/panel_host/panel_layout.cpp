@@ -190,9 +190,8 @@ bool PlaceGauges(const panel_file::Panel& panel, const Sources& sources, Layout*
     if (lookup == ModuleLookup::Failed) return false;
     if (lookup == ModuleLookup::Loaded && p.gauge[0] == '\0') {
       // FS98's "Module, x, y": the module's first gauge, as the host places it.
-      const sim_host::Module& module = layout->modules[m].module;
-      int gauges = sim_host::GaugeCount(module);
-      placed.records = gauges > 0 ? sim_host::GaugeAt(module, 0) : nullptr;
+      int gauges = sim_host::GaugeCount(layout->modules[m].module);
+      placed.records = GaugeOfLine(layout->modules[m].module, p);
       if (placed.records == nullptr)
         std::fprintf(stderr, "%s:%d: warning: the line names only %s, which has no gauge: drawn as an outline\n",
                      sources.panelPath, p.line, p.module);
@@ -388,6 +387,11 @@ void ServePlacements(const Layout& layout, const PlacementHook& hook) {
 
 void RemovePlacements(const Layout& layout, const PlacementHook& hook) {
   EachPlacement(layout, hook, false, sim_host::Remove);
+}
+
+sim_host::AnyGaugeHeader* GaugeOfLine(const sim_host::Module& module, const panel_file::Placement& p) {
+  if (p.gauge[0] != '\0') return sim_host::FindGauge(module, p.gauge);
+  return sim_host::GaugeCount(module) > 0 ? sim_host::GaugeAt(module, 0) : nullptr;
 }
 
 const char* GaugeNameOf(const Layout& layout, int placement) {
