@@ -1,7 +1,21 @@
 #include "host/panel_files/panel_cfg_writer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <strings.h>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+#endif
 
 #include "host/common/text_builder.h"
 
@@ -9,207 +23,423 @@ namespace panel_cfg_writer {
 
 namespace {
 
+using panel_file::GaugeLine;
+using panel_file::Span;
 using text_builder::TextBuilder;
 
-bool Blank(char c) { return c == ' ' || c == '\t'; }
-
-// [begin, end) without its blanks at either side.
-void TrimRange(const char* text, size_t* begin, size_t* end) {
-  while (*begin < *end && Blank(text[*begin])) ++*begin;
-  while (*end > *begin && Blank(text[*end - 1])) --*end;
-}
-
-bool SameName(const char* text, size_t begin, size_t end, const char* name, bool anyCase) {
+bool SameName(const char* line, Span span, const char* name, bool anyCase) {
   size_t n = std::strlen(name);
-  if (end - begin != n) return false;
-  return anyCase ? strncasecmp(text + begin, name, n) == 0 : std::strncmp(text + begin, name, n) == 0;
+  if (size_t(span.length) != n) return false;
+  const char* at = line + span.begin;
+  return anyCase ? strncasecmp(at, name, n) == 0 : std::strncmp(at, name, n) == 0;
 }
 
-// One number field of a line: the blanks before it, its text, the blanks after.
-struct Field {
-  size_t comma;  // the ',' that starts it
-  size_t begin, end;
-  size_t next;   // the next ',' or the end of the values
+// Bytes into out at *used; false when they do not fit.
+bool Put(char* out, size_t size, size_t* used, const char* bytes, size_t n) {
+  if (n > size - *used) return false;
+  std::memcpy(out + *used, bytes, n);
+  *used += n;
+  return true;
+}
+
+bool PutNumber(char* out, size_t size, size_t* used, int value, const char* before) {
+  char digits[24];
+  int n = std::snprintf(digits, sizeof digits, "%s%d", before, value);
+  return Put(out, size, used, digits, size_t(n));
+}
+
+// A line for people: control characters and bytes past the text as \xNN.
+void Shown(const char* line, size_t length, char* out, size_t size) {
+  TextBuilder text(out, size);
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c == 0x7F) {
+      if (!text.Format("\\x%02X", c)) break;
+    } else if (!text.Append(char(c))) {
+      break;
+    }
+  }
+}
+
+// One line of a text: [begin, end) without its '\r', next past the '\n'.
+struct Line {
+  size_t begin, end, next;
 };
 
-constexpr int kMostFields = 4;  // x, y, width, height
+Line LineAt(const char* text, size_t length, size_t at) {
+  const void* newline = std::memchr(text + at, '\n', length - at);
+  size_t stop = newline != nullptr ? size_t(static_cast<const char*>(newline) - text) : length;
+  Line line = {at, stop, newline != nullptr ? stop + 1 : length};
+  if (line.end > line.begin && text[line.end - 1] == '\r') --line.end;
+  return line;
+}
 
 }  // namespace
 
 bool RewriteGaugeLine(const char* line, size_t length, const Change& change, char* out, size_t size,
-                      const char** why) {
-  const char* equals = static_cast<const char*>(std::memchr(line, '=', length));
-  if (equals == nullptr) {
-    *why = "not a gaugeNN= line";
-    return false;
-  }
-  size_t valueStart = size_t(equals - line) + 1;
-  size_t valuesEnd = length;  // a "//" comment is kept as it is
-  for (size_t i = valueStart; i + 1 < length; ++i)
-    if (line[i] == '/' && line[i + 1] == '/') {
-      valuesEnd = i;
-      break;
-    }
-  const char* firstComma = static_cast<const char*>(std::memchr(line + valueStart, ',', valuesEnd - valueStart));
-  if (firstComma == nullptr) {
-    *why = "no x and y on the line";
-    return false;
-  }
-  size_t nameEnd = size_t(firstComma - line);
-  const char* bang = static_cast<const char*>(std::memchr(line + valueStart, '!', nameEnd - valueStart));
-  if (bang == nullptr) {
-    *why = "not Module!Gauge";
-    return false;
-  }
-  size_t moduleBegin = valueStart, moduleEnd = size_t(bang - line);
-  size_t gaugeBegin = moduleEnd + 1, gaugeEnd = nameEnd;
-  TrimRange(line, &moduleBegin, &moduleEnd);
-  TrimRange(line, &gaugeBegin, &gaugeEnd);
-  if (!SameName(line, moduleBegin, moduleEnd, change.module, true) ||
-      !SameName(line, gaugeBegin, gaugeEnd, change.gauge, false)) {
+                      size_t* outLength, const char** why) {
+  *outLength = 0;
+  GaugeLine fields;
+  if (!panel_file::ReadGaugeLine(line, length, &fields, why)) return false;
+  bool moduleOnly = change.gauge[0] == '\0';
+  if (fields.moduleOnly != moduleOnly || !SameName(line, fields.module, change.module, true) ||
+      !SameName(line, fields.gauge, change.gauge, false)) {
     *why = "the line names another gauge now";
     return false;
   }
-
-  Field fields[kMostFields];
-  int fieldCount = 0;
-  for (size_t comma = nameEnd; comma < valuesEnd;) {
-    if (fieldCount == kMostFields) {
-      *why = "more than x, y, width and height on the line";
-      return false;
-    }
-    const char* next = static_cast<const char*>(std::memchr(line + comma + 1, ',', valuesEnd - comma - 1));
-    Field& f = fields[fieldCount++];
-    f.comma = comma;
-    f.next = next != nullptr ? size_t(next - line) : valuesEnd;
-    f.begin = comma + 1;
-    f.end = f.next;
-    while (f.begin < f.end && Blank(line[f.begin])) ++f.begin;
-    while (f.end > f.begin && Blank(line[f.end - 1])) --f.end;
-    comma = f.next;
-  }
-
   const Geometry& to = change.to;
   if (to.height > 0 && to.width <= 0) {
     *why = "a height needs a width";
     return false;
   }
-  int numbers[kMostFields] = {to.x, to.y, to.width, to.height};
+  int numbers[panel_file::kMaxNumbers] = {to.x, to.y, to.width, to.height};
   int wanted = to.height > 0 ? 4 : to.width > 0 ? 3 : 2;
-
-  TextBuilder text(out, size);
-  text.Format("%.*s", int(nameEnd), line);
-  for (int k = 0; k < wanted; ++k) {
-    if (k < fieldCount) {
-      const Field& f = fields[k];
-      text.Format("%.*s%d", int(f.begin - f.comma), line + f.comma, numbers[k]);
-      // Blanks after a number that another follows stay where they are.
-      if (k + 1 < wanted && k + 1 < fieldCount) text.Format("%.*s", int(f.next - f.end), line + f.end);
-    } else {
-      text.Format(", %d", numbers[k]);
-    }
-  }
-  // The blanks after the line's last number, and a comment, as they were;
-  // numbers no longer wanted are left out.
-  size_t tail = fields[fieldCount - 1].end;
-  if (!text.Format("%.*s", int(length - tail), line + tail)) {
-    *why = "the line would be too long";
+  int had = fields.numberCount;
+  if (fields.hasParameter && wanted < had) {
+    *why = "the text after the height needs the width and height before it";
     return false;
   }
-  return true;
-}
-
-bool Rewrite(const char* text, size_t length, const Change* changes, int count, char* out, size_t size,
-             size_t* outLength, Report* report, void (*onLine)(void*, int, const char*, const char*),
-             void* context) {
-  *report = {0, 0, nullptr};
-  *outLength = 0;
   size_t used = 0;
-  auto put = [&](const char* bytes, size_t n) {
-    if (n > size - used) return false;
-    std::memcpy(out + used, bytes, n);
-    used += n;
-    return true;
-  };
-  int found = 0;
-  int number = 0;
-  for (size_t at = 0; at < length;) {
-    const char* newline = static_cast<const char*>(std::memchr(text + at, '\n', length - at));
-    size_t end = newline != nullptr ? size_t(newline - text) : length;
-    size_t content = end;  // the line without its '\r'
-    if (content > at && text[content - 1] == '\r') --content;
-    ++number;
-    const Change* change = nullptr;
-    for (int c = 0; c < count; ++c)
-      if (changes[c].line == number) change = &changes[c];
-    if (change == nullptr) {
-      if (!put(text + at, end - at)) return report->why = "no room for the file", false;
-    } else {
-      ++found;
-      char rewritten[kLineSize];
-      const char* why = nullptr;
-      if (!RewriteGaugeLine(text + at, content - at, *change, rewritten, sizeof rewritten, &why)) {
-        report->faultLine = number;
-        report->why = why;
-        return false;
-      }
-      size_t n = std::strlen(rewritten);
-      bool same = n == content - at && std::memcmp(rewritten, text + at, n) == 0;
-      if (!same) {
-        report->changed += 1;
-        if (onLine != nullptr) {
-          char before[kLineSize];
-          size_t b = content - at < sizeof before ? content - at : sizeof before - 1;
-          std::memcpy(before, text + at, b);
-          before[b] = '\0';
-          onLine(context, number, before, rewritten);
-        }
-      }
-      if (!put(rewritten, n) || !put(text + content, end - content)) return report->why = "no room for the file", false;
-    }
-    if (newline == nullptr) break;
-    if (!put("\n", 1)) return report->why = "no room for the file", false;
-    at = end + 1;
+  bool fits = true;
+  size_t at = 0;  // the next byte of the line to keep
+  int common = wanted < had ? wanted : had;
+  for (int k = 0; k < common && fits; ++k) {
+    const Span& n = fields.numbers[k];
+    fits = Put(out, size, &used, line + at, size_t(n.begin) - at) && PutNumber(out, size, &used, numbers[k], "");
+    at = size_t(n.begin + n.length);
   }
-  if (found < count) {
-    for (int c = 0; c < count; ++c)
-      if (changes[c].line > number || changes[c].line < 1) report->faultLine = changes[c].line;
-    report->why = "the file has fewer lines than the panel read";
+  // Numbers the line lacks go after its last; those no longer wanted go,
+  // with what stands between them.
+  for (int k = had; k < wanted && fits; ++k) fits = PutNumber(out, size, &used, numbers[k], ", ");
+  if (wanted < had) at = size_t(fields.numbers[had - 1].begin + fields.numbers[had - 1].length);
+  if (!fits || !Put(out, size, &used, line + at, length - at)) {
+    *why = "the line would be too long";
     return false;
   }
   *outLength = used;
   return true;
 }
 
-bool WindowTitle(const char* text, const char* window, char* title, size_t size) {
-  bool inTitles = false;
-  size_t name = std::strlen(window);
-  for (const char* line = text; *line != '\0';) {
-    const char* end = std::strchr(line, '\n');
-    size_t n = end != nullptr ? size_t(end - line) : std::strlen(line);
-    size_t begin = 0, stop = n;
-    if (n >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) begin = 3;  // a byte-order mark
-    TrimRange(line, &begin, &stop);
-    if (stop > begin && line[stop - 1] == '\r') --stop;
-    TrimRange(line, &begin, &stop);
-    if (stop > begin && line[begin] == '[') {
-      inTitles = stop - begin == 15 && strncasecmp(line + begin, "[Window Titles]", 15) == 0;
-    } else if (inTitles && stop - begin > name && strncasecmp(line + begin, window, name) == 0) {
-      size_t at = begin + name;
-      while (at < stop && Blank(line[at])) ++at;
-      if (at < stop && line[at] == '=') {
-        size_t valueBegin = at + 1, valueEnd = stop;
-        for (size_t i = valueBegin; i + 1 < valueEnd; ++i)
-          if (line[i] == '/' && line[i + 1] == '/') valueEnd = i;
-        TrimRange(line, &valueBegin, &valueEnd);
-        TextBuilder out(title, size);
-        return out.Format("%.*s", int(valueEnd - valueBegin), line + valueBegin) && valueEnd > valueBegin;
+bool Rewrite(const char* text, size_t length, uint64_t readFingerprint, Change* changes, int count, char* out,
+             size_t size, size_t* outLength, Report* report, LineHook onLine, void* context) {
+  *report = {0, 0, nullptr};
+  *outLength = 0;
+  auto refuse = [&](int line, const char* why) {
+    report->faultLine = line;
+    report->why = why;
+    return false;
+  };
+  for (int c = 0; c < count; ++c) changes[c].foundLine = 0;
+  // While the text is as read, each line is where it was; once it changed,
+  // a line is known by its bytes, and only when they are on one line alone.
+  bool same = panel_file::Fingerprint(text, length) == readFingerprint;
+  int number = 0;
+  char section[24] = "";
+  for (size_t at = 0; at < length;) {
+    Line line = LineAt(text, length, at);
+    ++number;
+    size_t first = line.begin;
+    while (first < line.end && (text[first] == ' ' || text[first] == '\t')) ++first;
+    panel_file::WindowSection(text + first, line.end - first, section, sizeof section);
+    uint64_t print = panel_file::Fingerprint(text + line.begin, line.end - line.begin);
+    for (int c = 0; c < count; ++c) {
+      Change& change = changes[c];
+      if (change.fingerprint != print || (same && change.line != number)) continue;
+      if (!same && std::strcmp(section, change.window) != 0) continue;
+      if (change.foundLine != 0)
+        return refuse(change.line, "the gauge's line is in the file more than once now: which one is meant is unknown");
+      change.foundLine = number;
+    }
+    at = line.next;
+  }
+  for (int c = 0; c < count; ++c)
+    if (changes[c].foundLine == 0)
+      return refuse(changes[c].line, "the gauge's line is gone or was edited since it was read");
+  for (int c = 0; c < count; ++c)
+    for (int d = 0; d < c; ++d)
+      if (changes[c].foundLine == changes[d].foundLine)
+        return refuse(changes[c].line, "two gauges' lines are one line now");
+
+  size_t used = 0;
+  number = 0;
+  for (size_t at = 0; at < length;) {
+    Line line = LineAt(text, length, at);
+    ++number;
+    Change* change = nullptr;
+    for (int c = 0; c < count; ++c)
+      if (changes[c].foundLine == number) change = &changes[c];
+    if (change == nullptr) {
+      if (!Put(out, size, &used, text + at, line.next - at)) return refuse(0, "no room for the file");
+    } else {
+      char rewritten[kLineSize];
+      size_t n = 0;
+      const char* why = nullptr;
+      if (!RewriteGaugeLine(text + line.begin, line.end - line.begin, *change, rewritten, sizeof rewritten, &n, &why))
+        return refuse(change->line, why);
+      change->written = panel_file::Fingerprint(rewritten, n);
+      bool kept = n == line.end - line.begin && std::memcmp(rewritten, text + line.begin, n) == 0;
+      if (!kept) {
+        report->changed += 1;
+        if (onLine != nullptr) {
+          char before[2 * kLineSize], after[2 * kLineSize];
+          Shown(text + line.begin, line.end - line.begin, before, sizeof before);
+          Shown(rewritten, n, after, sizeof after);
+          onLine(context, number, before, after);
+        }
+      }
+      if (!Put(out, size, &used, rewritten, n) || !Put(out, size, &used, text + line.end, line.next - line.end))
+        return refuse(0, "no room for the file");
+    }
+    at = line.next;
+  }
+  *outLength = used;
+  return true;
+}
+
+// --- the file ------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kMostFileBytes = 1u << 20;
+
+#ifdef _WIN32
+constexpr int kCreateFlags = _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY;
+int CreateNew(const char* path, int /*mode*/) { return _open(path, kCreateFlags, _S_IREAD | _S_IWRITE); }
+int WriteBytes(int fd, const char* bytes, unsigned n) { return _write(fd, bytes, n); }
+int Flush(int fd) { return _commit(fd); }
+int CloseFile(int fd) { return _close(fd); }
+bool ReplaceWith(const char* fresh, const char* path) {
+  if (MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+}
+#else
+int CreateNew(const char* path, int mode) {
+  // O_EXCL: a name that exists, a symbolic link too, is never followed.
+  int fd = open(path, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0600);
+  if (fd >= 0 && fchmod(fd, mode_t(mode)) != 0) {
+    int saved = errno;
+    close(fd);
+    unlink(path);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+int WriteBytes(int fd, const char* bytes, unsigned n) { return int(write(fd, bytes, n)); }
+int Flush(int fd) { return fsync(fd); }
+int CloseFile(int fd) { return close(fd); }
+bool ReplaceWith(const char* fresh, const char* path) { return rename(fresh, path) == 0; }
+#endif
+
+const char* Why(int error) { return error == 0 ? "unknown error" : std::strerror(error); }
+
+// All of bytes into a file made new at path; false with errno, the file gone.
+bool WriteNew(const char* path, int mode, const char* bytes, size_t n, bool* exists) {
+  *exists = false;
+  int fd = CreateNew(path, mode);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < n) {
+    unsigned piece = unsigned(n - done < (1u << 20) ? n - done : (1u << 20));
+    int wrote = WriteBytes(fd, bytes + done, piece);
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
+      ok = false;
+    } else {
+      done += size_t(wrote);
+    }
+  }
+  if (ok && Flush(fd) != 0) ok = false;
+  int saved = errno;
+  if (CloseFile(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    std::remove(path);
+    errno = saved;
+  }
+  return ok;
+}
+
+// The file whole into a new buffer; null with errno (EFBIG when too large).
+char* ReadWhole(const char* path, size_t* length) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+  char* text = new (std::nothrow) char[kMostFileBytes + 1];
+  size_t n = text != nullptr ? std::fread(text, 1, kMostFileBytes + 1, file) : 0;
+  bool failed = text == nullptr || std::ferror(file) != 0;
+  int saved = text == nullptr ? ENOMEM : errno;
+  std::fclose(file);
+  if (failed || n > kMostFileBytes) {
+    delete[] text;
+    errno = failed ? saved : EFBIG;
+    return nullptr;
+  }
+  *length = n;
+  return text;
+}
+
+// Where the bytes of path are: path itself, or (natively) the file a
+// symbolic link names. False with why when it is no plain file to write.
+bool Target(const char* path, char* target, size_t size, int* mode, bool* throughLink, const char** why) {
+  *throughLink = false;
+  TextBuilder(target, size).Append(path);
+#ifdef _WIN32
+  // The file's own path, through a link: Wine shows a Unix link as a plain
+  // file, which a rename in would put a plain file in place of.
+  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    char final[MAX_PATH + 8], full[MAX_PATH + 8];
+    DWORD n = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED);
+    CloseHandle(handle);
+    const char* named = final;
+    if (n > 0 && n < sizeof final && std::strncmp(final, "\\\\?\\", 4) == 0 && final[5] == ':') named = final + 4;
+    DWORD m = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof final && m > 0 && m < sizeof full && named != final && strcasecmp(named, full) != 0) {
+      if (!TextBuilder(target, size).Append(named)) {
+        *why = "the file it links to has too long a path";
+        return false;
+      }
+      *throughLink = true;
+    }
+  }
+#else
+  struct stat link;
+  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr) {
+      *why = "it is a link to nothing that can be read";
+      return false;
+    }
+    if (!TextBuilder(target, size).Append(resolved)) {
+      *why = "the file it links to has too long a path";
+      return false;
+    }
+    *throughLink = true;
+  }
+#endif
+  struct stat file;
+  if (stat(target, &file) != 0) {
+    *why = Why(errno);
+    return false;
+  }
+  if (!S_ISREG(file.st_mode)) {
+    *why = "it is not a plain file";
+    return false;
+  }
+  if ((file.st_mode & S_IWUSR) == 0) {
+    *why = "it is read-only (make it writable to write it back)";
+    return false;
+  }
+  *mode = int(file.st_mode & 07777);
+  return true;
+}
+
+}  // namespace
+
+bool WriteFile(const char* path, uint64_t readFingerprint, Change* changes, int count, char* backup,
+               size_t backupSize, WriteResult* result, LineHook onLine, void* context) {
+  *result = {};
+  TextBuilder message(result->message, sizeof result->message);
+  auto refuse = [&](const char* about, const char* why) {
+    message.Format("not written: %s: %s", about, why);
+    return false;
+  };
+  char target[600];
+  int mode = 0;
+  const char* why = nullptr;
+  if (!Target(path, target, sizeof target, &mode, &result->throughLink, &why)) return refuse(path, why);
+  size_t length = 0;
+  char* text = ReadWhole(target, &length);
+  if (text == nullptr) return refuse(target, errno == EFBIG ? "larger than 1 MB, too large to write back" : Why(errno));
+  size_t room = length + size_t(count) * 64 + 1;
+  char* out = new (std::nothrow) char[room];
+  size_t outLength = 0;
+  Report report = {};
+  if (out == nullptr) {
+    delete[] text;
+    return refuse(target, "out of memory");
+  }
+  if (!Rewrite(text, length, readFingerprint, changes, count, out, room, &outLength, &report, onLine, context)) {
+    delete[] text;
+    delete[] out;
+    if (report.faultLine > 0) message.Format("not written: %s:%d: %s", target, report.faultLine, report.why);
+    else message.Format("not written: %s: %s", target, report.why);
+    return false;
+  }
+  result->changed = report.changed;
+  // The file as it was, once a session, under a name never used before.
+  bool ok = true;
+  if (backup[0] == '\0') {
+    char name[sizeof target + 8];
+    bool exists = true;
+    int n = 0;
+    for (; n < kMaxBackups && exists; ++n) {
+      if (n == 0 ? !TextBuilder(name, sizeof name).Format("%s.bak", target)
+                 : !TextBuilder(name, sizeof name).Format("%s.bak%d", target, n)) {
+        ok = refuse(target, "the path is too long for its backup's name");
+        break;
+      }
+      if (WriteNew(name, mode, text, length, &exists)) break;
+      if (!exists) {
+        char about[sizeof name + 32];
+        TextBuilder(about, sizeof about).Format("no backup could be made, %s", name);
+        ok = refuse(about, Why(errno));
+        break;
       }
     }
-    if (end == nullptr) break;
-    line = end + 1;
+    if (ok && exists) {
+      message.Format("not written: %s: no free backup name: %s.bak to %s.bak%d all exist (move some away)", target,
+                     target, target, kMaxBackups - 1);
+      ok = false;
+    }
+    if (ok) {
+      TextBuilder(backup, backupSize).Append(name);
+      result->backupMade = true;
+    }
   }
-  return false;
+  delete[] text;
+  if (!ok) {
+    delete[] out;
+    return false;
+  }
+  // The new text beside the old, then renamed in.
+  char fresh[sizeof target + 16];
+  bool exists = true;
+  bool made = false;
+  for (int n = 0; n < kMaxBackups && exists && ok; ++n) {
+    if (n == 0 ? !TextBuilder(fresh, sizeof fresh).Format("%s.new", target)
+               : !TextBuilder(fresh, sizeof fresh).Format("%s.new%d", target, n)) {
+      ok = refuse(target, "the path is too long for the new file's name");
+      break;
+    }
+    made = WriteNew(fresh, mode, out, outLength, &exists);
+    if (!made && !exists) {
+      char about[sizeof fresh + 32];
+      TextBuilder(about, sizeof about).Format("cannot write %s", fresh);
+      ok = refuse(about, Why(errno));
+    }
+  }
+  result->fingerprint = panel_file::Fingerprint(out, outLength);
+  delete[] out;
+  if (!ok) return false;
+  if (!made) return refuse(target, "no free name for the new file beside it (PATH.new to PATH.new99 all exist)");
+  if (!ReplaceWith(fresh, target)) {
+    int saved = errno;
+    std::remove(fresh);
+    char about[sizeof fresh + 64];
+    TextBuilder(about, sizeof about).Format("cannot rename %s to %s", fresh, target);
+    return refuse(about, Why(saved));
+  }
+  message.Format("wrote %d changed line%s to %s", report.changed, report.changed == 1 ? "" : "s", target);
+  return true;
 }
 
 }  // namespace panel_cfg_writer

@@ -18,6 +18,7 @@ using text_lines::NextField;
 using text_lines::ParseInt;
 
 constexpr long long kMaxCoordinate = panel_constants::kMaxCoordinate;
+constexpr char kNotANumber[] = "not a whole number";
 constexpr int kMaxGaugeNumber = 9999;
 
 // What the line being read belongs to.
@@ -32,6 +33,9 @@ struct Reader {
   int windowNumber[kMaxPictures];       // NN of each window section, -1 for a VC
   int titleLine[kMaxTitles];            // where WindowNN= is titled, 0 for none
   int vcockpits;
+  char titles[kMaxTitles][kTitleSize];  // WindowNN='s values
+  const char* raw;                      // the line being read, as it is in the file
+  size_t rawLength;
 };
 
 // The section name's number after prefix ("Window" 2 digits, "Vcockpit" 1-2), or -1.
@@ -119,62 +123,98 @@ __attribute__((format(printf, 3, 4))) void WarnHidden(Panel* panel, int line, co
 
 // --- window keys -------------------------------------------------------------
 
-bool ParseGauge(Reader* r, char* value, int line) {
+// A gauge line the simulator would not place: one warning, and the line is
+// read past, as the rest of the panel opens.
+void SkipGaugeLine(Panel* panel, int line, const char* key, const char* why, const char* detail = nullptr) {
+  if (detail != nullptr) Warn(panel, line, "%s: %s: %s: the line is read past", key, why, detail);
+  else Warn(panel, line, "%s: %s: the line is read past", key, why);
+}
+
+// The bytes of span as text, a control character shown as \r, \t or \xNN.
+void Visible(const char* line, Span span, char* out, size_t size) {
+  TextBuilder text(out, size);
+  for (int i = 0; i < span.length; ++i) {
+    unsigned char c = static_cast<unsigned char>(line[span.begin + i]);
+    if (c == '\r') text.Append("\\r");
+    else if (c == '\t') text.Append("\\t");
+    else if (c < 0x20 || c == 0x7F) text.Format("\\x%02X", c);
+    else text.Format("%c", c);
+  }
+}
+
+bool CopySpan(char* out, size_t size, const char* line, Span span) {
+  if (size_t(span.length) >= size) return false;
+  std::memcpy(out, line + span.begin, size_t(span.length));
+  out[span.length] = '\0';
+  return true;
+}
+
+bool ParseGauge(Reader* r, const char* key, int line) {
   Panel* panel = r->panel;
   Error* error = r->error;
   if (panel->placementCount == kMaxPlacements) return Fail(error, line, "too many gauges (at most 1024)");
-  Placement& p = panel->placements[panel->placementCount];
-  p = {};
+  const char* raw = r->raw;
+  GaugeLine fields;
+  const char* why = nullptr;
+  static const char* const what[] = {"x", "y", "width", "height"};
+  auto low = [](int k) { return k < 2 ? -kMaxCoordinate : 1; };
+  char shown[160];
+  // A field that is not a number, or out of range: said with the range its place takes.
+  auto notANumber = [&](int k, Span field) {
+    char message[64], detail[200];
+    Visible(raw, field, shown, sizeof shown);
+    TextBuilder(message, sizeof message).Format("not a whole number from %lld to %lld", low(k), kMaxCoordinate);
+    TextBuilder(detail, sizeof detail).Format("%s \"%s\"", what[k], shown);
+    SkipGaugeLine(panel, line, key, message, detail);
+    return true;
+  };
+  if (!ReadGaugeLine(raw, r->rawLength, &fields, &why)) {
+    if (std::strcmp(why, kNotANumber) == 0) return notANumber(fields.numberCount, fields.fault);
+    Visible(raw, fields.fault, shown, sizeof shown);
+    SkipGaugeLine(panel, line, key, why, fields.fault.length > 0 ? shown : nullptr);
+    return true;
+  }
+  Placement p = {};
   p.window = r->window;
   p.line = line;
-  char* cursor = value;
-  char* name = NextField(&cursor, ',');
-  char* bang = std::strchr(name, '!');
-  if (bang == nullptr) return Fail(error, line, "expected Module!Gauge", name);
-  *bang = '\0';
-  char* module = text_lines::Trim(name);
-  char* gauge = text_lines::Trim(bang + 1);
-  if (*module == '\0') return Fail(error, line, "no module name before '!'");
-  if (*gauge == '\0') return Fail(error, line, "no gauge name after '!'");
-  if (!text_lines::CopyName(p.module, sizeof p.module, module) || !text_lines::CopyName(p.gauge, sizeof p.gauge, gauge))
-    return Fail(error, line, "name longer than 63 characters");
-  if (!text_lines::IsPlainFileName(p.module)) return Fail(error, line, "module name is not a plain file name", p.module);
-
-  const char* what[] = {"x", "y", "width", "height"};
-  int* fields[] = {&p.x, &p.y, &p.width, &p.height};
-  int count = 0;
-  for (char* field; (field = NextField(&cursor, ',')) != nullptr; ++count) {
-    // "x, y, 40," : the simulator takes the empty last field as not given.
-    if (*field == '\0' && cursor == nullptr) {
-      if (count >= 2)
-        Warn(panel, line, "empty last field (a trailing comma): %s takes its default", what[count < 4 ? count : 3]);
-      break;
-    }
-    if (count == 4) return Fail(error, line, "too many fields (Module!Gauge, x, y[, width[, height]])");
-    long long low = count < 2 ? -kMaxCoordinate : 1;
-    long long number = 0;
-    if (!ParseInt(field, low, kMaxCoordinate, &number)) {
-      char message[64], detail[96];
-      TextBuilder(message, sizeof message).Format("not a whole number from %lld to %lld", low, kMaxCoordinate);
-      TextBuilder(detail, sizeof detail).Format("%s \"%s\"", what[count], field);
-      return Fail(error, line, message, detail);
-    }
-    *fields[count] = int(number);
+  p.lineFingerprint = Fingerprint(raw, r->rawLength);
+  if (!CopySpan(p.module, sizeof p.module, raw, fields.module) || !CopySpan(p.gauge, sizeof p.gauge, raw, fields.gauge)) {
+    SkipGaugeLine(panel, line, key, "name longer than 63 characters");
+    return true;
   }
-  if (count < 2) return Fail(error, line, count == 0 ? "missing x and y" : "missing y");
-  panel->placementCount += 1;
+  if (!text_lines::IsPlainFileName(p.module)) {
+    SkipGaugeLine(panel, line, key, "module name is not a plain file name", p.module);
+    return true;
+  }
+  int* numbers[] = {&p.x, &p.y, &p.width, &p.height};
+  for (int k = 0; k < fields.numberCount; ++k) {
+    char digits[32] = "";
+    long long number = 0;
+    if (!CopySpan(digits, sizeof digits, raw, fields.numbers[k]) || !ParseInt(digits, low(k), kMaxCoordinate, &number))
+      return notANumber(k, fields.numbers[k]);
+    *numbers[k] = int(number);
+  }
+  if (fields.trailingComma)
+    Warn(panel, line, "empty last field (a trailing comma): %s takes its default", what[fields.numberCount]);
+  if (fields.hasParameter && !CopySpan(p.parameter, sizeof p.parameter, raw, fields.parameter)) {
+    CopySpan(p.parameter, sizeof p.parameter, raw, {fields.parameter.begin, kParameterSize - 1});
+    Warn(panel, line, "the text after the height is longer than %d characters: kept cut", kParameterSize - 1);
+  }
+  panel->placements[panel->placementCount++] = p;
   return true;
 }
 
 // gaugeNN=: the simulator looks each key up by its number written with two
 // digits at least, so "gauge1" is never read, and of a key given twice it
 // takes the first.
-bool ParseGaugeKey(Reader* r, const char* key, char* value, int line) {
+bool ParseGaugeKey(Reader* r, const char* key, int line) {
   Panel* panel = r->panel;
   const char* name = panel->windows[r->window].name;
   long long number = 0;
-  if (!ParseInt(key + 5, 0, kMaxGaugeNumber, &number))
-    return Fail(r->error, line, "gauge key number out of range", key);
+  if (!ParseInt(key + 5, 0, kMaxGaugeNumber, &number)) {
+    SkipGaugeLine(panel, line, key, "gauge key number out of range (gauge00 to gauge9999)");
+    return true;
+  }
   char canonical[16];
   TextBuilder(canonical, sizeof canonical).Format("gauge%02d", int(number));
   if (strcasecmp(canonical, key) != 0) {
@@ -190,8 +230,9 @@ bool ParseGaugeKey(Reader* r, const char* key, char* value, int line) {
       return true;
     }
   }
-  if (!ParseGauge(r, value, line)) return false;
-  panel->placements[panel->placementCount - 1].key = int(number);
+  int before = panel->placementCount;
+  if (!ParseGauge(r, key, line)) return false;
+  if (panel->placementCount > before) panel->placements[before].key = int(number);
   return true;
 }
 
@@ -225,7 +266,7 @@ bool ParseFile(Reader* r, const char* value, int line, char* file, int* fileLine
 bool ParseWindowKey(Reader* r, char* key, char* value, int line) {
   Panel* panel = r->panel;
   Window& w = panel->windows[r->window];
-  if (IsGaugeKey(key)) return ParseGaugeKey(r, key, value, line);
+  if (IsGaugeKey(key)) return ParseGaugeKey(r, key, line);
   long long numbers[3];
   bool trailing = false;
   bool pixelSize = strcasecmp(key, "pixel_size") == 0;
@@ -300,7 +341,13 @@ bool OpenWindow(Reader* r, const char* name, int windowNo, int vcNo, int line) {
 bool OpenSection(Reader* r, char* content, int line) {
   char* close = std::strchr(content, ']');
   if (close == nullptr) return Fail(r->error, line, "section header lacks ']'");
-  if (*text_lines::Trim(close + 1) != '\0') return Fail(r->error, line, "text after the section header");
+  if (char* rest = text_lines::Trim(close + 1); *rest != '\0') {
+    char shown[96];
+    Visible(rest, {0, int(std::strlen(rest))}, shown, sizeof shown);
+    char detail[112];
+    TextBuilder(detail, sizeof detail).Format("\"%s\"", shown);
+    return Fail(r->error, line, "text after the section header", detail);
+  }
   *close = '\0';
   char* name = text_lines::Trim(content + 1);
   r->window = -1;
@@ -322,10 +369,14 @@ bool OpenSection(Reader* r, char* content, int line) {
   return true;
 }
 
-void ReadTitle(Reader* r, const char* key, int line) {
+void ReadTitle(Reader* r, const char* key, const char* value, int line) {
   int number = SectionNumber(key, "Window", 2);
   if (number >= 0 && number < kMaxTitles) {
-    if (r->titleLine[number] == 0) r->titleLine[number] = line;
+    if (r->titleLine[number] == 0) {
+      r->titleLine[number] = line;
+      TextBuilder title(r->titles[number], kTitleSize);
+      if (!title.Append(value)) title.Format("%.*s...", kTitleSize - 4, value);
+    }
   } else {
     Warn(r->panel, line, "not a window title (Window00..Window63): %s", key);
   }
@@ -354,7 +405,7 @@ bool ReadLine(Reader* r, char* content, int line) {
   if (*key == '\0') return Fail(r->error, line, "no key before '='");
   switch (r->section) {
     case Section::None: return Fail(r->error, line, "line before any [Section]", key);
-    case Section::Titles: ReadTitle(r, key, line); return true;
+    case Section::Titles: ReadTitle(r, key, value, line); return true;
     case Section::Alias: return ReadAlias(r, key, value, line);
     case Section::Window:
     case Section::Vcockpit: return ParseWindowKey(r, key, value, line);
@@ -378,6 +429,7 @@ void KeepShownWindows(Reader* r, int* index) {
   for (int i = 0; i < panel->windowCount; ++i) {
     int number = r->windowNumber[i];
     if (number < 0 || number < shownUpTo) {
+      if (number >= 0) TextBuilder(panel->windows[i].title, kTitleSize).Append(r->titles[number]);
       index[i] = kept;
       if (kept != i) panel->windows[kept] = panel->windows[i];
       kept += 1;
@@ -459,6 +511,7 @@ bool Finish(Reader* r) {
 bool Parse(const char* text, Panel* panel, Error* error) {
   *panel = {};
   *error = {};
+  const char* whole = text;
   if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;  // a UTF-8 byte-order mark
   text_lines::LineReader lines = text_lines::ReadLines(text);
   Reader reader = {};
@@ -466,11 +519,15 @@ bool Parse(const char* text, Panel* panel, Error* error) {
   reader.error = error;
   reader.section = Section::None;
   reader.window = -1;
-  char buffer[512];
+  panel->textFingerprint = Fingerprint(whole, std::strlen(whole));
+  char buffer[512], raw[512];
   bool tooLong = false;
   while (text_lines::NextLine(&lines, buffer, sizeof buffer, &tooLong)) {
     int line = lines.number;
     if (tooLong) return Fail(error, line, "line longer than 511 characters");
+    reader.rawLength = std::strlen(buffer);
+    std::memcpy(raw, buffer, reader.rawLength + 1);
+    reader.raw = raw;
     CutComment(buffer);
     char* content = text_lines::Trim(buffer);
     if (*content == '\0' || *content == ';') continue;
@@ -510,6 +567,135 @@ int BackgroundCandidates(const Window& window, int screenWidth, Candidate* out) 
     add(window.sized[next].name, window.sized[next].screenWidth, window.sized[next].line);
   }
   return count;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+Span Trimmed(const char* line, int begin, int end) {
+  while (begin < end && IsBlank(line[begin])) ++begin;
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  return {begin, end - begin};
+}
+
+// Where the next ',' is in [at, end), or end.
+int NextComma(const char* line, int at, int end) {
+  const void* comma = std::memchr(line + at, ',', size_t(end - at));
+  return comma != nullptr ? int(static_cast<const char*>(comma) - line) : end;
+}
+
+// A field that is a whole number: the white space strtoll skips (\v, \f,
+// \r, and blanks after them) may stand before it; its span is the sign and
+// digits.
+bool NumberIn(const char* line, Span field, Span* number) {
+  int at = field.begin, end = field.begin + field.length;
+  while (at < end && std::strchr(" \t\v\f\r", line[at]) != nullptr && line[at] != '\0') ++at;
+  int start = at;
+  if (at < end && line[at] == '-') ++at;
+  int digits = at;
+  while (at < end && line[at] >= '0' && line[at] <= '9') ++at;
+  if (at == digits || at != end) return false;
+  *number = {start, end - start};
+  return true;
+}
+
+}  // namespace
+
+bool ReadGaugeLine(const char* line, size_t length, GaugeLine* out, const char** why) {
+  *out = {};
+  out->fault = {0, 0};
+  auto fail = [&](const char* message, Span field = {0, 0}) {
+    *why = message;
+    out->fault = field;
+    return false;
+  };
+  if (length > 0x7FFF) return fail("line too long");
+  int n = int(length);
+  const void* equals = std::memchr(line, '=', length);
+  if (equals == nullptr) return fail("expected key=value");
+  int value = int(static_cast<const char*>(equals) - line) + 1;
+  out->key = Trimmed(line, 0, value - 1);
+  int end = n;
+  for (int i = value; i + 1 < n; ++i)
+    if (line[i] == '/' && line[i + 1] == '/') {
+      end = i;
+      break;
+    }
+  out->valuesEnd = end;
+  int comma = NextComma(line, value, end);
+  Span name = Trimmed(line, value, comma);
+  const void* bang = std::memchr(line + name.begin, '!', size_t(name.length));
+  if (bang == nullptr) {
+    out->moduleOnly = true;
+    out->module = name;
+    out->gauge = {name.begin + name.length, 0};
+    if (name.length == 0) return fail("no module name");
+  } else {
+    int at = int(static_cast<const char*>(bang) - line);
+    out->module = Trimmed(line, name.begin, at);
+    out->gauge = Trimmed(line, at + 1, name.begin + name.length);
+    if (out->module.length == 0) return fail("no module name before '!'");
+    if (out->gauge.length == 0) return fail("no gauge name after '!'");
+  }
+  while (comma < end) {
+    int start = comma + 1;
+    if (out->numberCount == kMaxNumbers) {
+      // The gauge's parameter: the rest of the values, commas and all.
+      out->hasParameter = true;
+      out->parameter = Trimmed(line, start, end);
+      break;
+    }
+    comma = NextComma(line, start, end);
+    Span field = Trimmed(line, start, comma);
+    if (field.length == 0 && comma == end) {
+      out->trailingComma = out->numberCount >= 2;
+      break;
+    }
+    Span number;
+    if (!NumberIn(line, field, &number)) return fail(kNotANumber, field);
+    out->numbers[out->numberCount++] = number;
+  }
+  if (out->numberCount < 2) return fail(out->numberCount == 0 ? "missing x and y" : "missing y");
+  return true;
+}
+
+uint64_t Fingerprint(const char* bytes, size_t length) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  return hash;
+}
+
+bool SplitGaugeName(const char* text, char* module, size_t moduleSize, char* gauge, size_t gaugeSize) {
+  const char* bang = std::strchr(text, '!');
+  if (bang == nullptr) {
+    TextBuilder(module, moduleSize).Append("");
+    return TextBuilder(gauge, gaugeSize).Append(text);
+  }
+  bool whole = TextBuilder(module, moduleSize).Format("%.*s", int(bang - text), text);
+  return TextBuilder(gauge, gaugeSize).Append(bang + 1) && whole;
+}
+
+bool WindowSection(const char* header, size_t length, char* name, size_t size) {
+  const char* close = static_cast<const char*>(std::memchr(header, ']', length));
+  if (length == 0 || header[0] != '[' || close == nullptr) return false;
+  name[0] = '\0';
+  char inside[24];
+  Span span = Trimmed(header, 1, int(close - header));
+  if (size_t(span.length) >= sizeof inside) return true;
+  std::memcpy(inside, header + span.begin, size_t(span.length));
+  inside[span.length] = '\0';
+  int windowNo = SectionNumber(inside, "Window", 2);
+  int vcNo = SectionNumber(inside, "Vcockpit", 1);
+  if (windowNo >= 0) TextBuilder(name, size).Format("Window%02d", windowNo);
+  else if (vcNo >= 0) TextBuilder(name, size).Format("Vcockpit%02d", vcNo);
+  return true;
+}
+
+bool JoinGaugeName(const char* module, const char* gauge, char* out, size_t size) {
+  if (module[0] == '\0') return TextBuilder(out, size).Append(gauge);
+  if (gauge[0] == '\0') return TextBuilder(out, size).Append(module);
+  return TextBuilder(out, size).Format("%s!%s", module, gauge);
 }
 
 }  // namespace panel_file

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/common/text_lines.h"
+#include "host/panel_files/panel_file.h"
 
 namespace scenario_file {
 namespace {
@@ -653,14 +654,7 @@ bool WriteStepTable(TextBuilder* out, TableFormat format, const char* prefix) {
 }
 
 void SplitGaugeName(const char* text, char* module, int moduleSize, char* gauge, int gaugeSize) {
-  const char* bang = std::strchr(text, '!');
-  if (bang == nullptr) {
-    module[0] = '\0';
-    std::snprintf(gauge, gaugeSize, "%s", text);
-  } else {
-    std::snprintf(module, moduleSize, "%.*s", int(bang - text), text);
-    std::snprintf(gauge, gaugeSize, "%s", bang + 1);
-  }
+  panel_file::SplitGaugeName(text, module, size_t(moduleSize), gauge, size_t(gaugeSize));
 }
 
 }  // namespace scenario_file

@@ -173,7 +173,7 @@ void DrawOutline(raster::Surface* canvas, const panel_file::Placement& p, int le
   for (int x = 0; x < width; ++x) box.pixels[x] = box.pixels[(height - 1) * width + x] = kOutlineColour;
   for (int y = 0; y < height; ++y) box.pixels[y * width] = box.pixels[y * width + width - 1] = kOutlineColour;
   char label[2 * panel_file::kNameSize + 2];
-  TextBuilder(label, sizeof label).Format("%s!%s", p.module, p.gauge);
+  panel_file::JoinGaugeName(p.module, p.gauge, label, sizeof label);
   text::Draw(&box, 3, 2, label, kOutlineColour, 11.0);
   raster::Blit(canvas, box, left, top, false);
   raster::FreeSurface(&box);
@@ -210,9 +210,24 @@ bool PlaceGauges(const panel_file::Panel& panel, const Sources& sources, Layout*
     ModuleLookup lookup = ModuleOf(layout, p, sources, &m);
     if (lookup == ModuleLookup::Failed) return false;
     Placing placing = PlaceGauge(layout, i, lookup == ModuleLookup::Loaded ? m : -1);
-    if (layout->placed[i].gauge == nullptr && lookup == ModuleLookup::Loaded)
+    const sim_host::AnyGaugeHeader* records = layout->placed[i].records;
+    if (lookup == ModuleLookup::Loaded && p.gauge[0] == '\0') {
+      // FS98's "Module, x, y": the module's first gauge, as the host places it.
+      int gauges = sim_host::GaugeCount(layout->modules[m].module);
+      if (records == nullptr)
+        AddWarning(layout->warnings, sources.panelPath, p.line, true, "nothing is drawn there",
+                   "the line names only %s, which has no gauge: drawn as an outline", p.module);
+      else if (gauges > 1)
+        AddWarning(layout->warnings, sources.panelPath, p.line, false, nullptr,
+                   "the line names only %s: its first gauge, \"%s\", of %d is placed", p.module,
+                   records->gaugeName, gauges);
+      else
+        std::fprintf(stderr, "%s:%d: the line names only %s: its one gauge, \"%s\", is placed\n", sources.panelPath,
+                     p.line, p.module, records->gaugeName);
+    } else if (records == nullptr && lookup == ModuleLookup::Loaded) {
       AddWarning(layout->warnings, sources.panelPath, p.line, true, "nothing is drawn there",
                  "%s has no gauge \"%s\": drawn as an outline", p.module, p.gauge);
+    }
     if (placing == Placing::TooLarge) {
       const Placed& placed = layout->placed[i];
       std::fprintf(stderr, "%s:%d: gauge \"%s\" would be drawn %d x %d pixels, more than %d a side\n",
@@ -349,7 +364,7 @@ Placing PlaceGauge(Layout* layout, int i, int m) {
   Placed& placed = layout->placed[i];
   placed = {};
   placed.module = -1;
-  sim_host::AnyGaugeHeader* records = m >= 0 ? sim_host::FindGauge(layout->modules[m].module, p.gauge) : nullptr;
+  sim_host::AnyGaugeHeader* records = m >= 0 ? GaugeOfLine(layout->modules[m].module, p) : nullptr;
   if (records != nullptr) {
     placed.module = m;
     placed.records = records;
@@ -416,6 +431,17 @@ void RemovePlacements(const Layout& layout, const PlacementHook& hook) {
   EachPlacement(layout, hook, false, sim_host::Remove);
 }
 
+sim_host::AnyGaugeHeader* GaugeOfLine(const sim_host::Module& module, const panel_file::Placement& p) {
+  if (p.gauge[0] != '\0') return sim_host::FindGauge(module, p.gauge);
+  return sim_host::GaugeCount(module) > 0 ? sim_host::GaugeAt(module, 0) : nullptr;
+}
+
+const char* GaugeNameOf(const Layout& layout, int placement) {
+  const char* gauge = layout.panel->placements[placement].gauge;
+  const sim_host::AnyGaugeHeader* records = layout.placed[placement].records;
+  return gauge[0] == '\0' && records != nullptr ? records->gaugeName : gauge;
+}
+
 Found FindPlacement(const Layout& layout, const char* name, int* placement) {
   char module[panel_file::kNameSize], gauge[panel_file::kNameSize];
   scenario_file::SplitGaugeName(name, module, sizeof module, gauge, sizeof gauge);
@@ -423,7 +449,8 @@ Found FindPlacement(const Layout& layout, const char* name, int* placement) {
   bool outline = false;
   for (int i = 0; i < layout.panel->placementCount; ++i) {
     const panel_file::Placement& p = layout.panel->placements[i];
-    if (std::strcmp(p.gauge, gauge) != 0 || (module[0] != '\0' && _stricmp(p.module, module) != 0)) continue;
+    if (std::strcmp(GaugeNameOf(layout, i), gauge) != 0 || (module[0] != '\0' && _stricmp(p.module, module) != 0))
+      continue;
     const Placed& placed = layout.placed[i];
     if (placed.gauge == nullptr) {
       outline = true;

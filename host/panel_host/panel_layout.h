@@ -126,6 +126,13 @@ void ServePlacements(const Layout& layout, const PlacementHook& hook);
 // Every placement, in panel order: pre-kill.
 void RemovePlacements(const Layout& layout, const PlacementHook& hook);
 
+// The gauge a line places: the one it names, or, for a line naming only
+// its module, the module's first (as the host did); null when there is none.
+sim_host::AnyGaugeHeader* GaugeOfLine(const sim_host::Module& module, const panel_file::Placement& p);
+// The placement's gauge name: its line's, or, for a line naming only its
+// module, the module's first gauge's.
+const char* GaugeNameOf(const Layout& layout, int placement);
+
 // The placement a scenario names: "Gauge" (unique on the panel) or
 // "Module!Gauge"; of a gauge placed more than once, the first in an open window.
 enum class Found { Placement, Absent, Ambiguous, OutlineOnly, Closed };

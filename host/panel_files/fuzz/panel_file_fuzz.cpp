@@ -42,7 +42,7 @@ void CheckPanel() {
   for (int w = 0; w < panel.windowCount; ++w) {
     const panel_file::Window& window = panel.windows[w];
     Check(Terminated(window.name, sizeof window.name) && Terminated(window.file, sizeof window.file) &&
-              Terminated(window.texture, sizeof window.texture),
+              Terminated(window.texture, sizeof window.texture) && Terminated(window.title, sizeof window.title),
           "window fields terminated");
     for (int v = 0; v < w; ++v) Check(std::strcmp(panel.windows[v].name, window.name) != 0, "a window kept twice");
     Check(window.sizedCount >= 0 && window.sizedCount <= panel_file::kMaxSizedFiles, "file_NNNN count");
@@ -59,8 +59,10 @@ void CheckPanel() {
   for (int i = 0; i < panel.placementCount; ++i) {
     const panel_file::Placement& p = panel.placements[i];
     Check(p.window >= 0 && p.window < panel.windowCount, "placement in a shown window");
-    Check(Terminated(p.module, sizeof p.module) && Terminated(p.gauge, sizeof p.gauge), "names terminated");
-    Check(p.module[0] != '\0' && p.gauge[0] != '\0', "empty names");
+    Check(Terminated(p.module, sizeof p.module) && Terminated(p.gauge, sizeof p.gauge) &&
+              Terminated(p.parameter, sizeof p.parameter),
+          "names terminated");
+    Check(p.module[0] != '\0', "an empty module name");  // the gauge's is empty for a module alone
     Check(p.width >= 0 && p.height >= 0, "negative size");
   }
 }

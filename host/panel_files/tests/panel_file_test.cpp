@@ -284,26 +284,10 @@ TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
   };
   const Case cases[] = {
       {"[Window01", "section header lacks ']'"},
-      {"[Window01] x", "text after the section header"},
+      {"[Window01] x", "text after the section header: \"x\""},
+      {"[Window01]\r\r", "text after the section header: \"\\r\""},  // a stray CR, shown
       {"gauge00 ZK8_N1_APU!RI, 0, 0", "expected key=value"},
       {"=ZK8_N1_APU!RI, 0, 0", "no key before '='"},
-      {"gauge00=ZK8_N1_APU.RI, 0, 0", "expected Module!Gauge"},
-      {"gauge00=!RI, 0, 0", "no module name"},
-      {"gauge00=ZK8_N1_APU!, 0, 0", "no gauge name"},
-      {"gauge00=../evil!RI, 0, 0", "module name is not a plain file name"},
-      {"gauge00=ZK8_N1_APU!RI", "missing x and y"},
-      {"gauge00=ZK8_N1_APU!RI, 5", "missing y"},
-      {"gauge00=ZK8_N1_APU!RI, five, 0", "not a whole number from -16384 to 16384: x"},
-      {"gauge00=ZK8_N1_APU!RI, 0, 1.5", "not a whole number from -16384 to 16384: y"},
-      {"gauge00=ZK8_N1_APU!RI, 0, 0, 0", "not a whole number from 1 to 16384: width"},
-      {"gauge00=ZK8_N1_APU!RI, 0, 0, 16385", "not a whole number from 1 to 16384: width \"16385\""},
-      {"gauge00=ZK8_N1_APU!RI, 0, 0, 10, -4", "not a whole number from 1 to 16384: height"},
-      {"gauge00=ZK8_N1_APU!RI, 0, 0, 10, 10, 3", "too many fields"},
-      {"gauge00=ZK8_N1_APU!RI, 99999999999, 0", "not a whole number"},
-      {"gauge00=ZK8_N1_APU!RI, 0, 0,, 5", "not a whole number from 1 to 16384: width \"\""},
-      {"gauge00=ZK8_N1_APU!RI, 0,", "missing y"},
-      {"gauge00=ZK8_N1_APU!RIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRI, 0, 0",
-       "name longer than 63"},
       {"size_mm=640,0", "size_mm needs one or two"},
       {"size_mm=1,2,3", "size_mm needs one or two"},
       {"size_mm=wide", "size_mm needs one or two"},
@@ -323,6 +307,94 @@ TEST(PanelFile, NamesTheLineAndTheFaultOfEachBadLine) {
     EXPECT_EQ(error.line, expectedLine);
     EXPECT_EQ(std::strncmp(error.message, c.message, std::strlen(c.message)), 0) << error.message;
   }
+}
+
+// Every form of gauge line the era wrote is placed; a line the simulator
+// would not place is one warning naming it, and the rest of the panel opens.
+TEST(PanelFile, TakesEveryGaugeLineFormAndReadsPastABadOne) {
+  struct Case {
+    const char* line;
+    const char* placed;  // "module|gauge|x|y|width|height|parameter", or null when read past
+    const char* warning;  // the start of the line's warning after "gauge00: ", or ""
+  } cases[] = {
+      {"gauge00=ZK8_N1_APU!RI, 10, 12", "ZK8_N1_APU|RI|10|12|0|0|", ""},
+      {"gauge00=ZK8_N1_APU!RI, -3, 5, 20, 64", "ZK8_N1_APU|RI|-3|5|20|64|", ""},
+      // A parameter after the size: taken whole, commas and all, for the gauge.
+      {"gauge00=ZK8_N1_APU!RI, 1, 2, 30, 40, text", "ZK8_N1_APU|RI|1|2|30|40|text", ""},
+      {"gauge00=ZK8_N1_APU!RI, 1, 2, 30, 40, a, b c  // note", "ZK8_N1_APU|RI|1|2|30|40|a, b c", ""},
+      {"gauge00=ZK8_N1_APU!RI, 1, 2, 30, 40,", "ZK8_N1_APU|RI|1|2|30|40|", ""},
+      // FS98's form: the module alone; the layout places its first gauge.
+      {"gauge00=Karvo_Clock, 10, 100", "Karvo_Clock||10|100|0|0|", ""},
+      {"gauge00=Karvo_Clock , 10, 100, 90", "Karvo_Clock||10|100|90|0|", ""},
+      // A trailing comma: the field is not given (a warning of its own).
+      {"gauge00=ZK8_N1_APU!RI, 10, 12, 40,", "ZK8_N1_APU|RI|10|12|40|0|", "empty last field"},
+      // Control characters that strtoll skips before a number.
+      {"gauge00=ZK8_N1_APU!RI, \v10, \f12", "ZK8_N1_APU|RI|10|12|0|0|", ""},
+      // Read past, with the rest of the panel.
+      {"gauge00=ZK8_N1_APU!RI", nullptr, "missing x and y"},
+      {"gauge00=ZK8_N1_APU!RI, 5", nullptr, "missing y"},
+      {"gauge00=ZK8_N1_APU!RI, 0,", nullptr, "missing y"},
+      {"gauge00=!RI, 0, 0", nullptr, "no module name before '!'"},
+      {"gauge00=, 0, 0", nullptr, "no module name"},
+      {"gauge00=ZK8_N1_APU!, 0, 0", nullptr, "no gauge name after '!'"},
+      {"gauge00=../evil!RI, 0, 0", nullptr, "module name is not a plain file name: ../evil"},
+      {"gauge00=ZK8_N1_APU!RI, five, 0", nullptr, "not a whole number from -16384 to 16384: x \"five\""},
+      {"gauge00=ZK8_N1_APU!RI, 0, 1.5", nullptr, "not a whole number from -16384 to 16384: y \"1.5\""},
+      {"gauge00=ZK8_N1_APU!RI, 0, 0, 0", nullptr, "not a whole number from 1 to 16384: width \"0\""},
+      {"gauge00=ZK8_N1_APU!RI, 0, 0, 16385", nullptr, "not a whole number from 1 to 16384: width \"16385\""},
+      {"gauge00=ZK8_N1_APU!RI, 0, 0, 10, -4", nullptr, "not a whole number from 1 to 16384: height \"-4\""},
+      {"gauge00=ZK8_N1_APU!RI, 0, 0, wide, 10", nullptr, "not a whole number from 1 to 16384: width \"wide\""},
+      {"gauge00=ZK8_N1_APU!RI, 99999999999, 0", nullptr, "not a whole number from -16384 to 16384: x"},
+      {"gauge00=ZK8_N1_APU!RI, 0, 0,, 5", nullptr, "not a whole number from 1 to 16384: width \"\""},
+      {"gauge00=ZK8_N1_APU!RI, \x01" "5, 0", nullptr, "not a whole number from -16384 to 16384: x \"\\x015\""},
+      {"gauge00=ZK8_N1_APU!RIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRIRI, 0, 0", nullptr,
+       "name longer than 63"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    char text[512];
+    // The line as gauge01, after a gauge00 that is always placed.
+    std::snprintf(text, sizeof text, "[Window Titles]\nWindow00=a\n[Window00]\ngauge00=Other!First, 7, 8\ngauge01%s\n",
+                  c.line + std::strlen("gauge00"));
+    panel_file::Error error;
+    ASSERT_TRUE(panel_file::Parse(text, &panel, &error)) << error.line << ": " << error.message;
+    std::string warnings;
+    for (int i = 0; i < panel.warningCount; ++i)
+      warnings += std::to_string(panel.warnings[i].line) + ": " + panel.warnings[i].message + "\n";
+    if (c.warning[0] == '\0') {
+      EXPECT_EQ(warnings, "");
+    } else {
+      ASSERT_EQ(panel.warningCount, 1) << warnings;
+      std::string expected = c.placed == nullptr ? std::string("gauge01: ") + c.warning : c.warning;
+      EXPECT_EQ(panel.warnings[0].line, 5);
+      EXPECT_EQ(std::string(panel.warnings[0].message).compare(0, expected.size(), expected), 0) << warnings;
+    }
+    EXPECT_STREQ(panel.placements[0].gauge, "First");
+    if (c.placed == nullptr) {
+      EXPECT_EQ(panel.placementCount, 1);
+      EXPECT_NE(warnings.find("the line is read past"), std::string::npos) << warnings;
+      continue;
+    }
+    ASSERT_EQ(panel.placementCount, 2);
+    const panel_file::Placement& p = panel.placements[1];
+    char got[512];
+    std::snprintf(got, sizeof got, "%s|%s|%d|%d|%d|%d|%s", p.module, p.gauge, p.x, p.y, p.width, p.height,
+                  p.parameter);
+    EXPECT_STREQ(got, c.placed);
+  }
+}
+
+TEST(PanelFile, KeepsEachWindowsTitle) {
+  panel_file::Error error;
+  ASSERT_TRUE(panel_file::Parse("[Window Titles]\r\nWindow00= APU panel   // shown\r\nWindow01=Second\r\n"
+                                "[Window01]\r\ngauge00=A!B,0,0\r\n[Vcockpit01]\r\ngauge00=A!B,0,0\r\n"
+                                "[Window00]\r\ngauge00=A!B,0,0\r\n",
+                                &panel, &error))
+      << error.message;
+  ASSERT_EQ(panel.windowCount, 3);
+  EXPECT_STREQ(panel.windows[0].title, "Second");
+  EXPECT_STREQ(panel.windows[1].title, "");
+  EXPECT_STREQ(panel.windows[2].title, "APU panel");
 }
 
 TEST(PanelFile, RefusesFilesThatShowNothingOrHaveOverlongLines) {

@@ -10,7 +10,6 @@
 #include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
 #include "host/offset_server/offset_server.h"
-#include "host/panel_files/panel_cfg_writer.h"
 #include "host/panel_host/live/live_edit.h"
 #include "host/panel_host/live/live_offsets.h"
 #include "host/panel_host/live/module_reload.h"
@@ -510,15 +509,7 @@ constexpr live_strip::Hooks kHooks = {
 void MakeTitle(Live* live) {
   const Layout& layout = *live->session->layout;
   const panel_file::Window& window = layout.panel->windows[live->picture];
-  char windowTitle[128] = "";
-  FILE* file = std::fopen(layout.panelPath, "rb");
-  if (file != nullptr) {
-    static char text[1 << 18];
-    size_t n = std::fread(text, 1, sizeof text - 1, file);
-    text[n] = '\0';
-    std::fclose(file);
-    panel_cfg_writer::WindowTitle(text, window.name, windowTitle, sizeof windowTitle);
-  }
+  const char* windowTitle = window.title;  // as the panel file was read
   char folder[MAX_PATH];
   text_builder::TextBuilder(folder, sizeof folder).Append(layout.panelPath);
   const char* name = folder;  // the folder of panel.cfg: the aircraft's panel

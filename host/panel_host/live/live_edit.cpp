@@ -20,7 +20,6 @@ using text_builder::TextBuilder;
 constexpr int kSmallest = 4;     // pixels a side, when sized
 constexpr int kFarthest = panel_constants::kMaxCoordinate;
 constexpr uint32_t kSelectColour = 0xFFFFE040u;
-constexpr size_t kMostFileBytes = 1u << 20;
 
 Geometry Of(const panel_file::Placement& p) { return {p.x, p.y, p.width, p.height}; }
 
@@ -57,6 +56,7 @@ void Where(const Editor& e, int i, const char* what, char* status, size_t size) 
   out.Format("%s %s at %d, %d", what, name, p.x, p.y);
   if (p.width > 0) out.Format(", width %d", p.width);
   if (p.height > 0) out.Format(", height %d", p.height);
+  if (p.parameter[0] != '\0') out.Format(", text \"%s\"", p.parameter);  // the gauge's, kept as written
   out.Format(" (line %d)", p.line);
 }
 
@@ -82,26 +82,6 @@ int PlacementUnder(const Editor& e, int x, int y, bool* corner) {
   return -1;
 }
 
-// The file whole into a new buffer; null, with why, when it cannot be read.
-char* ReadWhole(const char* path, size_t* length, char* status, size_t size) {
-  whole_file::Status read;
-  char* text = whole_file::ReadNew(path, kMostFileBytes, length, &read);
-  if (read == whole_file::Status::CannotRead) TextBuilder(status, size).Format("cannot read %s", path);
-  else if (text == nullptr) TextBuilder(status, size).Format("%s is too large to write back", path);
-  return text;
-}
-
-// PATH.bak, or the first of PATH.bak1, .bak2, ... that is free: an older
-// backup is never written over.
-bool FreeBackupName(const char* path, char* backup, size_t size) {
-  for (int n = 0; n < 100; ++n) {
-    TextBuilder name(backup, size);
-    if (n == 0 ? !name.Format("%s.bak", path) : !name.Format("%s.bak%d", path, n)) return false;
-    if (GetFileAttributesA(backup) == INVALID_FILE_ATTRIBUTES) return true;
-  }
-  return false;
-}
-
 void PrintLine(void* context, int line, const char* before, const char* after) {
   std::printf("live: %s:%d\n  before: %s\n  after:  %s\n", static_cast<const char*>(context), line, before, after);
 }
@@ -116,6 +96,7 @@ void StartEditor(Editor* e, panel_file::Panel* panel, Layout* layout, int pictur
   e->drag = Editor::Drag::None;
   e->undoCount = 0;
   e->backup[0] = '\0';
+  e->fileFingerprint = panel->textFingerprint;
   for (int i = 0; i < panel->placementCount; ++i) e->written[i] = Of(panel->placements[i]);
 }
 
@@ -220,64 +201,32 @@ bool WriteBack(Editor* e, char* status, size_t size) {
   for (int i = 0; i < e->panel->placementCount; ++i) {
     const panel_file::Placement& p = e->panel->placements[i];
     if (Of(p) == e->written[i]) continue;
-    changes[count++] = {p.line, p.module, p.gauge, Of(p)};
+    changes[count++] = {p.line, p.lineFingerprint, e->panel->windows[p.window].name, p.module, p.gauge, Of(p), 0, 0};
   }
   if (count == 0) {
     TextBuilder(status, size).Format("nothing to write: no gauge moved since the file was read or written");
     Say(status);
     return true;
   }
-  size_t length = 0;
-  char* text = ReadWhole(path, &length, status, size);
-  if (text == nullptr) {
-    Say(status);
-    return false;
-  }
-  size_t room = length + size_t(count) * 64 + 1;
-  char* out = new (std::nothrow) char[room];
-  size_t outLength = 0;
-  panel_cfg_writer::Report report = {};
-  bool ok = out != nullptr && panel_cfg_writer::Rewrite(text, length, changes, count, out, room, &outLength, &report,
-                                                        PrintLine, const_cast<char*>(path));
-  delete[] text;
-  if (!ok) {
-    delete[] out;
-    if (report.faultLine > 0)
-      TextBuilder(status, size).Format("not written: %s:%d: %s (edited since it was read?)", path, report.faultLine,
-                                       report.why);
-    else TextBuilder(status, size).Format("not written: %s", report.why != nullptr ? report.why : "out of memory");
-    Say(status);
-    return false;
-  }
-  // The file as it was, once a session, beside it; then the new one in its
-  // place through a file of its own, so that a failed write leaves it whole.
-  if (e->backup[0] == '\0') {
-    char backup[sizeof e->backup];
-    if (!FreeBackupName(path, backup, sizeof backup) || !CopyFileA(path, backup, TRUE)) {
-      delete[] out;
-      TextBuilder(status, size).Format("not written: no backup of %s could be made", path);
-      Say(status);
-      return false;
-    }
-    std::snprintf(e->backup, sizeof e->backup, "%s", backup);
-    std::printf("live: the file as it was: %s\n", backup);
-  }
-  char fresh[300];
-  TextBuilder(fresh, sizeof fresh).Format("%s.new", path);
-  FILE* file = std::fopen(fresh, "wb");
-  bool written = file != nullptr && std::fwrite(out, 1, outLength, file) == outLength;
-  if (file != nullptr) written = std::fclose(file) == 0 && written;
-  delete[] out;
-  if (!written || !MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(fresh);
-    TextBuilder(status, size).Format("not written: cannot write %s", path);
-    Say(status);
-    return false;
-  }
-  for (int i = 0; i < e->panel->placementCount; ++i) e->written[i] = Of(e->panel->placements[i]);
-  TextBuilder(status, size).Format("wrote %d changed line%s to %s", report.changed, report.changed == 1 ? "" : "s",
-                                   path);
+  static panel_cfg_writer::WriteResult result;
+  bool ok = panel_cfg_writer::WriteFile(path, e->fileFingerprint, changes, count, e->backup, sizeof e->backup, &result,
+                                        PrintLine, const_cast<char*>(path));
+  if (result.backupMade) std::printf("live: the file as it was: %s\n", e->backup);
+  if (!TextBuilder(status, size).Append(result.message))
+    TextBuilder(status, size).Format("%.*s...", int(size) - 4, result.message);
   Say(status);
+  if (!ok) return false;
+  // The lines as written are what the next write looks for.
+  for (int c = 0, i = 0; i < e->panel->placementCount; ++i) {
+    panel_file::Placement& p = e->panel->placements[i];
+    if (c < count && !(Of(p) == e->written[i])) {
+      p.line = changes[c].foundLine;
+      p.lineFingerprint = changes[c].written;
+      c += 1;
+    }
+    e->written[i] = Of(p);
+  }
+  e->fileFingerprint = result.fingerprint;
   return true;
 }
 
@@ -292,12 +241,12 @@ void DrawSelection(const Editor& e, raster::Surface* canvas) {
 
 void PlacementName(const Layout& layout, int placement, char* name, size_t size) {
   const panel_file::Placement& p = layout.panel->placements[placement];
-  TextBuilder out(name, size);
+  const char* gauge = GaugeNameOf(layout, placement);
   int found = -1;
-  if (layout.placed[placement].gauge != nullptr && FindPlacement(layout, p.gauge, &found) == Found::Placement &&
+  if (layout.placed[placement].gauge != nullptr && FindPlacement(layout, gauge, &found) == Found::Placement &&
       found == placement)
-    out.Append(p.gauge);
-  else out.Format("%s!%s", p.module, p.gauge);
+    TextBuilder(name, size).Append(gauge);
+  else panel_file::JoinGaugeName(p.module, gauge, name, size);
 }
 
 }  // namespace panel_host

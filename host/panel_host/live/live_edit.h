@@ -30,6 +30,7 @@ struct Editor {
   } undo[kMaxUndo];
   int undoCount;
   char backup[260];  // the file as it was before the first write; "" before
+  uint64_t fileFingerprint;  // of the file as read or last written
 };
 
 void StartEditor(Editor* editor, panel_file::Panel* panel, Layout* layout, int picture);

@@ -16,6 +16,9 @@ set(switch "gauge00=ZK8_N1_APU!MainSwitch, 10, 10\r\n")
 set(lenient "${switch}gauge00=ZK8_N1_APU!StopButton, 0, 0\r\ngauge01=ZK8_N1_APU!FuelSwitch, 30, 10, 16,\r\n")
 string(APPEND lenient "gauge03=ZK8_N1_APU!StartButton, 50, 10\r\n[Window00]\r\n${switch}")
 set(sections "${switch}[Window999999]\r\n${switch}[Window100]\r\n${switch}[Window1]\r\n${switch}[Window 01]\r\n${switch}")
+# A parameter after the size, FS98's module-only lines, a line read past.
+set(era "gauge00=ZK8_N1_APU!MainSwitch, 10, 10, 20, 64, some text, with commas\r\ngauge01=Karvo_Clock, 40, 10, 50\r\n")
+string(APPEND era "gauge02=ZK8_N1_APU, 0, 80, 30\r\ngauge03=ZK8_N1_APU!ReadyLamp, 10\r\n")
 set(cases
   "art_without_case|${head}file=APU_PANEL.BMP\r\n${switch}|aircraft/A/panel||720x270|0"
   "one_size_value|${head}file=apu_panel.bmp\r\nsize_mm=360\r\n${switch}|aircraft/A/panel||360x135|0"
@@ -28,6 +31,7 @@ set(cases
   "window_sections_not_read|${head}${sections}|aircraft/A/panel|panel.cfg:6: warning: \\[Window999999\\] is not read by the simulator.*panel.cfg:8: warning: \\[Window100\\].*panel.cfg:10: warning: \\[Window1\\].*panel.cfg:12: warning: \\[Window 01\\]|20x42|4"
   "lenient|${head}${lenient}|aircraft/A/panel|panel.cfg:6: warning: gauge00 given twice.*panel.cfg:7: warning: empty last field.*panel.cfg:9: warning: \\[Window00\\] given twice.*panel.cfg:8: warning: \\[Window00\\] has no gauge02: .*, so gauge03 is not shown|46x48|4"
   "titles_gap|[Window Titles]\r\nWindow00=APU\r\nWindow02=Far\r\n[Window00]\r\n${switch}[Window02]\r\n${switch}|aircraft/A/panel|panel.cfg:3: warning: \\[Window Titles\\] has no Window01: the simulator reads titles up to the first gap, so these are not shown: Window02|20x42|1"
+  "era_gauge_lines|${head}${era}|aircraft/A/panel|panel.cfg:8: warning: gauge03: missing y: the line is read past.*panel.cfg:6: the line names only Karvo_Clock: its one gauge, \"Clock\", is placed.*panel.cfg:7: warning: the line names only ZK8_N1_APU: its first gauge, \".+\", of .+ is placed|90x110|2"
   "gauge_too_wide|${head}gauge00=ZK8_N1_APU!RI, 0, 0, 16384\r\n|aircraft/A/panel|panel.cfg:5: gauge \"RI\" would be drawn 16384 x 16384 pixels, more than 4096 a side||0|2")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
