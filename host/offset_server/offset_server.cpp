@@ -22,6 +22,7 @@ constexpr DWORD kStopWaitMs = 10000;
 // one else.
 struct KeptView {
   char name[256];     // "" = none
+  ATOM atom;          // the atom that named it
   uint8_t* bytes;
   uint32_t size;
   uint32_t firstWord;  // what the served mark replaced
@@ -48,6 +49,7 @@ struct Server {
   uint32_t lastResult;
   uint32_t received;
   offset_space::OffsetSpace space;
+  volatile LONG forget;  // Forget was called: drop the kept view
   // The server thread's own:
   KeptView kept;
 };
@@ -88,7 +90,7 @@ void LogBlock(const char* name, const offset_block::Block* block, const uint8_t*
 // view stays writable by the client's process (and anyone who opens the
 // block's name) while this runs, so the block is read once, into the
 // private copy that offset_space::ServeBlock validates and serves.
-uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
+uint32_t ServeView(const char* name, uint8_t* view, uint32_t size, bool* served) {
   EnterCriticalSection(&server.lock);
   server.blocks += 1;
   offset_block::Block block;
@@ -108,6 +110,7 @@ uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
   if (server.messageResult != 0) result = server.messageResult;
   server.lastResult = result;
   LeaveCriticalSection(&server.lock);
+  *served = sound;
   if (sound && server.options.onBlock != nullptr)
     server.options.onBlock(block, result, server.options.onBlockContext);
   return result;
@@ -119,7 +122,7 @@ void Unkeep() {
 }
 
 // Maps the block of that name afresh, in place of the kept one.
-bool Keep(const char* name) {
+bool Keep(ATOM atom, const char* name) {
   Unkeep();
   HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
   if (mapping == nullptr) return false;
@@ -134,25 +137,36 @@ bool Keep(const char* name) {
   }
   text_builder::TextBuilder kept(server.kept.name, sizeof server.kept.name);
   kept.Append(name);  // the atom's name fits: both take 255 characters
+  server.kept.atom = atom;
   server.kept.bytes = static_cast<uint8_t*>(view);
   server.kept.size = size;
   return true;
 }
 
-// The view to serve the block of that name from. The kept view serves
-// while its first word is no longer the served mark: its client has
-// written a new block into it since. A kept view that still shows the
-// mark is either a block sent again (a retry after a time-out) or a view
-// of a closed block whose name a new block now bears (a module loaded
-// anew counts its opens from 1 again): mapped afresh, the name tells.
-uint8_t* ViewFor(const char* name, uint32_t* size) {
-  bool same = std::strcmp(server.kept.name, name) == 0;
-  if (!same || LoadWord(server.kept.bytes) == kServedMark) {
-    uint32_t firstWord = server.kept.firstWord;
-    if (!Keep(name)) return nullptr;
-    // The same block sent again: give it back the word the mark replaced.
-    if (same && LoadWord(server.kept.bytes) == kServedMark) StoreWord(server.kept.bytes, firstWord);
+// The view to serve the block of that atom from. The kept view serves,
+// with nothing asked of the system, while the message bears its atom and
+// its first word is no longer the served mark: its client has written a
+// new block into it since. Otherwise the atom's name is asked and the block
+// mapped afresh: another atom; an atom whose number came back for a new
+// name; a block sent again (a retry after a time-out: it still shows the
+// mark, and gets back the word the mark replaced); a new block under a
+// closed block's name (a module loaded anew counts its opens from 1 again),
+// whose new memory the name now names. A closed block whose atom number
+// and name both come back, with requests queued in its view and never
+// sent, cannot be told from the kept one without asking: the embedder says
+// when a client may have closed (Forget).
+uint8_t* ViewFor(ATOM atom, uint32_t* size) {
+  if (InterlockedExchange(&server.forget, 0) != 0) Unkeep();
+  if (server.kept.bytes != nullptr && server.kept.atom == atom && LoadWord(server.kept.bytes) != kServedMark) {
+    *size = server.kept.size;
+    return server.kept.bytes;
   }
+  char name[256];
+  if (GlobalGetAtomNameA(atom, name, sizeof name) == 0) return nullptr;
+  bool same = server.kept.bytes != nullptr && server.kept.atom == atom && std::strcmp(server.kept.name, name) == 0;
+  uint32_t firstWord = server.kept.firstWord;
+  if (!Keep(atom, name)) return nullptr;
+  if (same && LoadWord(server.kept.bytes) == kServedMark) StoreWord(server.kept.bytes, firstWord);
   *size = server.kept.size;
   return server.kept.bytes;
 }
@@ -170,17 +184,19 @@ bool Stall() {
   return server.stopping == 0;
 }
 
-// Looks the block's name up by the atom, serves it, returns the result.
+// Serves the block the atom names, returns the result. Only a served
+// block gets the mark: a refused one is left as its sender wrote it.
 uint32_t ServeMessage(WPARAM wParam) {
   if (!Stall()) return 0;
-  char name[256];
-  if (GlobalGetAtomNameA(ATOM(wParam), name, sizeof name) == 0) return 0;
   uint32_t size = 0;
-  uint8_t* view = ViewFor(name, &size);
+  uint8_t* view = ViewFor(ATOM(wParam), &size);
   if (view == nullptr) return 0;
-  uint32_t result = ServeView(name, view, size);
-  server.kept.firstWord = LoadWord(view);
-  StoreWord(view, kServedMark);
+  bool served = false;
+  uint32_t result = ServeView(server.kept.name, view, size, &served);
+  if (served) {
+    server.kept.firstWord = LoadWord(view);
+    StoreWord(view, kServedMark);
+  }
   return result;
 }
 
@@ -192,14 +208,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return LRESULT(ServeMessage(wParam));
   }
   if (message == WM_DESTROY) {
-    PostQuitMessage(0);
+    if (!server.options.callerThread) PostQuitMessage(0);  // the caller's loop is not ours to end
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-DWORD WINAPI ServerThread(void*) {
-  if (server.options.desktop != nullptr) SetThreadDesktop(server.options.desktop);
+bool MakeWindow() {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -208,23 +223,38 @@ DWORD WINAPI ServerThread(void*) {
   server.window = CreateWindowExA(0, server.windowClass, "Offset server", WS_OVERLAPPED, 0, 0,
                                   100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
   server.created = server.window != nullptr;
+  return server.created;
+}
+
+void DropWindow() {
+  server.window = nullptr;
+  Unkeep();
+  UnregisterClassA(server.windowClass, GetModuleHandleA(nullptr));
+}
+
+DWORD WINAPI ServerThread(void*) {
+  if (server.options.desktop != nullptr) SetThreadDesktop(server.options.desktop);
+  bool made = MakeWindow();
   SetEvent(server.ready);
-  if (!server.created) return 1;
+  if (!made) return 1;
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  server.window = nullptr;
-  Unkeep();
-  UnregisterClassA(server.windowClass, windowClass.hInstance);
+  DropWindow();
   return 0;
+}
+
+void CloseLog() {
+  if (server.log != nullptr) std::fclose(server.log);
+  server.log = nullptr;
 }
 
 }  // namespace
 
 bool Start(const Options& options) {
-  if (server.thread != nullptr) return false;
+  if (server.thread != nullptr || server.window != nullptr) return false;
   if (!server.lockMade) {
     InitializeCriticalSection(&server.lock);
     server.lockMade = true;
@@ -255,8 +285,14 @@ bool Start(const Options& options) {
   server.lastResult = 0;
   server.received = 0;
   server.stopping = 0;
+  server.forget = 0;
   server.kept = {};
   server.ipcMessage = RegisterWindowMessageA(kIpcMessageName);
+  if (options.callerThread) {
+    if (MakeWindow()) return true;
+    CloseLog();
+    return false;
+  }
   server.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   server.thread = CreateThread(nullptr, 0, ServerThread, nullptr, 0, nullptr);
   if (server.thread == nullptr) return false;
@@ -271,6 +307,14 @@ bool Start(const Options& options) {
 }
 
 bool Stop() {
+  if (server.options.callerThread) {
+    if (server.window == nullptr) return true;
+    InterlockedExchange(&server.stopping, 1);
+    DestroyWindow(server.window);
+    DropWindow();
+    CloseLog();
+    return true;
+  }
   if (server.thread == nullptr) return true;
   InterlockedExchange(&server.stopping, 1);
   HWND window = server.window;
@@ -282,14 +326,16 @@ bool Stop() {
   }
   CloseHandle(server.thread);
   server.thread = nullptr;
-  if (server.log != nullptr) std::fclose(server.log);
-  server.log = nullptr;
+  CloseLog();
   return true;
 }
+
+void Forget() { InterlockedExchange(&server.forget, 1); }
 
 HWND Window() { return server.window; }
 
 bool Running() {
+  if (server.options.callerThread) return server.window != nullptr;
   return server.thread != nullptr && WaitForSingleObject(server.thread, 0) == WAIT_TIMEOUT;
 }
 
