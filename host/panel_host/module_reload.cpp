@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/common/text_builder.h"
+#include "host/offset_server/offset_server.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/pictures/render.h"
 
@@ -79,6 +80,7 @@ bool ReloadModule(Session* s, int m, char* why, size_t size) {
   }
   // The kept pictures point into the module's bitmaps: gone with it.
   render::ReleasePictures();
+  offset_server::Forget();  // its block closed; the new module's may bear the same name and atom
   if (loaded) {
     sim_host::StopModule(layout.modules[m]);
     sim_host::CloseModule(&layout.modules[m]);

@@ -33,6 +33,7 @@ struct Options {
   int progressMs = 5000;
   const char* seedPath = nullptr;
   bool server = false;
+  bool serverThread = false;
   bool desktop = false;
   bool window = false;
   bool sound = false;
@@ -46,7 +47,7 @@ using text_builder::TextBuilder;
 const char kBenchUsage[] =
     "usage: panel_host.exe --panel PANEL_DIR|PANEL.cfg --gauges DIR [--gauges DIR...]\n"
     "                      [--scenario FILE] [--out DIR]\n"
-    "                      [--server] [--seed FILE] [--desktop] [--window]\n"
+    "                      [--server [--server-thread]] [--seed FILE] [--desktop] [--window]\n"
     "                      [--sound [--root DIR]] [--progress S] [--screen-width N]\n"
     "                      [--max-cycles N] [--max-trace-mb N] [--max-log-mb N]\n"
     "\n"
@@ -56,9 +57,11 @@ const char kBenchUsage[] =
     "service table for all, installs the gauges it places and runs the\n"
     "scenario's steps. Writes OUT\\trace.csv (one row per cycle) and the\n"
     "scenario's snapshots (one picture per window and VC texture) and plots.\n"
-    "  --server    run the offset server on a thread of this program, its\n"
-    "              offsets from host/offset_server/default_world.seed (fuel in\n"
-    "              the left main tank) unless --seed is given\n"
+    "  --server    run the offset server in this program, its window on the\n"
+    "              panel's thread as the simulator has it, its offsets from\n"
+    "              host/offset_server/default_world.seed (fuel in the left main\n"
+    "              tank) unless --seed is given\n"
+    "  --server-thread  the server's window on a thread of its own instead\n"
     "  --seed F    the server's offsets from seed text F at start instead\n"
     "  --desktop   a desktop of this program's own, so that no other\n"
     "              program's offset server is found, nor ours by others\n"
@@ -144,6 +147,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->limits.*(limit->field) = number * limit->unit;
     }
     else if (std::strcmp(arg, "--server") == 0) options->server = true;
+    else if (std::strcmp(arg, "--server-thread") == 0) options->serverThread = true;
     else if (std::strcmp(arg, "--desktop") == 0) options->desktop = true;
     else if (std::strcmp(arg, "--window") == 0) options->window = true;
     else if (std::strcmp(arg, "--sound") == 0) options->sound = true;
@@ -170,6 +174,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     std::fprintf(stderr, "panel_host: --seed needs --server\n");
     return false;
   }
+  if (options->serverThread && !options->server) {
+    std::fprintf(stderr, "panel_host: --server-thread needs --server\n");
+    return false;
+  }
   if (options->window && options->desktop) {
     std::fprintf(stderr, "panel_host: --window shows nothing on a desktop of its own\n");
     return false;
@@ -187,6 +195,8 @@ bool StartServer(const Options& options, const char* logPath, OffsetWatch* watch
   server.onBlock = OnServedBlock;
   server.onBlockContext = watch;
   server.desktop = options.desktop ? GetThreadDesktop(GetCurrentThreadId()) : nullptr;
+  // On the panel's thread a gauge's exchange is a call, as in the simulator.
+  server.callerThread = !options.serverThread;
   if (!offset_server::Start(server)) {
     std::fprintf(stderr, "panel_host: the offset server could not start\n");  // the server said why
     return false;
