@@ -1,11 +1,13 @@
 // The offset server's window, its thread and the serving of one message.
 #include "host/offset_server/offset_server.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "host/common/text_builder.h"
 #include "host/offset_server/default_world.h"
+#include "host/offset_server/request_text.h"
 #include "host/offset_server/seed_file.h"
 
 namespace offset_server {
@@ -71,13 +73,28 @@ void LogBytes(const char* name, uint32_t size, const uint8_t* bytes, uint32_t sh
   std::fflush(server.log);
 }
 
-// A served block as it came, before the reads were answered; of a refused
-// one, size 0 and its first bytes as they are now, to show what was wrong.
+// A served block, a line a request as the offsets pane shows it: a
+// write's value, a read's answer (what the space holds now; zeros when the
+// server answers zeros); of a refused one, size 0 and its first bytes in
+// hex as they are now, to show what was wrong.
 void LogBlock(const char* name, const offset_block::Block* block, const uint8_t* view,
               uint32_t viewSize, uint32_t result) {
   if (server.log == nullptr) return;
   if (block != nullptr) {
-    LogBytes(name, block->Length(), block->Bytes(), block->Length(), result);
+    std::fprintf(server.log, "block %u %s size %u result %u\n", server.blocks, name, block->Length(), result);
+    offset_block::Request request;
+    for (uint32_t cursor = 0; block->Next(&cursor, &request);) {
+      uint8_t value[8] = {};
+      uint32_t kept = request.size < sizeof value ? request.size : uint32_t(sizeof value);
+      bool write = request.kind == kIpcKindWrite;
+      if (write || server.answerZeros) std::memcpy(value, request.data, kept);
+      else offset_space::Peek(&server.space, request.offset, kept, value);
+      char line[96];
+      text_builder::TextBuilder text(line, sizeof line);
+      request_text::AppendRequest(&text, write, request.offset, request.size, value);
+      std::fprintf(server.log, "  %s\n", line);
+    }
+    std::fflush(server.log);
     return;
   }
   uint8_t first[64];
@@ -383,8 +400,21 @@ bool Dump(const char* path) {
   if (file == nullptr) return false;
   EnterCriticalSection(&server.lock);
   for (uint32_t offset = 0; offset < offset_space::kSpaceSize; offset += 4) {
+    const uint8_t* at = server.space.bytes + offset;
+    // A double by its first byte, as the request that wrote it names it.
+    if (offset_space::DoubleAt(&server.space, offset) && offset + 8 <= offset_space::kSpaceSize) {
+      double d;
+      std::memcpy(&d, at, 8);
+      char text[40];
+      text_builder::TextBuilder seed(text, sizeof text);
+      if (request_text::AppendSeedDouble(&seed, d)) {
+        if (d != 0 || std::signbit(d)) std::fprintf(file, "0x%04X 8 %s\n", offset, text);
+        offset += 4;
+        continue;
+      }
+    }
     uint32_t value;
-    std::memcpy(&value, server.space.bytes + offset, 4);
+    std::memcpy(&value, at, 4);
     if (value != 0) std::fprintf(file, "0x%04X 4 0x%08X\n", offset, value);
   }
   LeaveCriticalSection(&server.lock);

@@ -106,7 +106,9 @@ uint32_t Steer(Control control, uint32_t first = 0, uint32_t second = 0);
 // Locked access to the offset space, from any thread.
 bool Poke(uint32_t offset, uint32_t size, const void* source);
 bool Peek(uint32_t offset, uint32_t size, void* destination);
-// Every nonzero aligned word as "0xOFFSET 4 value" lines, seed-text form.
+// Every nonzero aligned word as "0xOFFSET 4 value" lines, seed-text form;
+// a double (the last store there was of its 8 bytes) as "0xOFFSET 8 10.0",
+// by its first byte.
 bool Dump(const char* path);
 
 }  // namespace offset_server

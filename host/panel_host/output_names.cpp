@@ -69,8 +69,10 @@ int Claim(Outputs* outputs, const char* name, int line, char* why, size_t size) 
   }
   Output& output = outputs->outputs[outputs->count];
   TextBuilder path(output.path, sizeof output.path);
-  if (!path.Format("%s\\", outputs->folder) || !path.Append(name)) {
-    reason.Format("the path %s\\%s would be %u characters, more than %d", outputs->folder, name,
+  // The folder's own separator, so that a message shows one ("Z:/out/trace.csv").
+  char separator = std::strchr(outputs->folder, '/') != nullptr && std::strchr(outputs->folder, '\\') == nullptr ? '/' : '\\';
+  if (!path.Format("%s%c", outputs->folder, separator) || !path.Append(name)) {
+    reason.Format("the path %s%c%s would be %u characters, more than %d", outputs->folder, separator, name,
                   unsigned(std::strlen(outputs->folder) + 1 + std::strlen(name)), kMaxPath - 1);
     return -1;
   }

@@ -531,6 +531,35 @@ TEST_F(OffsetIpcWine, NewBlockUnderAnOldAtomOrNameIsServedFromItsOwnMemory) {
   EXPECT_TRUE(offset_server::Stop());
 }
 
+// The dump names a double by its first byte, as the write and the say
+// lines do, in seed text that reads back to the same double; its log
+// shows each request decoded, as the offsets pane does.
+TEST_F(OffsetIpcWine, DumpAndLogNameADoubleByItsFirstByte) {
+  std::string log = TempPath("double.log"), dump = TempPath("double.dump");
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  options.logPath = log.c_str();
+  ASSERT_TRUE(offset_server::Start(options));
+  HandBlock block;
+  ASSERT_TRUE(block.Make("OffsetServerTest:double"));
+  const double ten = 10.0;
+  uint32_t request[6] = {kIpcKindWrite, 0x282C, 8, 0, 0, 0};
+  std::memcpy(&request[3], &ten, 8);
+  std::memcpy(block.words, request, sizeof request);
+  EXPECT_EQ(block.Send(), 1u);
+  block.Close();
+  ASSERT_TRUE(offset_server::Dump(dump.c_str()));
+  EXPECT_TRUE(offset_server::Stop());
+  std::string dumped = ReadFile(dump);
+  EXPECT_NE(dumped.find("0x282C 8 10.0"), std::string::npos) << dumped;
+  EXPECT_EQ(dumped.find("0x2830"), std::string::npos) << dumped;
+  std::string logged = ReadFile(log);
+  EXPECT_NE(logged.find("block 1 OffsetServerTest:double size 24 result 1"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("  write 0x282C 8  10"), std::string::npos) << logged;
+  std::remove(log.c_str());
+  std::remove(dump.c_str());
+}
+
 // A refused block keeps what its sender wrote: the served mark is for
 // served blocks only.
 TEST_F(OffsetIpcWine, RefusedBlockIsNotMarked) {
