@@ -107,7 +107,7 @@ panel_run() {
   start=$(seconds)
   "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" --gauges "Z:$crs/gauges" \
     --scenario "Z:$scenario" --out "Z:$out" "$@" >"$out/run.txt" 2>&1 ||
-    { echo "bench.sh: panel_host failed, see $out/run.txt" >&2; exit 1; }
+    { echo "bench.sh: panel_host failed, see $out/run.txt" >&2; cp "$out/run.txt" "$scratch/failed.txt"; exit 1; }
   end=$(seconds)
   echo "$end - $start" | bc -l
 }
@@ -155,7 +155,11 @@ placements_panel() {
 cycle_cost() {
   local crs=$1 n=$2 cycles=$(( $3 / $2 )) repeats=$4 dir i long short
   dir=$(placements_panel "$n")
-  echo "cycles $((cycles + 1))" >"$scratch/placed_long.txt"
+  # A cycles step takes at most a million.
+  : >"$scratch/placed_long.txt"
+  for ((i = cycles + 1; i > 0; i -= 1000000)); do
+    echo "cycles $((i < 1000000 ? i : 1000000))" >>"$scratch/placed_long.txt"
+  done
   echo "cycles 1" >"$scratch/placed_short.txt"
   for ((i = 0; i < repeats; ++i)); do
     long=$(panel_run "$crs" "$dir" "$scratch/placed_long.txt" "$scratch/placed_out" --max-cycles 2000000)
@@ -356,5 +360,10 @@ run() {
 }
 
 run | tee "$results"
+# A run inside a figure's subshell that failed ends only that subshell.
+if [[ -f $scratch/failed.txt ]]; then
+  echo "bench.sh: a panel_host run failed (its output: $scratch/failed.txt); no report written" >&2
+  exit 1
+fi
 tools/bench_report.sh "$results" >"$report"
 echo "report: $report" >&2
