@@ -277,6 +277,8 @@ void Parent(const char* path, char* parent, size_t size) {
 // holds the aircraft folders.
 bool ReadPanelFolder(const char* given, Run* run) {
   // A path cut to fit would name another file: refused whole.
+  // A name joined to a folder with the folder's own separator.
+  auto Joined = [](const char* folder) { return path_parts::SeparatorOf(folder) == '/' ? "%s/%s" : "%s\\%s"; };
   auto fits = [](char* path, const char* format, const char* a, const char* b) {
     if (TextBuilder(path, MAX_PATH).Format(format, a, b)) return true;
     std::fprintf(stderr, "panel_host: the panel's path is longer than %d characters: %s\n", MAX_PATH - 1, a);
@@ -284,7 +286,7 @@ bool ReadPanelFolder(const char* given, Run* run) {
   };
   DWORD attributes = GetFileAttributesA(given);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    if (!fits(run->panelFolder, "%s%s", given, "") || !fits(run->panelPath, "%s\\%s", given, "panel.cfg"))
+    if (!fits(run->panelFolder, "%s%s", given, "") || !fits(run->panelPath, Joined(given), given, "panel.cfg"))
       return false;
   } else {
     if (!fits(run->panelPath, "%s%s", given, "")) return false;
@@ -303,8 +305,9 @@ bool ReadPanelFolder(const char* given, Run* run) {
     Parent(run->panelFolder, aircraft, sizeof aircraft);
     Parent(aircraft, aircraftFolders, sizeof aircraftFolders);
     std::printf("%s: alias of %s\n", run->panelPath, run->panel.alias);
-    if (!fits(run->panelFolder, "%s\\%s", aircraftFolders[0] != '\0' ? aircraftFolders : ".", run->panel.alias) ||
-        !fits(run->panelPath, "%s\\%s", run->panelFolder, "panel.cfg"))
+    const char* folders = aircraftFolders[0] != '\0' ? aircraftFolders : ".";
+    if (!fits(run->panelFolder, Joined(folders), folders, run->panel.alias) ||
+        !fits(run->panelPath, Joined(run->panelFolder), run->panelFolder, "panel.cfg"))
       return false;
   }
 }
