@@ -5,21 +5,26 @@
 #   tools/bench.sh [--quick]     --quick: fewer repetitions and cycles, to
 #                                try it out (the report says so)
 #   BENCH_BASE=<commit> tools/bench.sh
-#                                also builds that commit in a temporary
-#                                worktree (build/bench-base) and measures
-#                                the flight and the instructions there, side
-#                                by side with this tree's
+#                                builds that commit (default 0457e56; none:
+#                                no base) in a temporary worktree
+#                                (build/bench-base) and measures the flight
+#                                and the instructions there, side by side
+#                                with this tree's
 #   BENCH_REPORT=FILE            where the report goes (default BENCHMARKS.md)
 # Trees of its own: build/bench-native (-m32, RelWithDebInfo, no
 # sanitizers) and build/bench-cross (the modules as the cross preset
-# builds them), and for the base build/bench-base/{native,cross}.
+# builds them), and for the base build/bench-base/{native,cross}. Every
+# Wine run is as users run it: unpinned, on whatever CPUs the system gives.
+# The figures are of the committed tree: the report names the commit, and
+# says so when the working tree differs from it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 quick=0
 [[ ${1:-} == --quick ]] && quick=1
 report=${BENCH_REPORT:-$root/BENCHMARKS.md}
-base=${BENCH_BASE:-}
+base=${BENCH_BASE-0457e56}
+[[ $base == none ]] && base=
 jobs=${BENCH_JOBS:-4}
 
 tools/setup.sh >&2
@@ -93,42 +98,153 @@ instructions() {
   echo "$(( (ir2 - ir1) / n )) $(( (own2 - own1) / n ))"
 }
 
-# panel_run CROSS PANEL SCENARIO OUT [OPTION...]: seconds of one panel_host run,
-# started through $launch (empty: as it is).
-launch=
+# panel_run CROSS PANEL SCENARIO OUT [OPTION...]: seconds of one panel_host run.
 panel_run() {
   local crs=$1 panel=$2 scenario=$3 out=$4 start end
   shift 4
   rm -rf "$out"
   mkdir -p "$out"
-  # A Wine server left running by the run before would keep its CPUs.
-  [[ -n $launch ]] && WINEPREFIX=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$crs/wine-run") wineserver -w
   start=$(seconds)
-  $launch "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" --gauges "Z:$crs/gauges" \
+  "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" --gauges "Z:$crs/gauges" \
     --scenario "Z:$scenario" --out "Z:$out" "$@" >"$out/run.txt" 2>&1 ||
-    { echo "bench.sh: panel_host failed, see $out/run.txt" >&2; exit 1; }
+    { echo "bench.sh: panel_host failed, see $out/run.txt" >&2; cp "$out/run.txt" "$scratch/failed.txt"; exit 1; }
   end=$(seconds)
   echo "$end - $start" | bc -l
 }
 
-# flight CROSS CYCLES REPEATS SOURCE: seconds of the flight's cycles, the
-# median of REPEATS differences between a run of CYCLES + 1 and one of 1
-# cycle after the same set-up (Wine's start, the set-up and the end cancel
-# out). Each checkout's flight runs as that checkout runs the bench: on one
-# CPU where it has tools/wine-one-cpu (the demo's and the flight tests' way).
+# flight CROSS CYCLES REPEATS [OPTION...]: seconds of the flight's cycles,
+# the median of REPEATS differences between a run of CYCLES + 1 and one of
+# 1 cycle after the same set-up (Wine's start, the set-up and the end cancel
+# out); OPTIONs are panel_host's (--server, or none for the same flight
+# without the server, its set-up without the seed steps, which need one).
 flight() {
-  local crs=$1 cycles=$2 repeats=$3 src=$4 i long short
-  launch=
-  [[ -x $src/tools/wine-one-cpu ]] && launch=$src/tools/wine-one-cpu
+  local crs=$1 cycles=$2 repeats=$3 i long short
+  shift 3
   for n in "$cycles" 1; do
-    { cat "$root/benchmarks/flight_setup.txt"; echo "cycles $n"; } >"$scratch/flight_$n.txt"
+    if [[ " $* " == *" --server "* ]]; then
+      cat "$root/benchmarks/flight_setup.txt"
+    else
+      grep -v '^seed ' "$root/benchmarks/flight_setup.txt"
+    fi >"$scratch/flight_$n.txt"
+    echo "cycles $n" >>"$scratch/flight_$n.txt"
   done
   for ((i = 0; i < repeats; ++i)); do
-    long=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_$cycles.txt" "$scratch/flight_out" --server --desktop)
-    short=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_1.txt" "$scratch/flight_out1" --server --desktop)
+    long=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_$cycles.txt" "$scratch/flight_out" "$@" --desktop)
+    short=$(panel_run "$crs" "$root/panels/apu" "$scratch/flight_1.txt" "$scratch/flight_out1" "$@" --desktop)
     echo "$long - $short" | bc -l
   done | median | xargs printf '%.3f'
-  launch=
+}
+
+# placements_panel N: a panel folder with the Clock placed N times, each
+# placement a gauge of its own, in rows of 32.
+placements_panel() {
+  local n=$1 dir=$scratch/placed_$1 i
+  mkdir -p "$dir"
+  {
+    printf '[Window Titles]\nWindow00=Clocks\n\n[Window00]\nsize_mm=1024,1024\n'
+    for ((i = 0; i < n; ++i)); do
+      printf 'gauge%02d=Karvo_Clock!Clock, %d, %d, 32, 32\n' "$i" $(( (i % 32) * 32 )) $(( (i / 32) * 32 ))
+    done
+  } >"$dir/panel.cfg"
+  echo "$dir"
+}
+
+# cycle_cost CROSS N CALLS REPEATS: microseconds of one panel cycle with N
+# placements, the median of the differences of a run of CALLS / N + 1
+# cycles (so that every size makes about as many gauge calls) and 1 cycle.
+cycle_cost() {
+  local crs=$1 n=$2 cycles=$(( $3 / $2 )) repeats=$4 dir i long short
+  dir=$(placements_panel "$n")
+  # A cycles step takes at most a million.
+  : >"$scratch/placed_long.txt"
+  for ((i = cycles + 1; i > 0; i -= 1000000)); do
+    echo "cycles $((i < 1000000 ? i : 1000000))" >>"$scratch/placed_long.txt"
+  done
+  echo "cycles 1" >"$scratch/placed_short.txt"
+  for ((i = 0; i < repeats; ++i)); do
+    long=$(panel_run "$crs" "$dir" "$scratch/placed_long.txt" "$scratch/placed_out" --max-cycles 2000000)
+    short=$(panel_run "$crs" "$dir" "$scratch/placed_short.txt" "$scratch/placed_out1")
+    echo "($long - $short) * 1000000 / $cycles" | bc -l
+  done | median | xargs printf '%.1f'
+}
+
+# peak_kib CROSS PANEL SCENARIO [OPTION...]: the largest resident set of a
+# panel_host run, in KiB (the Wine process itself: wine execs into it).
+peak_kib() {
+  local crs=$1 panel=$2 scenario=$3
+  shift 3
+  rm -rf "$scratch/peak_out"
+  mkdir -p "$scratch/peak_out"
+  /usr/bin/time -f '%M' -o "$scratch/peak.txt" "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" \
+    --gauges "Z:$crs/gauges" --scenario "Z:$scenario" --out "Z:$scratch/peak_out" "$@" >/dev/null 2>&1 ||
+    { echo "bench.sh: panel_host failed in the peak-memory run" >&2; exit 1; }
+  tail -n1 "$scratch/peak.txt"
+}
+
+# cpu_ticks PID: user and system clock ticks of PID and every process
+# below it.
+cpu_ticks() {
+  local pid=$1 sum=0 child
+  [[ -r /proc/$pid/stat ]] || { echo 0; return; }
+  sum=$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
+    sum=$((sum + $(cpu_ticks "$child")))
+  done
+  echo "$sum"
+}
+
+# live_cpu CROSS SCENARIO SECONDS: percent of one CPU the live window
+# (panel_host --window --server on panels/apu, after SCENARIO) takes over
+# SECONDS once it shows, on the display in DISPLAY; "n/a" when it does not
+# show.
+live_cpu() {
+  local crs=$1 scenario=$2 span=$3 pid window before after hz
+  local prefix=$crs/wineprefix-x11
+  rm -rf "$scratch/live_out"
+  mkdir -p "$scratch/live_out"
+  WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    timeout $((span + 60)) wine "$crs/bin/panel_host.exe" --panel "Z:$root/panels/apu" --gauges "Z:$crs/gauges" \
+    --scenario "Z:$scenario" --out "Z:$scratch/live_out" --server --window >"$scratch/live_out/run.txt" 2>&1 &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name 'panel_host$' 2>/dev/null | head -n1)
+  if [[ -z $window ]]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    echo n/a
+    return
+  fi
+  hz=$(getconf CLK_TCK)
+  before=$(cpu_ticks "$pid")
+  sleep "$span"
+  after=$(cpu_ticks "$pid")
+  xdotool windowfocus --sync "$window" key q 2>/dev/null || true
+  sleep 2
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "($after - $before) * 100 / $hz / $span" | bc -l | xargs printf '%.1f'
+}
+
+# live_figures CROSS SECONDS: the live window's CPU idle and while the APU
+# runs up, under a private X server (xvfb-run) when there is one.
+live_figures() {
+  local crs=$1 span=$2
+  if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "idle n/a"
+    echo "runup n/a"
+    return
+  fi
+  ( unset DISPLAY; "$root/tools/wine-prefix-init" "$crs/wineprefix-x11" x11 ) >/dev/null
+  echo "cycles 1" >"$scratch/live_idle.txt"
+  printf '%s\n' "set 769 1" "cycles 1" "click MainSwitch 5 5" "click FuelSwitch 8 19" \
+    "click RezhimSwitch 5 5" "click StartButton 10 10" "cycles 1" >"$scratch/live_runup.txt"
+  # xvfb-run's shell passes no exported functions on: a script of them.
+  {
+    declare -p root scratch
+    declare -f live_cpu cpu_ticks
+    echo 'echo "idle $(live_cpu "$1" "$scratch/live_idle.txt" "$2")"'
+    echo 'echo "runup $(live_cpu "$1" "$scratch/live_runup.txt" "$2")"'
+  } >"$scratch/live_cpu.sh"
+  xvfb-run -a -s '-screen 0 1600x1200x24' bash "$scratch/live_cpu.sh" "$crs" "$span"
 }
 
 # snapshots CROSS PANEL COUNT REPEATS: seconds a snapshot, the median of the
@@ -151,9 +267,10 @@ names() {
 }
 
 run() {
-  local reps=15 rounds=11 per=200 flight_cycles=20000 flight_reps=1 snaps=20 snap_reps=3 loads=51
+  local reps=15 rounds=11 per=200 flight_cycles=20000 flight_reps=3 snaps=20 snap_reps=3 loads=51
+  local place_calls=1000000 place_reps=3 live_seconds=15
   if [[ $quick -eq 1 ]]; then
-    reps=3 rounds=3 per=50 flight_cycles=2000 snaps=5 snap_reps=1 loads=5
+    reps=3 rounds=3 per=50 flight_cycles=2000 flight_reps=1 snaps=5 snap_reps=1 loads=5 place_calls=100000 place_reps=1
   fi
   echo "== machine"
   echo "cores (nproc): $(nproc)"
@@ -185,11 +302,7 @@ run() {
   echo
 
   echo "== under Wine: the bench's running cycle against bare round trips of its blocks"
-  # Placed as the flight is, so that the two rows on round trips compare alike.
-  launch=$root/tools/wine-one-cpu
-  WINEPREFIX=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$cross/wine-run") wineserver -w
-  $launch "$cross/wine-run" "$cross/bin/exchange_bench.exe" "Z:$cross/gauges" $rounds $per
-  launch=
+  "$cross/wine-run" "$cross/bin/exchange_bench.exe" "Z:$cross/gauges" $rounds $per
   echo
 
   echo "== under Wine: IpcProcess, two 4-byte reads, against a bare SendMessageTimeoutA"
@@ -197,8 +310,26 @@ run() {
   echo
 
   echo "== under Wine: a flight of $flight_cycles cycles with the server (panel_host, seconds)"
-  echo "tree $(flight "$cross" $flight_cycles $flight_reps "$root")"
-  [[ -n $base ]] && echo "base $(flight "$root/build/bench-base/cross" $flight_cycles $flight_reps "$base_src")"
+  echo "tree $(flight "$cross" $flight_cycles $flight_reps --server)"
+  echo "noserver $(flight "$cross" $flight_cycles $flight_reps)"
+  [[ -n $base ]] && echo "base $(flight "$root/build/bench-base/cross" $flight_cycles $flight_reps --server)"
+  echo
+
+  echo "== under Wine: a panel cycle by placements of the Clock (panel_host, microseconds, median of $place_reps)"
+  local n
+  for n in 1 16 64 256 1024; do
+    echo "placed $n $(cycle_cost "$cross" $n $place_calls $place_reps)"
+  done
+  echo
+
+  echo "== under Wine: peak memory (panel_host's resident set, KiB)"
+  echo "demo $(peak_kib "$cross" "$root/panels/apu" "$root/scenarios/demo.txt" --server --desktop)"
+  echo "cycles 100" >"$scratch/peak_1024.txt"
+  echo "placed1024 $(peak_kib "$cross" "$(placements_panel 1024)" "$scratch/peak_1024.txt")"
+  echo
+
+  echo "== under Wine: the live window's CPU (percent of one CPU over $live_seconds s, panels/apu with the server)"
+  live_figures "$cross" $live_seconds
   echo
 
   echo "== under Wine: one snapshot (panel_host, seconds, median of $snap_reps)"
@@ -229,5 +360,10 @@ run() {
 }
 
 run | tee "$results"
+# A run inside a figure's subshell that failed ends only that subshell.
+if [[ -f $scratch/failed.txt ]]; then
+  echo "bench.sh: a panel_host run failed (its output: $scratch/failed.txt); no report written" >&2
+  exit 1
+fi
 tools/bench_report.sh "$results" >"$report"
 echo "report: $report" >&2

@@ -54,16 +54,30 @@ flight_heading=$(grep -m1 '^== under Wine: a flight' "$results" | sed 's/^== und
 flight_cycles=$(echo "$flight_heading" | sed 's/a flight of \([0-9]*\).*/\1/')
 flight_tree=$(value 'under Wine: a flight' tree)
 flight_base=$(value 'under Wine: a flight' base)
+flight_none=$(value 'under Wine: a flight' noserver)
+placed_heading=$(grep -m1 '^== under Wine: a panel cycle by placements' "$results" | sed 's/.*(\(.*\))$/\1/')
+peak_demo=$(value 'under Wine: peak memory' demo)
+peak_1024=$(value 'under Wine: peak memory' placed1024)
+live_idle=$(value "under Wine: the live window" idle)
+live_runup=$(value "under Wine: the live window" runup)
+live_heading=$(grep -m1 "^== under Wine: the live window" "$results" | sed 's/.*(\(.*\))$/\1/')
 snap16=$(value 'under Wine: one snapshot' clocks16)
 snap1=$(value 'under Wine: one snapshot' clocks1)
 heap=$(value 'no heap' heap)
 cores=$(after 'cores (nproc):')
 
-per_cycle_ms=$(calc "$flight_tree * 1000 / $flight_cycles")
-bare_ms=$(calc "$ex_bare / 1000")
+per_cycle_us=$(calc "$flight_tree * 1000000 / $flight_cycles")
+none_cycle_us=$(calc "$flight_none * 1000000 / $flight_cycles")
 flight_ratio=n/a
 [[ -n $flight_base ]] && flight_ratio=$(calc "$flight_tree / $flight_base")
-bench_vs_bare=$(calc "$flight_tree * 1000000 / $flight_cycles / $ex_bare")
+server_ratio=$(calc "$flight_tree / $flight_none")
+# A cycle by placements: microseconds, and over the placements.
+placed_rows() {
+  awk '$1 == "placed" {
+    if ($2 == 1) { one = $3; printf "| 1 | %s | |\n", $3; next }
+    printf "| %d | %s | %.3f |\n", $2, $3, ($3 - one) / ($2 - 1) }' "$results"
+}
+mib() { [[ $1 =~ ^[0-9]+$ ]] && calc "$1 / 1024" || echo n/a; }
 snap_ratio=$(calc "$snap16 / $snap1")
 
 cat <<EOF
@@ -90,9 +104,11 @@ keeps every figure in \`build/bench-results.txt\` and writes this file from them
 
 | figure | method | measured | bound |
 |---|---|---:|---|
-| bench cycle against bare round trips | \`exchange_bench.exe\`: the APU panel's cycle (host stand-in, FSSound.dll, offset server on a thread), running with generator and bleed air, against bare \`SendMessageTimeoutA\` of the very $ex_blocks blocks that cycle sent, to the same window; $ex_rounds, interleaved; median of the rounds' ratios; on one CPU (\`tools/wine-one-cpu\`), as the flight | $ex_ratio | at most 1.2 |
-| the same, panel_host's whole cycle | the flight below: its time a cycle ($per_cycle_ms ms) over the bare round trips of one cycle's blocks ($bare_ms ms) | $bench_vs_bare | at most 1.2 |
-| flight of $flight_cycles cycles with the server | \`panel_host.exe --server --desktop\` on \`panels/apu\`, \`benchmarks/flight_setup.txt\` then the cycles: seconds of a run of $flight_cycles + 1 cycles less a run of 1 (Wine's start, the set-up and the end cancel out); each checkout run as it runs the bench (this tree on one CPU through \`tools/wine-one-cpu\`, the base, which has no such way, as it is) | ${flight_tree} s$([[ -n $flight_base ]] && echo "; base ${flight_base} s; ratio $flight_ratio") | at most a third of the base |
+| bench cycle against bare round trips | \`exchange_bench.exe\`: the APU panel's cycle (host stand-in, FSSound.dll, offset server on a thread), running with generator and bleed air, against bare \`SendMessageTimeoutA\` of the very $ex_blocks blocks that cycle sent, to the same window; $ex_rounds, interleaved; median of the rounds' ratios | $ex_ratio | at most 1.2 |
+| flight with the server against without | the flight below, and the same without \`--server\` (its set-up without the seed steps): $per_cycle_us us a cycle against $none_cycle_us us | $server_ratio | at most 6 |
+| flight of $flight_cycles cycles with the server | \`panel_host.exe --server --desktop\` on \`panels/apu\`, \`benchmarks/flight_setup.txt\` then the cycles: seconds of a run of $flight_cycles + 1 cycles less a run of 1 (Wine's start, the set-up and the end cancel out), median; this tree and the base alike, unpinned, as users run them | ${flight_tree} s$([[ -n $flight_base ]] && echo "; base ${flight_base} s; ratio $flight_ratio") | at most a tenth of the base |
+| live window, idle | \`panel_host.exe --window --server\` on \`panels/apu\` under a private X server (\`xvfb-run\`), the panel dark, the program's user and system time: $live_heading | ${live_idle} % | at most 5 % |
+| live window, APU running up | the same after the start's clicks, while the APU runs up | ${live_runup} % | at most 15 % |
 | snapshot of 16 placed clocks | \`panel_host.exe\` on \`benchmarks/clocks_16\` (the Clock placed 16 times) and \`benchmarks/clock_1\`: seconds of a run with N snapshots less one without, over N; median | 16: ${snap16} s, 1: ${snap1} s; ratio $snap_ratio | at most 2 |
 | no heap | \`heap_test\` under Wine (\`tests/heap/\`): every allocation function a module imports counted from load to \`moduleDeinit\`, 10,000 cycles between | $heap | passed |
 
@@ -100,6 +116,22 @@ Exchanges a running cycle: $ex_count under Wine, $(value 'native instructions' e
 fuel probe, the fuel draw, the generator's and the bleed air's feeds). For scale, as many
 \`WM_NULL\` round trips as the cycle's exchanges take ${ex_null} us, the cycle
 ${ex_cycle} us (ratio $ex_ratio_null), the bare sends of its blocks ${ex_bare} us.
+
+## A panel cycle by placements, under Wine
+
+\`panel_host.exe\` on a panel of the Clock placed N times (each placement a gauge of its
+own, made by \`tools/bench.sh\`): microseconds of a cycle, the difference of a run of
+about as many gauge calls in all for each N and a run of 1 cycle, over its cycles; the
+bound is a cost linear in the placements: the last column, what each placement past the
+first adds, about constant. $placed_heading.
+
+| placements | us a cycle | us each placement adds |
+|---|---:|---:|
+$(placed_rows)
+
+Peak memory (\`/usr/bin/time\`'s largest resident set of the run): the demo
+(\`scenarios/demo.txt\` with the server) $(mib "$peak_demo") MiB; a panel of 1,024
+placements of the Clock, 100 cycles, $(mib "$peak_1024") MiB.
 
 ## Panel cycles, native
 

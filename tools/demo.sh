@@ -62,9 +62,8 @@ fi
 mkdir -p "$out"
 touch "$out/$marker"
 
-# A desktop of its own, so that no other program's offset server is met;
-# the whole Wine run on one CPU (tools/wine-one-cpu says why).
-if ! tools/wine-one-cpu "$build/wine-run" "$build/bin/panel_host.exe" \
+# A desktop of its own, so that no other program's offset server is met.
+if ! "$build/wine-run" "$build/bin/panel_host.exe" \
   --panel "Z:$checkout/panels/apu" --gauges "Z:$build/gauges" \
   --scenario "Z:$checkout/scenarios/demo.txt" --out "Z:$out" --server --desktop \
   >"$out/run.txt"; then

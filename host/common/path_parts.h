@@ -14,6 +14,12 @@ inline const char* LastSeparator(const char* path) {
   return last;
 }
 
+// The separator to join a name to path with: the one path itself uses
+// ('/' when it has only those), so that a message shows one kind.
+inline char SeparatorOf(const char* path) {
+  return std::strchr(path, '/') != nullptr && std::strchr(path, '\\') == nullptr ? '/' : '\\';
+}
+
 // What follows the last separator: the whole path when it has none.
 inline const char* FileName(const char* path) {
   const char* last = LastSeparator(path);

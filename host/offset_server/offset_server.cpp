@@ -1,11 +1,13 @@
 // The offset server's window, its thread and the serving of one message.
 #include "host/offset_server/offset_server.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "host/common/text_builder.h"
 #include "host/offset_server/default_world.h"
+#include "host/offset_server/request_text.h"
 #include "host/offset_server/seed_file.h"
 
 namespace offset_server {
@@ -22,6 +24,7 @@ constexpr DWORD kStopWaitMs = 10000;
 // one else.
 struct KeptView {
   char name[256];     // "" = none
+  ATOM atom;          // the atom that named it
   uint8_t* bytes;
   uint32_t size;
   uint32_t firstWord;  // what the served mark replaced
@@ -48,6 +51,7 @@ struct Server {
   uint32_t lastResult;
   uint32_t received;
   offset_space::OffsetSpace space;
+  volatile LONG forget;  // Forget was called: drop the kept view
   // The server thread's own:
   KeptView kept;
 };
@@ -69,13 +73,28 @@ void LogBytes(const char* name, uint32_t size, const uint8_t* bytes, uint32_t sh
   std::fflush(server.log);
 }
 
-// A served block as it came, before the reads were answered; of a refused
-// one, size 0 and its first bytes as they are now, to show what was wrong.
+// A served block, a line a request as the offsets pane shows it: a
+// write's value, a read's answer (what the space holds now; zeros when the
+// server answers zeros); of a refused one, size 0 and its first bytes in
+// hex as they are now, to show what was wrong.
 void LogBlock(const char* name, const offset_block::Block* block, const uint8_t* view,
               uint32_t viewSize, uint32_t result) {
   if (server.log == nullptr) return;
   if (block != nullptr) {
-    LogBytes(name, block->Length(), block->Bytes(), block->Length(), result);
+    std::fprintf(server.log, "block %u %s size %u result %u\n", server.blocks, name, block->Length(), result);
+    offset_block::Request request;
+    for (uint32_t cursor = 0; block->Next(&cursor, &request);) {
+      uint8_t value[8] = {};
+      uint32_t kept = request.size < sizeof value ? request.size : uint32_t(sizeof value);
+      bool write = request.kind == kIpcKindWrite;
+      if (write || server.answerZeros) std::memcpy(value, request.data, kept);
+      else offset_space::Peek(&server.space, request.offset, kept, value);
+      char line[96];
+      text_builder::TextBuilder text(line, sizeof line);
+      request_text::AppendRequest(&text, write, request.offset, request.size, value);
+      std::fprintf(server.log, "  %s\n", line);
+    }
+    std::fflush(server.log);
     return;
   }
   uint8_t first[64];
@@ -88,7 +107,7 @@ void LogBlock(const char* name, const offset_block::Block* block, const uint8_t*
 // view stays writable by the client's process (and anyone who opens the
 // block's name) while this runs, so the block is read once, into the
 // private copy that offset_space::ServeBlock validates and serves.
-uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
+uint32_t ServeView(const char* name, uint8_t* view, uint32_t size, bool* served) {
   EnterCriticalSection(&server.lock);
   server.blocks += 1;
   offset_block::Block block;
@@ -108,6 +127,7 @@ uint32_t ServeView(const char* name, uint8_t* view, uint32_t size) {
   if (server.messageResult != 0) result = server.messageResult;
   server.lastResult = result;
   LeaveCriticalSection(&server.lock);
+  *served = sound;
   if (sound && server.options.onBlock != nullptr)
     server.options.onBlock(block, result, server.options.onBlockContext);
   return result;
@@ -119,7 +139,7 @@ void Unkeep() {
 }
 
 // Maps the block of that name afresh, in place of the kept one.
-bool Keep(const char* name) {
+bool Keep(ATOM atom, const char* name) {
   Unkeep();
   HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
   if (mapping == nullptr) return false;
@@ -134,25 +154,36 @@ bool Keep(const char* name) {
   }
   text_builder::TextBuilder kept(server.kept.name, sizeof server.kept.name);
   kept.Append(name);  // the atom's name fits: both take 255 characters
+  server.kept.atom = atom;
   server.kept.bytes = static_cast<uint8_t*>(view);
   server.kept.size = size;
   return true;
 }
 
-// The view to serve the block of that name from. The kept view serves
-// while its first word is no longer the served mark: its client has
-// written a new block into it since. A kept view that still shows the
-// mark is either a block sent again (a retry after a time-out) or a view
-// of a closed block whose name a new block now bears (a module loaded
-// anew counts its opens from 1 again): mapped afresh, the name tells.
-uint8_t* ViewFor(const char* name, uint32_t* size) {
-  bool same = std::strcmp(server.kept.name, name) == 0;
-  if (!same || LoadWord(server.kept.bytes) == kServedMark) {
-    uint32_t firstWord = server.kept.firstWord;
-    if (!Keep(name)) return nullptr;
-    // The same block sent again: give it back the word the mark replaced.
-    if (same && LoadWord(server.kept.bytes) == kServedMark) StoreWord(server.kept.bytes, firstWord);
+// The view to serve the block of that atom from. The kept view serves,
+// with nothing asked of the system, while the message bears its atom and
+// its first word is no longer the served mark: its client has written a
+// new block into it since. Otherwise the atom's name is asked and the block
+// mapped afresh: another atom; an atom whose number came back for a new
+// name; a block sent again (a retry after a time-out: it still shows the
+// mark, and gets back the word the mark replaced); a new block under a
+// closed block's name (a module loaded anew counts its opens from 1 again),
+// whose new memory the name now names. A closed block whose atom number
+// and name both come back, with requests queued in its view and never
+// sent, cannot be told from the kept one without asking: the embedder says
+// when a client may have closed (Forget).
+uint8_t* ViewFor(ATOM atom, uint32_t* size) {
+  if (InterlockedExchange(&server.forget, 0) != 0) Unkeep();
+  if (server.kept.bytes != nullptr && server.kept.atom == atom && LoadWord(server.kept.bytes) != kServedMark) {
+    *size = server.kept.size;
+    return server.kept.bytes;
   }
+  char name[256];
+  if (GlobalGetAtomNameA(atom, name, sizeof name) == 0) return nullptr;
+  bool same = server.kept.bytes != nullptr && server.kept.atom == atom && std::strcmp(server.kept.name, name) == 0;
+  uint32_t firstWord = server.kept.firstWord;
+  if (!Keep(atom, name)) return nullptr;
+  if (same && LoadWord(server.kept.bytes) == kServedMark) StoreWord(server.kept.bytes, firstWord);
   *size = server.kept.size;
   return server.kept.bytes;
 }
@@ -170,17 +201,19 @@ bool Stall() {
   return server.stopping == 0;
 }
 
-// Looks the block's name up by the atom, serves it, returns the result.
+// Serves the block the atom names, returns the result. Only a served
+// block gets the mark: a refused one is left as its sender wrote it.
 uint32_t ServeMessage(WPARAM wParam) {
   if (!Stall()) return 0;
-  char name[256];
-  if (GlobalGetAtomNameA(ATOM(wParam), name, sizeof name) == 0) return 0;
   uint32_t size = 0;
-  uint8_t* view = ViewFor(name, &size);
+  uint8_t* view = ViewFor(ATOM(wParam), &size);
   if (view == nullptr) return 0;
-  uint32_t result = ServeView(name, view, size);
-  server.kept.firstWord = LoadWord(view);
-  StoreWord(view, kServedMark);
+  bool served = false;
+  uint32_t result = ServeView(server.kept.name, view, size, &served);
+  if (served) {
+    server.kept.firstWord = LoadWord(view);
+    StoreWord(view, kServedMark);
+  }
   return result;
 }
 
@@ -192,14 +225,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return LRESULT(ServeMessage(wParam));
   }
   if (message == WM_DESTROY) {
-    PostQuitMessage(0);
+    if (!server.options.callerThread) PostQuitMessage(0);  // the caller's loop is not ours to end
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-DWORD WINAPI ServerThread(void*) {
-  if (server.options.desktop != nullptr) SetThreadDesktop(server.options.desktop);
+bool MakeWindow() {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -208,23 +240,38 @@ DWORD WINAPI ServerThread(void*) {
   server.window = CreateWindowExA(0, server.windowClass, "Offset server", WS_OVERLAPPED, 0, 0,
                                   100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
   server.created = server.window != nullptr;
+  return server.created;
+}
+
+void DropWindow() {
+  server.window = nullptr;
+  Unkeep();
+  UnregisterClassA(server.windowClass, GetModuleHandleA(nullptr));
+}
+
+DWORD WINAPI ServerThread(void*) {
+  if (server.options.desktop != nullptr) SetThreadDesktop(server.options.desktop);
+  bool made = MakeWindow();
   SetEvent(server.ready);
-  if (!server.created) return 1;
+  if (!made) return 1;
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  server.window = nullptr;
-  Unkeep();
-  UnregisterClassA(server.windowClass, windowClass.hInstance);
+  DropWindow();
   return 0;
+}
+
+void CloseLog() {
+  if (server.log != nullptr) std::fclose(server.log);
+  server.log = nullptr;
 }
 
 }  // namespace
 
 bool Start(const Options& options) {
-  if (server.thread != nullptr) return false;
+  if (server.thread != nullptr || server.window != nullptr) return false;
   if (!server.lockMade) {
     InitializeCriticalSection(&server.lock);
     server.lockMade = true;
@@ -255,8 +302,14 @@ bool Start(const Options& options) {
   server.lastResult = 0;
   server.received = 0;
   server.stopping = 0;
+  server.forget = 0;
   server.kept = {};
   server.ipcMessage = RegisterWindowMessageA(kIpcMessageName);
+  if (options.callerThread) {
+    if (MakeWindow()) return true;
+    CloseLog();
+    return false;
+  }
   server.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   server.thread = CreateThread(nullptr, 0, ServerThread, nullptr, 0, nullptr);
   if (server.thread == nullptr) return false;
@@ -271,6 +324,14 @@ bool Start(const Options& options) {
 }
 
 bool Stop() {
+  if (server.options.callerThread) {
+    if (server.window == nullptr) return true;
+    InterlockedExchange(&server.stopping, 1);
+    DestroyWindow(server.window);
+    DropWindow();
+    CloseLog();
+    return true;
+  }
   if (server.thread == nullptr) return true;
   InterlockedExchange(&server.stopping, 1);
   HWND window = server.window;
@@ -282,14 +343,16 @@ bool Stop() {
   }
   CloseHandle(server.thread);
   server.thread = nullptr;
-  if (server.log != nullptr) std::fclose(server.log);
-  server.log = nullptr;
+  CloseLog();
   return true;
 }
+
+void Forget() { InterlockedExchange(&server.forget, 1); }
 
 HWND Window() { return server.window; }
 
 bool Running() {
+  if (server.options.callerThread) return server.window != nullptr;
   return server.thread != nullptr && WaitForSingleObject(server.thread, 0) == WAIT_TIMEOUT;
 }
 
@@ -337,8 +400,21 @@ bool Dump(const char* path) {
   if (file == nullptr) return false;
   EnterCriticalSection(&server.lock);
   for (uint32_t offset = 0; offset < offset_space::kSpaceSize; offset += 4) {
+    const uint8_t* at = server.space.bytes + offset;
+    // A double by its first byte, as the request that wrote it names it.
+    if (offset_space::DoubleAt(&server.space, offset) && offset + 8 <= offset_space::kSpaceSize) {
+      double d;
+      std::memcpy(&d, at, 8);
+      char text[40];
+      text_builder::TextBuilder seed(text, sizeof text);
+      if (request_text::AppendSeedDouble(&seed, d)) {
+        if (d != 0 || std::signbit(d)) std::fprintf(file, "0x%04X 8 %s\n", offset, text);
+        offset += 4;
+        continue;
+      }
+    }
     uint32_t value;
-    std::memcpy(&value, server.space.bytes + offset, 4);
+    std::memcpy(&value, at, 4);
     if (value != 0) std::fprintf(file, "0x%04X 4 0x%08X\n", offset, value);
   }
   LeaveCriticalSection(&server.lock);

@@ -6,6 +6,13 @@
 //
 // Library form: panel_host.exe (or a test) calls Start and, when done,
 // Stop. offset_server.exe wraps the same for a process of its own.
+// With Options::callerThread the window is made on the thread that calls
+// Start, as the simulator has it on the thread that runs the panel: a
+// SendMessage from that thread is a call of the window procedure, with no
+// thread switch and no Wine server round trip. A fault in the server's
+// code is then one of the routine that sent the message. Such a server
+// serves no other thread while its caller is busy, so a stall (or a hung
+// server) needs the server's own thread.
 //
 // The window handles the exchange message and nothing else of ours: any
 // local process can send to a top-level window, so the steering of the
@@ -14,8 +21,9 @@
 // standard input (offset_server_main.cpp).
 //
 // Cost of an exchange: the server keeps the view of a block mapped while
-// the blocks it is sent bear the same name, and copies of a block only its
-// length. After serving a block it writes kServedMark over the block's
+// the blocks it is sent bear the same atom, asks the atom's name only when
+// the kept view cannot be the block (offset_server.cpp, ViewFor), and
+// copies of a block only its length. After serving a block it writes kServedMark over the block's
 // first word (the client reads nothing of an answered block but its
 // reads' data), so that a block name that comes back for a new mapping
 // (a module loaded anew counts its opens from 1 again) is told from the
@@ -70,6 +78,7 @@ struct Options {
   uint32_t messageResult = 0;      // 0 = 1 when served, 0 when refused
   uint32_t stallMs = 0;
   HDESK desktop = nullptr;         // desktop for the window (null = the process's)
+  bool callerThread = false;       // the window on the thread that calls Start and Stop
   BlockCallback onBlock = nullptr;  // each block served (null = none)
   void* onBlockContext = nullptr;   // given to onBlock
 };
@@ -82,9 +91,13 @@ bool Start(const Options& options);
 // and closes the log. Waits a bounded time: false (the server left as it
 // is) if the thread did not end.
 bool Stop();
+// A client of this process may have closed its block (a module stopped):
+// the kept view is dropped before the next message is served.
+void Forget();
 // The window, or null when not running.
 HWND Window();
-// True while the server thread runs (it ends when the window is closed).
+// True while the server thread runs (it ends when the window is closed);
+// with callerThread, while the window exists.
 bool Running();
 
 // A steering request (Control) and its answer; from any thread.
@@ -93,7 +106,9 @@ uint32_t Steer(Control control, uint32_t first = 0, uint32_t second = 0);
 // Locked access to the offset space, from any thread.
 bool Poke(uint32_t offset, uint32_t size, const void* source);
 bool Peek(uint32_t offset, uint32_t size, void* destination);
-// Every nonzero aligned word as "0xOFFSET 4 value" lines, seed-text form.
+// Every nonzero aligned word as "0xOFFSET 4 value" lines, seed-text form;
+// a double (the last store there was of its 8 bytes) as "0xOFFSET 8 10.0",
+// by its first byte.
 bool Dump(const char* path);
 
 }  // namespace offset_server

@@ -30,7 +30,12 @@ bool ReadWhole(HANDLE pipe, void* buffer, DWORD size) {
   return true;
 }
 
-// Answers steering requests until the pipe breaks, then closes the server.
+// Set when the steering pipe breaks: the main thread then stops the
+// server, which also ends a stall in progress (a WM_CLOSE would wait
+// behind it in the window's queue).
+volatile LONG pipeClosed = 0;
+
+// Answers steering requests until the pipe breaks.
 DWORD WINAPI SteerFromPipe(void*) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -40,7 +45,7 @@ DWORD WINAPI SteerFromPipe(void*) {
     DWORD written = 0;
     if (!WriteFile(out, &answer, sizeof answer, &written, nullptr) || written != sizeof answer) break;
   }
-  if (HWND window = offset_server::Window()) PostMessageA(window, WM_CLOSE, 0, 0);
+  InterlockedExchange(&pipeClosed, 1);
   return 0;
 }
 
@@ -107,7 +112,7 @@ int main(int argc, char** argv) {
     CloseHandle(thread);
   }
   DWORD started = GetTickCount();
-  while (offset_server::Running() && GetTickCount() - started < DWORD(lifetimeMs)) Sleep(20);
+  while (offset_server::Running() && pipeClosed == 0 && GetTickCount() - started < DWORD(lifetimeMs)) Sleep(20);
   if (!offset_server::Stop()) return 1;
   if (dumpPath != nullptr && !offset_server::Dump(dumpPath)) return 1;
   return 0;

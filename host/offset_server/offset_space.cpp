@@ -18,7 +18,25 @@ bool Overlaps(uint32_t offset, uint32_t size, uint32_t first, uint32_t end) {
   return size != 0 && offset < end && uint64_t{offset} + size > first;
 }
 
+void SetDouble(OffsetSpace* space, uint32_t offset, bool on) {
+  uint8_t bit = uint8_t(1u << (offset % 8));
+  if (on) space->doubles[offset / 8] |= bit;
+  else space->doubles[offset / 8] &= uint8_t(~bit);
+}
+
+// A store of size bytes at offset: no double starts any more inside it or
+// in the 7 bytes before (each overlapped), and one of 8 bytes starts there.
+void NoteStore(OffsetSpace* space, uint32_t offset, uint32_t size) {
+  uint32_t first = offset < 7 ? 0 : offset - 7;
+  for (uint32_t o = first; o < offset + size; ++o) SetDouble(space, o, false);
+  if (size == 8) SetDouble(space, offset, true);
+}
+
 }  // namespace
+
+bool DoubleAt(const OffsetSpace* space, uint32_t offset) {
+  return offset < kSpaceSize && (space->doubles[offset / 8] >> (offset % 8) & 1) != 0;
+}
 
 void ResetSpace(OffsetSpace* space, uint16_t simulatorCode) {
   std::memset(space, 0, sizeof *space);
@@ -30,6 +48,7 @@ void ResetSpace(OffsetSpace* space, uint16_t simulatorCode) {
 bool Poke(OffsetSpace* space, uint32_t offset, uint32_t size, const void* source) {
   if (!InSpace(offset, size)) return false;
   std::memcpy(space->bytes + offset, source, size);
+  NoteStore(space, offset, size);
   if (Overlaps(offset, size, kVersionFirst, kVersionEnd)) AdoptVersionWords(space);
   return true;
 }
@@ -56,6 +75,7 @@ uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
       continue;
     }
     std::memcpy(space->bytes + r.offset, r.data, r.size);
+    NoteStore(space, r.offset, r.size);
     if (Overlaps(r.offset, r.size, kVersionFirst, kVersionEnd)) {
       if (r.offset <= kIpcClientTagOffset && uint64_t{r.offset} + r.size >= kIpcClientTagOffset + 2) {
         std::memcpy(&space->clientTag, space->bytes + kIpcClientTagOffset, 2);

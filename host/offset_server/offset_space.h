@@ -24,6 +24,10 @@ struct OffsetSpace {
   uint32_t simulatorWord;  // answered at kIpcSimulatorVersionOffset: marker << 16 | code
   uint16_t clientTag;      // last 16-bit value a client wrote at kIpcClientTagOffset
   uint32_t clientTagWrites;
+  // A bit an offset: the last store over it was of 8 bytes, starting there
+  // (a double), so that the dump names the double by its first byte, as
+  // the request that wrote it does.
+  uint8_t doubles[kSpaceSize / 8];
 };
 
 // Zero bytes, the least passing server version, the marker and simulatorCode.
@@ -45,6 +49,9 @@ bool Peek(const OffsetSpace* space, uint32_t offset, uint32_t size, void* destin
 // as the block came, until the next call.
 uint32_t ServeBlock(OffsetSpace* space, uint8_t* shared, uint32_t capacity,
                     offset_block::Block* served = nullptr);
+
+// True when the last store over offset was of 8 bytes starting there.
+bool DoubleAt(const OffsetSpace* space, uint32_t offset);
 
 // The version answers taken from the words now in the space.
 void AdoptVersionWords(OffsetSpace* space);

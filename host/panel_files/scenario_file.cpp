@@ -357,7 +357,8 @@ constexpr Row kSteps[] = {
     {StepKind::Seed, "seed", "OFFSET SIZE VALUE", -1, nullptr, 3, 0, kNeedsServer, false, ReadSeed, WriteSeed,
      "store VALUE (size 1, 2, 4 or 8; with a `.`, a float or double) in the offset server"},
     {StepKind::Dump, "dump", "FILE", -1, nullptr, 1, 0, kNeedsServer, false, ReadDump, WriteDump,
-     "the server's nonzero aligned words to `OUT\\FILE` (`0xOFFSET 4 value` lines)"},
+     "the server's nonzero aligned words to `OUT\\FILE` as seed text (`0xOFFSET 4 value` lines; a double "
+     "written whole by its first byte, `0x282C 8 10.0`)"},
     {StepKind::Snapshot, "snapshot", "NAME", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadSnapshot, WriteSnapshot,
      "the panel as drawn now to `OUT\\NAME.png`; with several windows or VC textures one picture each, "
      "`OUT\\NAME_Window00.png`, ..."},

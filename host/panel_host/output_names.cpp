@@ -1,6 +1,8 @@
 #include "host/panel_host/output_names.h"
 
 #include <cstring>
+
+#include "host/common/path_parts.h"
 #include <initializer_list>
 
 #ifdef _WIN32
@@ -102,8 +104,9 @@ int Claim(Outputs* outputs, const char* name, int line, char* why, size_t size) 
   }
   Output& output = outputs->outputs[outputs->count];
   TextBuilder path(output.path, sizeof output.path);
-  if (!path.Format("%s\\", outputs->folder) || !path.Append(name)) {
-    reason.Format("the path %s\\%s would be %u characters, more than %d", outputs->folder, name,
+  char separator = path_parts::SeparatorOf(outputs->folder);  // "Z:/out/trace.csv"
+  if (!path.Format("%s%c", outputs->folder, separator) || !path.Append(name)) {
+    reason.Format("the path %s%c%s would be %u characters, more than %d", outputs->folder, separator, name,
                   unsigned(std::strlen(outputs->folder) + 1 + std::strlen(name)), kMaxPath - 1);
     return -1;
   }

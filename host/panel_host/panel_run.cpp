@@ -37,6 +37,7 @@ struct Options {
   unsigned callLimitMs = module_guard::kDefaultCallLimitMs;
   const char* seedPath = nullptr;
   bool server = false;
+  bool serverThread = false;
   bool desktop = false;
   bool window = false;
   bool sound = false;
@@ -114,9 +115,11 @@ constexpr Option kOptions[] = {
     {.name = "--scenario", .value = "FILE", .needs = "a scenario file", .text = &Options::scenarioPath},
     {.name = "--out", .value = "DIR", .needs = "the output folder", .text = &Options::outDir},
     {.name = "--server", .flag = &Options::server,
-     .help = "run the offset server on a thread of this program, its offsets those of its own default "
-             "world (fuel in the left main tank: 0x0B7C 4 8388608, capacity 0x0B80 4 100) unless --seed is "
-             "given"},
+     .help = "run the offset server in this program, its window on the panel's thread as the simulator has "
+             "it, its offsets those of its own default world (fuel in the left main tank: 0x0B7C 4 8388608, "
+             "capacity 0x0B80 4 100) unless --seed is given"},
+    {.name = "--server-thread", .flag = &Options::serverThread,
+     .help = "the server's window on a thread of its own instead"},
     {.name = "--seed", .value = "FILE", .needs = "a seed file (OFFSET SIZE VALUE lines)", .text = &Options::seedPath,
      .help = "the server's offsets from seed text FILE at start instead"},
     {.name = "--desktop", .flag = &Options::desktop,
@@ -255,6 +258,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     std::fprintf(stderr, "panel_host: --seed needs --server\n");
     return false;
   }
+  if (options->serverThread && !options->server) {
+    std::fprintf(stderr, "panel_host: --server-thread needs --server\n");
+    return false;
+  }
   if (options->window && options->desktop) {
     std::fprintf(stderr, "panel_host: --window shows nothing on a desktop of its own\n");
     return false;
@@ -272,6 +279,8 @@ bool StartServer(const Options& options, const char* logPath, OffsetWatch* watch
   server.onBlock = OnServedBlock;
   server.onBlockContext = watch;
   server.desktop = options.desktop ? GetThreadDesktop(GetCurrentThreadId()) : nullptr;
+  // On the panel's thread a gauge's exchange is a call, as in the simulator.
+  server.callerThread = !options.serverThread;
   if (!offset_server::Start(server)) {
     std::fprintf(stderr, "panel_host: the offset server could not start\n");  // the server said why
     return false;
@@ -356,6 +365,8 @@ bool ReadPanelFolder(const char* asked, Run* run) {
   if (!ChooseAircraftPanel(asked, run->options.variation, &run->aircraft, &run->warnings)) return false;
   const char* given = run->aircraft.folder;
   // A path cut to fit would name another file: refused whole.
+  // A name joined to a folder with the folder's own separator.
+  auto Joined = [](const char* folder) { return path_parts::SeparatorOf(folder) == '/' ? "%s/%s" : "%s\\%s"; };
   auto fits = [](char* path, const char* format, const char* a, const char* b) {
     if (TextBuilder(path, MAX_PATH).Format(format, a, b)) return true;
     std::fprintf(stderr, "panel_host: the panel's path is longer than %d characters: %s\n", MAX_PATH - 1, a);
@@ -363,7 +374,7 @@ bool ReadPanelFolder(const char* asked, Run* run) {
   };
   DWORD attributes = GetFileAttributesA(given);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    if (!fits(run->panelFolder, "%s%s", given, "") || !fits(run->panelPath, "%s\\%s", given, "panel.cfg"))
+    if (!fits(run->panelFolder, "%s%s", given, "") || !fits(run->panelPath, Joined(given), given, "panel.cfg"))
       return false;
   } else {
     if (!fits(run->panelPath, "%s%s", given, "")) return false;
@@ -382,8 +393,9 @@ bool ReadPanelFolder(const char* asked, Run* run) {
     Parent(run->panelFolder, aircraft, sizeof aircraft);
     Parent(aircraft, aircraftFolders, sizeof aircraftFolders);
     std::printf("%s: alias of %s\n", run->panelPath, run->panel.alias);
-    if (!fits(run->panelFolder, "%s\\%s", aircraftFolders[0] != '\0' ? aircraftFolders : ".", run->panel.alias) ||
-        !fits(run->panelPath, "%s\\%s", run->panelFolder, "panel.cfg"))
+    const char* folders = aircraftFolders[0] != '\0' ? aircraftFolders : ".";
+    if (!fits(run->panelFolder, Joined(folders), folders, run->panel.alias) ||
+        !fits(run->panelPath, Joined(run->panelFolder), run->panelFolder, "panel.cfg"))
       return false;
   }
 }

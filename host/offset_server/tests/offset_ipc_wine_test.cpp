@@ -478,6 +478,142 @@ TEST_F(OffsetIpcWine, KeptViewFollowsTheBlockItsNameNowNames) {
   EXPECT_TRUE(offset_server::Stop());
 }
 
+// The kept view serves, with nothing asked, while the message bears its
+// atom; an atom whose number comes back for another name, and a closed
+// block's name under another atom, are mapped afresh, so a write queued in
+// a closed block and never sent is not applied, and the new block's read
+// is answered in its own memory. With the same atom number and name back,
+// the embedder's Forget tells the server.
+TEST_F(OffsetIpcWine, NewBlockUnderAnOldAtomOrNameIsServedFromItsOwnMemory) {
+  ASSERT_TRUE(StartHere());
+  const uint32_t first = 0x11111111, written = 0x77777777;
+  ASSERT_TRUE(offset_server::Poke(0x100, 4, &first));
+  auto queueUnsentWrite = [](HandBlock& block) {
+    const uint32_t request[] = {kIpcKindWrite, 0x300, 4, written, 0};
+    std::memcpy(block.words, request, sizeof request);
+  };
+  struct Case {
+    const char* what;
+    const char* second;  // the new block's name
+    bool filler;         // an atom takes the freed number first
+    bool forget;         // the embedder says a client closed
+    bool unsent;         // a write queued in the closed block, never sent
+  };
+  const Case cases[] = {
+      {"the atom's number back for another name", "OffsetServerTest:other", false, false, false},
+      {"the closed block's name under another atom", "OffsetServerTest:old", true, false, true},
+      {"the same atom and name, told by Forget", "OffsetServerTest:old", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandBlock old;
+    ASSERT_TRUE(old.Make("OffsetServerTest:old"));
+    old.QueueRead(0x100);
+    ASSERT_EQ(old.Send(), 1u);
+    ATOM oldAtom = old.atom;
+    if (c.unsent) queueUnsentWrite(old);
+    old.Close();
+    ATOM filler = c.filler ? GlobalAddAtomA("OffsetServerTest:filler") : 0;
+    if (c.forget) offset_server::Forget();
+    HandBlock fresh;
+    ASSERT_TRUE(fresh.Make(c.second));
+    if (c.filler) EXPECT_NE(fresh.atom, oldAtom);
+    else EXPECT_EQ(fresh.atom, oldAtom) << "the atom table gave another number: the case is not shown";
+    fresh.QueueRead(0x100);
+    EXPECT_EQ(fresh.Send(), 1u);
+    EXPECT_EQ(fresh.words[4], first) << "the new block's read is answered in its own memory";
+    uint32_t stored = 0;
+    ASSERT_TRUE(offset_server::Peek(0x300, 4, &stored));
+    EXPECT_EQ(stored, 0u) << "a write never sent was applied";
+    fresh.Close();
+    if (filler != 0) GlobalDeleteAtom(filler);
+  }
+  EXPECT_TRUE(offset_server::Stop());
+}
+
+// The dump names a double by its first byte, as the write and the say
+// lines do, in seed text that reads back to the same double; its log
+// shows each request decoded, as the offsets pane does.
+TEST_F(OffsetIpcWine, DumpAndLogNameADoubleByItsFirstByte) {
+  std::string log = TempPath("double.log"), dump = TempPath("double.dump");
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  options.logPath = log.c_str();
+  ASSERT_TRUE(offset_server::Start(options));
+  HandBlock block;
+  ASSERT_TRUE(block.Make("OffsetServerTest:double"));
+  const double ten = 10.0;
+  uint32_t request[6] = {kIpcKindWrite, 0x282C, 8, 0, 0, 0};
+  std::memcpy(&request[3], &ten, 8);
+  std::memcpy(block.words, request, sizeof request);
+  EXPECT_EQ(block.Send(), 1u);
+  block.Close();
+  ASSERT_TRUE(offset_server::Dump(dump.c_str()));
+  EXPECT_TRUE(offset_server::Stop());
+  std::string dumped = ReadFile(dump);
+  EXPECT_NE(dumped.find("0x282C 8 10.0"), std::string::npos) << dumped;
+  EXPECT_EQ(dumped.find("0x2830"), std::string::npos) << dumped;
+  std::string logged = ReadFile(log);
+  EXPECT_NE(logged.find("block 1 OffsetServerTest:double size 24 result 1"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("  write 0x282C 8  10"), std::string::npos) << logged;
+  std::remove(log.c_str());
+  std::remove(dump.c_str());
+}
+
+// A refused block keeps what its sender wrote: the served mark is for
+// served blocks only.
+TEST_F(OffsetIpcWine, RefusedBlockIsNotMarked) {
+  ASSERT_TRUE(StartHere());
+  HandBlock block;
+  ASSERT_TRUE(block.Make("OffsetServerTest:refused"));
+  const uint32_t unsound[] = {7, 0x100, 4, 0, 0};  // no such kind
+  std::memcpy(block.words, unsound, sizeof unsound);
+  EXPECT_EQ(block.Send(), 0u);
+  EXPECT_EQ(block.words[0], 7u);
+  block.QueueRead(0x100);
+  EXPECT_EQ(block.Send(), 1u) << "the block written anew in the same view";
+  EXPECT_EQ(block.words[0], kServedMark);
+  block.Close();
+  EXPECT_TRUE(offset_server::Stop());
+}
+
+// The panel's way: the window on the calling thread, so a send from it is
+// a call of the window procedure; the client works unchanged.
+TEST_F(OffsetIpcWine, ServerOnTheCallersThreadServesItsSends) {
+  offset_server::Options options;
+  options.callerThread = true;
+  ASSERT_TRUE(offset_server::Start(options));
+  EXPECT_EQ(GetWindowThreadProcessId(offset_server::Window(), nullptr), GetCurrentThreadId());
+  const uint32_t stored = 4096;
+  ASSERT_TRUE(offset_server::Poke(0x0B7C, 4, &stored));
+  Open();
+  for (int i = 0; i < 3; ++i) {
+    uint32_t read = 0;
+    int32_t error = -1;
+    ASSERT_EQ(IpcRead(0x0B7C, 4, &read, &error), 1);
+    ASSERT_EQ(IpcProcess(&error), 1) << error;
+    EXPECT_EQ(read, stored);
+  }
+  IpcClose();
+  EXPECT_EQ(offset_server::Steer(kControlBlocks), 4u);  // the open's version query, then three
+  EXPECT_TRUE(offset_server::Stop());
+  EXPECT_FALSE(offset_server::Running());
+  EXPECT_EQ(offset_server::Window(), nullptr);
+  EXPECT_TRUE(offset_server::Start(options)) << "starts again after a stop";
+  EXPECT_TRUE(offset_server::Stop());
+}
+
+// offset_server.exe --steer ends when the pipe it is steered by closes,
+// also in the middle of a stall.
+TEST_F(OffsetIpcWine, SteeredServerEndsWithItsPipeDuringAStall) {
+  ASSERT_TRUE(server.Start(""));
+  server.Control(kControlStall, 0, 60000);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(server.Window(), RegisterWindowMessageA(kIpcMessageName), 0, 0, SMTO_BLOCK, 200, &answer);
+  EXPECT_EQ(server.Control(kControlReceived), 1u) << "the stall is in progress";
+  EXPECT_TRUE(server.CloseSteeringAndWait(10000));
+}
+
 // Any local process can send to the server's window: what used to steer it
 // by message (result, zeros, a stall of about 50 days, pokes) is no longer
 // taken, and the server serves and stops as ever.

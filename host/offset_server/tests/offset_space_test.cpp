@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "host/offset_server/default_world.h"
 #include "host/offset_server/offset_space.h"
+#include "host/offset_server/request_text.h"
 #include "host/offset_server/seed_file.h"
 
 namespace {
@@ -325,6 +327,74 @@ TEST_F(OffsetSpaceTest, SeedFileSaysWhichFileAndLine) {
   EXPECT_EQ(w, 0u) << "the missing file seeds nothing";
   for (const std::string& path : {good, bad, large}) std::remove(path.c_str());
   rmdir(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A double is known by its first byte while the last store over it was
+// its 8 bytes: a served write or a poke (a seed) alike; any store that
+// overlaps it ends that.
+TEST_F(OffsetSpaceTest, DoubleIsKnownByItsFirstByte) {
+  Block b;
+  b.Write(0x282C, 8, 0x40).Word(0);
+  ASSERT_EQ(ServeBlock(&space, b.bytes, sizeof b.bytes), 1u);
+  EXPECT_TRUE(DoubleAt(&space, 0x282C));
+  EXPECT_FALSE(DoubleAt(&space, 0x2830));
+  const uint64_t bits = 0x4024000000000000;
+  ASSERT_TRUE(Poke(&space, 0x2870, 8, &bits));
+  EXPECT_TRUE(DoubleAt(&space, 0x2870));
+  const uint16_t half = 1;
+  struct Case {
+    uint32_t offset, size;
+    bool stays;
+  } cases[] = {{0x2834, 4, true}, {0x2828, 4, true}, {0x2832, 2, false}, {0x2826, 8, false}, {0x282C, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    ASSERT_TRUE(Poke(&space, 0x282C, 8, &bits));
+    uint8_t zeros[8] = {};
+    ASSERT_TRUE(Poke(&space, c.offset, c.size, zeros));
+    EXPECT_EQ(DoubleAt(&space, 0x282C), c.stays);
+  }
+  ASSERT_TRUE(Poke(&space, 0x2870, 2, &half));
+  EXPECT_FALSE(DoubleAt(&space, 0x2870));
+}
+
+// One decoder of a request for people: the offsets pane and the server's
+// log; and a double as seed text takes it back, the digits that matter.
+TEST(RequestText, RequestsAndSeedDoubles) {
+  char text[96];
+  const double ten = 10.0;
+  uint8_t data[8];
+  std::memcpy(data, &ten, 8);
+  text_builder::TextBuilder out(text, sizeof text);
+  request_text::AppendRequest(&out, true, 0x282C, 8, data);
+  EXPECT_STREQ(text, "write 0x282C 8  10");
+  const uint32_t word = 8388608;
+  std::memcpy(data, &word, 4);
+  text_builder::TextBuilder read(text, sizeof text);
+  request_text::AppendRequest(&read, false, 0x0B7C, 4, data);
+  EXPECT_STREQ(text, "read  0x0B7C 4  8388608");
+
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{10.0, "10.0"},      {28.0, "28.0"},         {0.1, "0.1"},          {79205.994, "79205.994"},
+               {-0.0, "-0.0"},      {1e20, "1.0e+20"},      {1e-7, "1.0e-07"},     {1e15, "1000000000000000.0"},
+               {0.0001, "0.0001"},  {1.0 / 3, "0.3333333333333333"}, {-2.5, "-2.5"}};
+  for (const Case& c : cases) {
+    text_builder::TextBuilder seed(text, sizeof text);
+    ASSERT_TRUE(request_text::AppendSeedDouble(&seed, c.value));
+    EXPECT_STREQ(text, c.text);
+    text_lines::SeedValue back;
+    ASSERT_TRUE(text_lines::ParseSeedValue(text, 8, &back)) << text;
+    uint64_t bits;
+    std::memcpy(&bits, &c.value, 8);
+    EXPECT_EQ(back.bits, bits) << text;
+  }
+  text_builder::TextBuilder seed(text, sizeof text);
+  EXPECT_FALSE(request_text::AppendSeedDouble(&seed, std::nan("")));
 }
 
 }  // namespace

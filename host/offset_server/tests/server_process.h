@@ -97,6 +97,14 @@ class ServerProcess {
 
   HWND Window() const { return window_; }
 
+  // Closes our end of the steering pipe, as a parent that ends would, and
+  // waits up to ms for the process to end by itself: true if it did.
+  bool CloseSteeringAndWait(DWORD ms) {
+    if (requests_ != nullptr) CloseHandle(requests_);
+    requests_ = nullptr;
+    return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, ms) == WAIT_OBJECT_0;
+  }
+
   // Moves the calling thread, and every server started after, to a desktop
   // of this process's own, so that no other program finds the server's
   // window, nor this program another's. Call before the thread has windows.

@@ -5,6 +5,7 @@
 
 #include "host/common/text_builder.h"
 #include "host/offset_server/offset_server.h"
+#include "host/offset_server/request_text.h"
 #include "host/simulator/module_call.h"
 
 namespace panel_host {
@@ -109,23 +110,7 @@ void ExchangedRow(const OffsetPane& pane, int index, char* text, int size) {
     return;
   }
   const Exchanged& e = pane.shown[index - 1];
-  out.Format("%s 0x%04X %u  ", e.write ? "write" : "read ", e.offset, e.size);
-  // As the integer or the double it is: 8 bytes are a double.
-  if (e.size == 8) {
-    double d;
-    std::memcpy(&d, e.data, 8);
-    out.Format("%.9g", d);
-  } else if (e.size == 4) {
-    uint32_t u;
-    std::memcpy(&u, e.data, 4);
-    out.Format("%u", u);
-  } else if (e.size == 2) {
-    out.Format("%u", unsigned(e.data[0] | e.data[1] << 8));
-  } else if (e.size == 1) {
-    out.Format("%u", unsigned(e.data[0]));
-  } else {
-    out.Append("(bytes)");
-  }
+  request_text::AppendRequest(&out, e.write, e.offset, e.size, e.data);
   out.Format("  %s", e.gauge);
 }
 

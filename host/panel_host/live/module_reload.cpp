@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/common/text_builder.h"
+#include "host/offset_server/offset_server.h"
 #include "host/pictures/render.h"
 
 namespace panel_host {
@@ -39,6 +40,7 @@ bool ReloadModule(Layout* layout, int m, bool installed, const PlacementHook& ho
       Call(hook, layout->placed[i], sim_host::Remove);
   // The kept pictures point into the module's bitmaps: gone with it.
   render::ReleasePictures();
+  offset_server::Forget();  // its block closed; the new module's may bear the same name and atom
   if (loaded) {
     sim_host::StopModule(layout->modules[m]);
     sim_host::CloseModule(&layout->modules[m]);

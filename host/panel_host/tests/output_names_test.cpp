@@ -84,6 +84,26 @@ TEST(OutputNames, RefusesWhatWindowsWouldNotTakeAsAPlainFileOfItsOwn) {
   }
 }
 
+// An output's path joins its name with the folder's own separator, so a
+// message shows one kind ("Z:/out\trace.csv" mixed them).
+TEST(OutputNames, JoinsWithTheFoldersOwnSeparator) {
+  struct Case {
+    const char* folder;
+    const char* path;
+  } cases[] = {{"Z:/tmp/out", "Z:/tmp/out/trace.csv"},
+               {"Z:\\tmp\\out", "Z:\\tmp\\out\\trace.csv"},
+               {"Z:\\tmp/out", "Z:\\tmp/out\\trace.csv"},
+               {"out", "out\\trace.csv"}};
+  for (const Case& c : cases) {
+    Fresh(c.folder);
+    char why[400];
+    int index = Claim(&outputs, "trace.csv", 0, why, sizeof why);
+    ASSERT_GE(index, 0) << why;
+    EXPECT_STREQ(outputs.outputs[index].path, c.path);
+    EXPECT_STREQ(outputs.outputs[index].name, "trace.csv");
+  }
+}
+
 // Two window pictures whose paths a long folder would cut to one: the
 // second path does not fit and is refused, never cut.
 TEST(OutputNames, RefusesAPathThatDoesNotFitWhole) {
