@@ -10,7 +10,7 @@
 #include "host/panel_host/expectation.h"
 #include "host/panel_host/gauge_report.h"
 #include "host/common/text_builder.h"
-#include "host/panel_host/live/module_reload.h"
+#include "host/panel_host/module_reload.h"
 #include "host/pictures/render.h"
 #include "host/simulator/module_call.h"
 #include "host/simulator/sound_stand_in.h"

@@ -12,7 +12,6 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/live/live_edit.h"
 #include "host/panel_host/live/live_offsets.h"
-#include "host/panel_host/live/module_reload.h"
 #include "host/pictures/render.h"
 #include "host/pictures/text.h"
 #include "host/simulator/sound_stand_in.h"

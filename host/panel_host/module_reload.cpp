@@ -1,4 +1,4 @@
-#include "host/panel_host/live/module_reload.h"
+#include "host/panel_host/module_reload.h"
 
 #include <windows.h>
 
