@@ -48,10 +48,10 @@ if [ "${DEMO_BUILD:-1}" = 0 ]; then
   [ -x "$build/wine-run" ] || fail "DEMO_BUILD=0 but $build is not a built cross tree"
 elif [ -z "${DEMO_TREE:-}" ]; then
   cmake --preset cross >/dev/null
-  cmake --build --preset cross
+  cmake --build --preset cross --parallel "$(nproc)"
 else
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$checkout/cmake/toolchain-mingw-i686.cmake" >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" --parallel "$(nproc)"
 fi
 tools/wine-prefix-init "$build/wineprefix"
 
