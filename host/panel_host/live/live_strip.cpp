@@ -8,6 +8,7 @@
 
 #include "host/common/panel_constants.h"
 #include "host/common/text_builder.h"
+#include "host/common/text_lines.h"
 #include "host/pictures/text.h"
 
 namespace live_strip {
@@ -146,7 +147,7 @@ Action EnterTank(Strip* strip) {
   strip->hooks->setTank(strip->context, strip->entryTank, value);
   strip->entry = Entry::None;
   char message[64];
-  std::snprintf(message, sizeof message, "tank %d at %.6g %%", strip->entryTank + 1, value);
+  std::snprintf(message, sizeof message, "tank %d at %s %%", strip->entryTank + 1, text_lines::Digits(value).text);
   Say(strip, message);
   return Action::Redraw;
 }
@@ -164,7 +165,7 @@ Action EnterVariable(Strip* strip) {
   strip->hooks->setVariable(strip->context, id, value);
   strip->entry = Entry::None;
   char message[96];
-  std::snprintf(message, sizeof message, "set %u %.9g", id, value);
+  std::snprintf(message, sizeof message, "set %u %s", id, text_lines::Digits(value).text);
   Say(strip, message);
   return Action::Redraw;
 }
@@ -379,7 +380,7 @@ constexpr KeyRow kKeys[] = {
     {{'H'}, false, true, "H", 0, nullptr, nullptr, HoldEntry, "`H` (in an entry)",
      "holds or releases the variable the entry names"},
     {{'Z'}, false, false, "Z", 1, "zoom", "zoom", ZoomNext, "`Z`",
-     "zoom: 1x, 2x, fitted to the window (the window can be resized), 1x again"},
+     "zoom: 1x, 2x (less where the window and the strip would not fit on a screen 1400 pixels wide), fitted to the window (the window can be resized), 1x again"},
     {{'E'}, false, false, "E", 2, "edit", "done", ToggleEdit, "`E`",
      "edit mode on and off (`EDIT` at the strip's top right, the gauges framed)"},
     {{9, kKeyBackTab}, true, false, "Tab/Shift+Tab", 2, nullptr, "pick", EditKeyOf, "`Tab`, `Shift+Tab`",
@@ -590,7 +591,7 @@ void Draw(Strip* strip, raster::Surface* window) {
     text::Draw(window, x + 8, y, cell, kText, kTextHeight);
     Fit(v.name, kNameWidth, fitted, sizeof fitted);
     text::Draw(window, x + kNameLeft, y, fitted, kDim, kTextHeight);
-    std::snprintf(cell, sizeof cell, "%.9g%s%s", v.value, v.unit[0] != '\0' ? " " : "", v.unit);
+    std::snprintf(cell, sizeof cell, "%s%s%s", text_lines::Digits(v.value).text, v.unit[0] != '\0' ? " " : "", v.unit);
     Fit(cell, kToggleLeft - kValueLeft - 4, fitted, sizeof fitted);
     text::Draw(window, x + kValueLeft, y, fitted, kText, kTextHeight);
     if (v.flag) DrawBox(window, x + kToggleLeft, y, kToggleWidth, v.value != 0.0 ? kBoxOn : kBoxOff, v.value != 0.0 ? "on" : "off");

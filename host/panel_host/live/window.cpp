@@ -65,10 +65,29 @@ int64_t CyclesDue(WindowState* state) {
   return behind;
 }
 
+// The narrowest screen the window is made for: at 2x the panel grows only
+// as far as the window, its frame and the strip (always at 1x) fit on it.
+constexpr int kScreenWidth = 1400;
+
+// The panel's size at a zoom of 1x or 2x.
+void PanelAt(const WindowState* state, int scale, int* w, int* h) {
+  const WindowPanel& panel = *state->panel;
+  *w = panel.width * scale;
+  *h = panel.height * scale;
+  if (scale == 1) return;
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRect(&frame, kStyle, FALSE);
+  int room = kScreenWidth - (frame.right - frame.left) - (Live(state) ? live_strip::kWidth : 0);
+  if (room < panel.width) room = panel.width;
+  if (*w > room) {
+    *w = room;
+    *h = int(int64_t(room) * panel.height / panel.width);
+  }
+}
+
 // The client area a zoom of 1x or 2x needs.
 void ClientFor(const WindowState* state, int scale, int* width, int* height) {
-  *width = state->panel->width * scale;
-  *height = state->panel->height * scale;
+  PanelAt(state, scale, width, height);
   if (Live(state)) {
     *width += live_strip::kWidth;
     if (*height < live_strip::kMinHeight) *height = live_strip::kMinHeight;
@@ -83,8 +102,7 @@ void Layout(WindowState* state, int width, int height) {
   const WindowPanel& panel = *state->panel;
   int w = panel.width, h = panel.height;
   if (state->zoom == Zoom::Two) {
-    w *= 2;
-    h *= 2;
+    PanelAt(state, 2, &w, &h);
   } else if (state->zoom == Zoom::Fit) {
     int roomW = width - (Live(state) ? live_strip::kWidth : 0);
     if (roomW < 1) roomW = 1;
@@ -111,7 +129,7 @@ void Layout(WindowState* state, int width, int height) {
   state->strip.left = Live(state) && w > width - live_strip::kWidth ? width - live_strip::kWidth : w;
   if (state->strip.left < 0) state->strip.left = 0;
   state->strip.height = height;
-  state->strip.zoomPercent = state->zoom == Zoom::One ? 100 : state->zoom == Zoom::Two ? 200 : 0;
+  state->strip.zoomPercent = state->zoom == Zoom::Fit ? 0 : int(int64_t(w) * 100 / panel.width);
 }
 
 // Window pixels to panel pixels; false outside the panel.
