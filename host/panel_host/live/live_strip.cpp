@@ -134,6 +134,14 @@ Action HoldEntry(Strip* strip, int) {
   return Action::Redraw;
 }
 
+// A tank by its one name, as its row in the offsets pane starts (the text
+// before its offset).
+void TankName(const Strip* strip, int tank, char* name, int size) {
+  name[0] = '\0';
+  strip->hooks->tankAt(strip->context, tank, name, size);
+  if (char* offset = std::strstr(name, " 0x")) *offset = '\0';
+}
+
 Action EnterTank(Strip* strip) {
   double value = 0;
   const char* why = ParseNumber(strip->text, &value);
@@ -146,8 +154,9 @@ Action EnterTank(Strip* strip) {
   }
   strip->hooks->setTank(strip->context, strip->entryTank, value);
   strip->entry = Entry::None;
-  char message[64];
-  std::snprintf(message, sizeof message, "tank %d at %s %%", strip->entryTank + 1, text_lines::Digits(value).text);
+  char name[64], message[128];
+  TankName(strip, strip->entryTank, name, sizeof name);
+  std::snprintf(message, sizeof message, "%s at %s %%", name, text_lines::Digits(value).text);
   Say(strip, message);
   return Action::Redraw;
 }
@@ -569,8 +578,9 @@ void Draw(Strip* strip, raster::Surface* window) {
   Hint(strip->edit, 2, hint, sizeof hint);
   text::Draw(window, x + 8, 41, hint, strip->edit ? kEditColour : kDim, 12.0);
   if (strip->entry != Entry::None) {
-    char line[96];
-    if (strip->entry == Entry::Tank) std::snprintf(line, sizeof line, "tank %d level %%: %s_", strip->entryTank + 1, strip->text);
+    char line[128], name[64];
+    if (strip->entry == Entry::Tank) TankName(strip, strip->entryTank, name, sizeof name);
+    if (strip->entry == Entry::Tank) std::snprintf(line, sizeof line, "%s level %%: %s_", name, strip->text);
     else std::snprintf(line, sizeof line, "set: %s_", strip->text);
     Fill(window, x + 4, 57, kWidth - 8, 18, kBoxOff);
     text::Draw(window, x + 8, 59, line, kText, kTextHeight);
