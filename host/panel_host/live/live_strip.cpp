@@ -622,4 +622,15 @@ void Draw(Strip* strip, raster::Surface* window) {
   else DrawOffsets(strip, window);
 }
 
+void PanelAtTwice(int width, int height, int frameWidth, bool withStrip, int* w, int* h) {
+  *w = width * 2;
+  *h = height * 2;
+  int room = kScreenWidth - frameWidth - (withStrip ? kWidth : 0);
+  if (room < width) room = width;
+  if (*w > room) {
+    *w = room;
+    *h = int(int64_t(room) * height / width);
+  }
+}
+
 }  // namespace live_strip

@@ -65,24 +65,15 @@ int64_t CyclesDue(WindowState* state) {
   return behind;
 }
 
-// The narrowest screen the window is made for: at 2x the panel grows only
-// as far as the window, its frame and the strip (always at 1x) fit on it.
-constexpr int kScreenWidth = 1400;
-
-// The panel's size at a zoom of 1x or 2x.
+// The panel's size at a zoom of 1x or 2x (capped to the screen it is made for).
 void PanelAt(const WindowState* state, int scale, int* w, int* h) {
   const WindowPanel& panel = *state->panel;
-  *w = panel.width * scale;
-  *h = panel.height * scale;
+  *w = panel.width;
+  *h = panel.height;
   if (scale == 1) return;
   RECT frame = {0, 0, 0, 0};
   AdjustWindowRect(&frame, kStyle, FALSE);
-  int room = kScreenWidth - (frame.right - frame.left) - (Live(state) ? live_strip::kWidth : 0);
-  if (room < panel.width) room = panel.width;
-  if (*w > room) {
-    *w = room;
-    *h = int(int64_t(room) * panel.height / panel.width);
-  }
+  live_strip::PanelAtTwice(panel.width, panel.height, frame.right - frame.left, Live(state), w, h);
 }
 
 // The client area a zoom of 1x or 2x needs.
