@@ -9,12 +9,17 @@ if(NOT status EQUAL 0)
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ProgramPath.cmake)
+program_path(panel ${PANEL})
+program_path(gauges ${GAUGES})
+program_path(scenario ${SCENARIO})
+program_path(work ${WORK})
 execute_process(
-  COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${PANEL} --gauges Z:${GAUGES} --scenario Z:${SCENARIO}
-          --out Z:${WORK} --server --desktop
+  COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${panel} --gauges ${gauges} --scenario ${scenario}
+          --out ${work} --server --desktop
   RESULT_VARIABLE status OUTPUT_FILE ${WORK}/run.txt ERROR_FILE ${WORK}/errors.txt)
-if(NOT status EQUAL 0 OR NOT EXISTS ${WORK}/3_at_100.png)
+if(NOT status EQUAL 0 OR NOT EXISTS ${WORK}/4_at_100.png)
   file(READ ${WORK}/errors.txt errors)
   message(FATAL_ERROR "the preview's run failed (status ${status}, see ${WORK}/run.txt):\n${errors}")
 endif()
-file(COPY_FILE ${WORK}/3_at_100.png ${OUT})
+file(COPY_FILE ${WORK}/4_at_100.png ${OUT})

@@ -3,8 +3,10 @@
 # then runs the default scenario on the shipped APU panel under Wine, with the
 # offset server on a thread of panel_host.exe and tanks holding fuel: the APU
 # from dark panel through lamp test, start, 100 %, generator on, stop and
-# spool-down; a clock stopwatch cycle; an event sound trigger. Pictures, the
-# trace and the plot land in build/demo/; the archives in build/cross/dist/.
+# spool-down; a clock stopwatch cycle; an event sound trigger. Then the clock
+# alone, drawn large, for its stopwatch (scenarios/demo_clock.txt on
+# panels/clock). Pictures, the trace and the plot land in build/demo/; the
+# archives in build/cross/dist/.
 # See tools/README.md.
 #
 # DEMO_TREE=build/me-cross DEMO_OUT=build/me-demo tools/demo.sh uses a tree
@@ -48,10 +50,10 @@ if [ "${DEMO_BUILD:-1}" = 0 ]; then
   [ -x "$build/wine-run" ] || fail "DEMO_BUILD=0 but $build is not a built cross tree"
 elif [ -z "${DEMO_TREE:-}" ]; then
   cmake --preset cross >/dev/null
-  cmake --build --preset cross
+  cmake --build --preset cross --parallel "$(nproc)"
 else
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$checkout/cmake/toolchain-mingw-i686.cmake" >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" --parallel "$(nproc)"
 fi
 tools/wine-prefix-init "$build/wineprefix"
 
@@ -63,14 +65,25 @@ mkdir -p "$out"
 touch "$out/$marker"
 
 # A desktop of its own, so that no other program's offset server is met.
+# The build tree is the main folder (its Sound/ beside gauges/), so the
+# sounds load and end as in the live window and the simulator.
 if ! "$build/wine-run" "$build/bin/panel_host.exe" \
-  --panel "Z:$checkout/panels/apu" --gauges "Z:$build/gauges" \
+  --panel "Z:$checkout/panels/apu" --gauges "Z:$build/gauges" --root "Z:$build" \
   --scenario "Z:$checkout/scenarios/demo.txt" --out "Z:$out" --server --desktop \
   >"$out/run.txt"; then
   cat "$out/run.txt"
   fail "the scenario failed (see above)"
 fi
 grep -E '^# ' "$out/run.txt" || true
+mkdir -p "$out/clock"
+if ! "$build/wine-run" "$build/bin/panel_host.exe" \
+  --panel "Z:$checkout/panels/clock" --gauges "Z:$build/gauges" --root "Z:$build" \
+  --scenario "Z:$checkout/scenarios/demo_clock.txt" --out "Z:$out/clock" \
+  >"$out/clock/run.txt"; then
+  cat "$out/clock/run.txt"
+  fail "the clock's scenario failed (see above)"
+fi
+grep -E '^# ' "$out/clock/run.txt" || true
 
 echo
 echo "Demo output in $out/:"
@@ -103,6 +116,9 @@ show offsets "$out/offsets_at_100.txt"
 show offsets "$out/offsets_stopped.txt"
 show offsets "$out/offsets.log"
 show run "$out/run.txt"
-show archive "$build/dist/panel_gauges.zip"
+show snapshot "$out/clock/clock_stopwatch.png" "the clock alone, its lower stopwatch held at 2:30"
+show run "$out/clock/run.txt"
+show archive "$build/dist/panel_gauges.zip" "for the simulator's users"
+show archive "$build/dist/panel_bench.zip" "the bench with the APU panel, for add-on makers"
 grep -E '^expectations:|cycles, ' "$out/run.txt" | sed 's/^/  /' || true
 [ "$missing" = 0 ] || fail "some of the demo's output is missing (see above)"

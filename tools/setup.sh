@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests and the demo need; skips what is
-# already there. As a non-root user it only says what to install.
+# Installs every package the build, the tests, the demo and the art generators
+# (tools/*.py: PIL) need; skips what is already there. As a non-root user it
+# only says what to install.
 set -euo pipefail
 
 packages=(cmake make g++ g++-multilib googletest
           g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386
           xvfb xdotool imagemagick zip unzip libstb-dev fonts-dejavu-core
+          python3 python3-pil
           clang libclang-rt-14-dev
           libbenchmark-dev:i386 valgrind)
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 for preset in native cross; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" --parallel "$(nproc)"
 done
 # The native suites in a shuffled order, so that no test leans on what
 # another left behind; GoogleTest prints the seed of each run.

@@ -87,6 +87,17 @@ bool ParseDouble(const char* text, double* out) {
   return true;
 }
 
+DoubleText Digits(double value) {
+  DoubleText out = {};
+  // Below 15 digits nothing reads back that 15 (trailing zeros dropped) do not.
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(out.text, sizeof out.text, "%.*g", digits, value);
+    double back = 0;
+    if (ParseDouble(out.text, &back) && back == value) break;
+  }
+  return out;
+}
+
 bool CopyName(char* destination, size_t size, const char* text) {
   size_t length = std::strlen(text);
   if (length >= size) return false;

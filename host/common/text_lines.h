@@ -39,6 +39,15 @@ bool ParseInt(const char* text, long long low, long long high, long long* out, i
 // A finite number (strtod), the whole text.
 bool ParseDouble(const char* text, double* out);
 
+// A double as the bench prints and records it: the fewest digits (%g, 15 to
+// 17 of them) that ParseDouble reads back as the very same value, so that a
+// number copied from the console into a scenario replays exactly
+// (79205.994, not 79205.994000000006 or 79206).
+struct DoubleText {
+  char text[32];
+};
+DoubleText Digits(double value);
+
 // Copies text when it fits (with its NUL); false otherwise.
 bool CopyName(char* destination, size_t size, const char* text);
 

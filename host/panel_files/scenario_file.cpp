@@ -230,17 +230,7 @@ __attribute__((format(printf, 2, 3))) void Add(Words* words, const char* format,
 }
 
 // The shortest text that reads back as the very same double.
-void AddValue(Words* words, double value) {
-  for (int digits = 15; digits <= 17; ++digits) {
-    char text[40];
-    TextBuilder(text, sizeof text).Format("%.*g", digits, value);
-    double back = 0;
-    if ((ParseDouble(text, &back) && back == value) || digits == 17) {
-      Add(words, "%s", text);
-      return;
-    }
-  }
-}
+void AddValue(Words* words, double value) { Add(words, "%s", text_lines::Digits(value).text); }
 
 bool WriteSay(const Step& s, Words* w) { return Add(w, "%s", s.say.text), true; }
 bool WriteAssign(const Step& s, Words* w) { return Add(w, "%u", s.set.id), AddValue(w, s.set.value), true; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/common/text_builder.h"
+#include "host/common/text_lines.h"
 
 namespace expectation {
 
@@ -35,7 +36,8 @@ double OffsetValue(scenario_file::OffsetType type, const uint8_t bytes[8]) {
 }
 
 void DescribeFailure(const char* file, int line, double expected, double actual, char* text, size_t size) {
-  text_builder::TextBuilder(text, size).Format("%s:%d: expected %.9g, found %.9g", file, line, expected, actual);
+  text_builder::TextBuilder(text, size).Format("%s:%d: expected %s, found %s", file, line,
+                                               text_lines::Digits(expected).text, text_lines::Digits(actual).text);
 }
 
 }  // namespace expectation

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/common/text_lines.h"
 #include "host/simulator/sound_stand_in.h"
 
 using sim_host::AnyGaugeHeader;
@@ -83,7 +84,7 @@ void PrintValues(AnyGaugeHeader* gauge) {
     if (std::isnan(value))
       std::printf(" %d=-", layer);  // not cycled yet
     else
-      std::printf(" %d=%.10g", layer, value);
+      std::printf(" %d=%s", layer, text_lines::Digits(value).text);
   }
   std::printf("\n");
 }

@@ -68,6 +68,15 @@ const Variable& VariableAt(int index) { return kVariables[index]; }
 int KeyEventCount() { return int(sizeof kKeyEvents / sizeof kKeyEvents[0]); }
 const KeyEvent& KeyEventAt(int index) { return kKeyEvents[index]; }
 
+constexpr FuelTank kFuelTanks[] = {
+    {0x0B74, "centre tank"},    {0x0B7C, "left main tank"},  {0x0B84, "left aux tank"},
+    {0x0B8C, "left tip tank"},  {0x0B94, "right main tank"}, {0x0B9C, "right aux tank"},
+    {0x0BA4, "right tip tank"}, {0x1244, "centre 2 tank"},   {0x124C, "centre 3 tank"},
+};
+
+int FuelTankCount() { return int(sizeof kFuelTanks / sizeof kFuelTanks[0]); }
+const FuelTank& FuelTankAt(int index) { return kFuelTanks[index]; }
+
 bool Markdown(char* buffer, size_t size) {
   text_builder::TextBuilder out(buffer, size);
   out.Append(
@@ -91,6 +100,13 @@ bool Markdown(char* buffer, size_t size) {
       "|---|---|---|---|\n");
   for (const KeyEvent& e : kKeyEvents)
     out.Format("| %u (0x%X) | %s | %s | %s |\n", e.id, e.id, e.name, e.firedBy, e.when);
+  out.Append(
+      "\nThe fuel tanks of the offset space, each by one name (the offsets pane, the strip and\n"
+      "the pages use it), in the order the APU searches them for fuel: the level at the offset,\n"
+      "the capacity 4 bytes on, both 4-byte unsigned; a level of 8388608 is a full tank.\n\n"
+      "| tank | level at | capacity at |\n"
+      "|---|---|---|\n");
+  for (const FuelTank& t : kFuelTanks) out.Format("| %s | 0x%04X | 0x%04X |\n", t.name, t.offset, t.offset + 4);
   return out.Fitted();
 }
 

@@ -28,6 +28,16 @@ struct KeyEvent {
   const char* when;
 };
 
+// A fuel tank of the simulator's offset space: its level at offset, its
+// capacity at offset + 4. The nine in the order the APU searches them; the
+// one name of each, for the offsets pane, the strip and the pages.
+struct FuelTank {
+  uint32_t offset;
+  const char* name;
+};
+int FuelTankCount();
+const FuelTank& FuelTankAt(int index);
+
 // Null for an id the table does not hold.
 const Variable* FindVariable(uint32_t id);
 const KeyEvent* FindKeyEvent(uint32_t id);
@@ -37,7 +47,7 @@ const Variable& VariableAt(int index);
 int KeyEventCount();
 const KeyEvent& KeyEventAt(int index);
 
-// Both tables in Markdown, as docs/variables.md holds them; false when
+// The tables in Markdown, as docs/variables.md holds them; false when
 // buffer is too small.
 bool Markdown(char* buffer, size_t size);
 

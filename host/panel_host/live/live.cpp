@@ -9,6 +9,7 @@
 
 #include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
+#include "host/common/text_lines.h"
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/live/live_edit.h"
 #include "host/panel_host/live/live_offsets.h"
@@ -238,7 +239,7 @@ void HoldVariable(void* context, uint32_t id, bool hold) {
   Step step = MakeStep(hold ? StepKind::Hold : StepKind::Release);
   step.hold.id = id;
   char at[48];
-  std::snprintf(at, sizeof at, " at %.17g", sim_host::Variable(id));
+  std::snprintf(at, sizeof at, " at %s", text_lines::Digits(sim_host::Variable(id)).text);
   Do(live, &step, at);
 }
 

@@ -7,14 +7,14 @@
 #include "host/offset_server/offset_server.h"
 #include "host/offset_server/request_text.h"
 #include "host/simulator/module_call.h"
+#include "host/simulator/variable_names.h"
 
 namespace panel_host {
 
 namespace {
 
-// Level at each offset, capacity at offset + 4, as the APU searches them.
-constexpr uint32_t kTankOffsets[kTankCount] = {0x0B74, 0x0B7C, 0x0B84, 0x0B8C, 0x0B94,
-                                               0x0B9C, 0x0BA4, 0x1244, 0x124C};
+// The tanks by the bench's one table of them, as the APU searches them.
+uint32_t TankAt(int t) { return variable_names::FuelTankAt(t).offset; }
 
 uint32_t Word(uint32_t offset) {
   uint32_t word = 0;
@@ -49,11 +49,11 @@ void OnBlock(const offset_block::Block& block, uint32_t, void* context) {
   LeaveCriticalSection(&pane->lock);
 }
 
-// The shown tanks' indexes into kTankOffsets.
+// The shown tanks' indexes into the table.
 int Shown(int* tanks) {
   int count = 0;
-  for (int t = 0; t < kTankCount; ++t)
-    if (t < 2 || Word(kTankOffsets[t] + 4) != 0) tanks[count++] = t;
+  for (int t = 0; t < kTankCount && t < variable_names::FuelTankCount(); ++t)
+    if (t < 2 || Word(TankAt(t) + 4) != 0) tanks[count++] = t;
   return count;
 }
 
@@ -124,15 +124,16 @@ void TankRow(const OffsetPane& pane, int index, char* text, int size) {
   text_builder::TextBuilder out(text, size_t(size));
   int tanks[kTankCount];
   if (pane.watch == nullptr || index >= Shown(tanks)) return;
-  uint32_t offset = kTankOffsets[tanks[index]];
+  uint32_t offset = TankAt(tanks[index]);
   uint32_t level = Word(offset), capacity = Word(offset + 4);
-  out.Format("tank 0x%04X: %.4g %% (%u), capacity %u", offset, level * 100.0 / kFullTank, level, capacity);
+  out.Format("%s 0x%04X: %.4g %% (%u), capacity %u", variable_names::FuelTankAt(tanks[index]).name, offset,
+             level * 100.0 / kFullTank, level, capacity);
 }
 
 uint32_t TankOffset(const OffsetPane& pane, int index) {
   int tanks[kTankCount];
   int count = pane.watch != nullptr ? Shown(tanks) : 0;
-  return index < count ? kTankOffsets[tanks[index]] : 0;
+  return index < count ? TankAt(tanks[index]) : 0;
 }
 
 uint32_t TankLevel(double percent) {

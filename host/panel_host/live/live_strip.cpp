@@ -8,6 +8,7 @@
 
 #include "host/common/panel_constants.h"
 #include "host/common/text_builder.h"
+#include "host/common/text_lines.h"
 #include "host/pictures/text.h"
 
 namespace live_strip {
@@ -133,6 +134,14 @@ Action HoldEntry(Strip* strip, int) {
   return Action::Redraw;
 }
 
+// A tank by its one name, as its row in the offsets pane starts (the text
+// before its offset).
+void TankName(const Strip* strip, int tank, char* name, int size) {
+  name[0] = '\0';
+  strip->hooks->tankAt(strip->context, tank, name, size);
+  if (char* offset = std::strstr(name, " 0x")) *offset = '\0';
+}
+
 Action EnterTank(Strip* strip) {
   double value = 0;
   const char* why = ParseNumber(strip->text, &value);
@@ -145,8 +154,9 @@ Action EnterTank(Strip* strip) {
   }
   strip->hooks->setTank(strip->context, strip->entryTank, value);
   strip->entry = Entry::None;
-  char message[64];
-  std::snprintf(message, sizeof message, "tank %d at %.6g %%", strip->entryTank + 1, value);
+  char name[64], message[128];
+  TankName(strip, strip->entryTank, name, sizeof name);
+  std::snprintf(message, sizeof message, "%s at %s %%", name, text_lines::Digits(value).text);
   Say(strip, message);
   return Action::Redraw;
 }
@@ -164,7 +174,7 @@ Action EnterVariable(Strip* strip) {
   strip->hooks->setVariable(strip->context, id, value);
   strip->entry = Entry::None;
   char message[96];
-  std::snprintf(message, sizeof message, "set %u %.9g", id, value);
+  std::snprintf(message, sizeof message, "set %u %s", id, text_lines::Digits(value).text);
   Say(strip, message);
   return Action::Redraw;
 }
@@ -379,7 +389,7 @@ constexpr KeyRow kKeys[] = {
     {{'H'}, false, true, "H", 0, nullptr, nullptr, HoldEntry, "`H` (in an entry)",
      "holds or releases the variable the entry names"},
     {{'Z'}, false, false, "Z", 1, "zoom", "zoom", ZoomNext, "`Z`",
-     "zoom: 1x, 2x, fitted to the window (the window can be resized), 1x again"},
+     "zoom: 1x, 2x (less where the window and the strip would not fit on a screen 1400 pixels wide), fitted to the window (the window can be resized), 1x again"},
     {{'E'}, false, false, "E", 2, "edit", "done", ToggleEdit, "`E`",
      "edit mode on and off (`EDIT` at the strip's top right, the gauges framed)"},
     {{9, kKeyBackTab}, true, false, "Tab/Shift+Tab", 2, nullptr, "pick", EditKeyOf, "`Tab`, `Shift+Tab`",
@@ -568,8 +578,9 @@ void Draw(Strip* strip, raster::Surface* window) {
   Hint(strip->edit, 2, hint, sizeof hint);
   text::Draw(window, x + 8, 41, hint, strip->edit ? kEditColour : kDim, 12.0);
   if (strip->entry != Entry::None) {
-    char line[96];
-    if (strip->entry == Entry::Tank) std::snprintf(line, sizeof line, "tank %d level %%: %s_", strip->entryTank + 1, strip->text);
+    char line[128], name[64];
+    if (strip->entry == Entry::Tank) TankName(strip, strip->entryTank, name, sizeof name);
+    if (strip->entry == Entry::Tank) std::snprintf(line, sizeof line, "%s level %%: %s_", name, strip->text);
     else std::snprintf(line, sizeof line, "set: %s_", strip->text);
     Fill(window, x + 4, 57, kWidth - 8, 18, kBoxOff);
     text::Draw(window, x + 8, 59, line, kText, kTextHeight);
@@ -590,7 +601,7 @@ void Draw(Strip* strip, raster::Surface* window) {
     text::Draw(window, x + 8, y, cell, kText, kTextHeight);
     Fit(v.name, kNameWidth, fitted, sizeof fitted);
     text::Draw(window, x + kNameLeft, y, fitted, kDim, kTextHeight);
-    std::snprintf(cell, sizeof cell, "%.9g%s%s", v.value, v.unit[0] != '\0' ? " " : "", v.unit);
+    std::snprintf(cell, sizeof cell, "%s%s%s", text_lines::Digits(v.value).text, v.unit[0] != '\0' ? " " : "", v.unit);
     Fit(cell, kToggleLeft - kValueLeft - 4, fitted, sizeof fitted);
     text::Draw(window, x + kValueLeft, y, fitted, kText, kTextHeight);
     if (v.flag) DrawBox(window, x + kToggleLeft, y, kToggleWidth, v.value != 0.0 ? kBoxOn : kBoxOff, v.value != 0.0 ? "on" : "off");
@@ -609,6 +620,17 @@ void Draw(Strip* strip, raster::Surface* window) {
   }
   if (strip->pane == Pane::Events) DrawEvents(strip, window);
   else DrawOffsets(strip, window);
+}
+
+void PanelAtTwice(int width, int height, int frameWidth, bool withStrip, int* w, int* h) {
+  *w = width * 2;
+  *h = height * 2;
+  int room = kScreenWidth - frameWidth - (withStrip ? kWidth : 0);
+  if (room < width) room = width;
+  if (*w > room) {
+    *w = room;
+    *h = int(int64_t(room) * height / width);
+  }
 }
 
 }  // namespace live_strip

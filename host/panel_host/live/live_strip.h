@@ -133,4 +133,10 @@ Action Scroll(Strip* strip, int lines);
 // The strip's part of the window's canvas.
 void Draw(Strip* strip, raster::Surface* window);
 
+// The narrowest screen the window is made for: at zoom 2x the panel grows
+// only as far as the window's frame and the strip (always at 1x) leave room
+// on it, never below 1x. The panel's size at 2x, for a frame frameWidth wide.
+inline constexpr int kScreenWidth = 1400;
+void PanelAtTwice(int width, int height, int frameWidth, bool withStrip, int* w, int* h);
+
 }  // namespace live_strip

@@ -65,10 +65,20 @@ int64_t CyclesDue(WindowState* state) {
   return behind;
 }
 
+// The panel's size at a zoom of 1x or 2x (capped to the screen it is made for).
+void PanelAt(const WindowState* state, int scale, int* w, int* h) {
+  const WindowPanel& panel = *state->panel;
+  *w = panel.width;
+  *h = panel.height;
+  if (scale == 1) return;
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRect(&frame, kStyle, FALSE);
+  live_strip::PanelAtTwice(panel.width, panel.height, frame.right - frame.left, Live(state), w, h);
+}
+
 // The client area a zoom of 1x or 2x needs.
 void ClientFor(const WindowState* state, int scale, int* width, int* height) {
-  *width = state->panel->width * scale;
-  *height = state->panel->height * scale;
+  PanelAt(state, scale, width, height);
   if (Live(state)) {
     *width += live_strip::kWidth;
     if (*height < live_strip::kMinHeight) *height = live_strip::kMinHeight;
@@ -83,8 +93,7 @@ void Layout(WindowState* state, int width, int height) {
   const WindowPanel& panel = *state->panel;
   int w = panel.width, h = panel.height;
   if (state->zoom == Zoom::Two) {
-    w *= 2;
-    h *= 2;
+    PanelAt(state, 2, &w, &h);
   } else if (state->zoom == Zoom::Fit) {
     int roomW = width - (Live(state) ? live_strip::kWidth : 0);
     if (roomW < 1) roomW = 1;
@@ -111,7 +120,7 @@ void Layout(WindowState* state, int width, int height) {
   state->strip.left = Live(state) && w > width - live_strip::kWidth ? width - live_strip::kWidth : w;
   if (state->strip.left < 0) state->strip.left = 0;
   state->strip.height = height;
-  state->strip.zoomPercent = state->zoom == Zoom::One ? 100 : state->zoom == Zoom::Two ? 200 : 0;
+  state->strip.zoomPercent = state->zoom == Zoom::Fit ? 0 : int(int64_t(w) * 100 / panel.width);
 }
 
 // Window pixels to panel pixels; false outside the panel.

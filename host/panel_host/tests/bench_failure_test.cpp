@@ -188,7 +188,8 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
   }
 
   // A module whose file is gone when it is reloaded: the reload says why,
-  // its gauge is an outline, and the run and its removal go on.
+  // its gauge is an outline, and the run and its removal go on. The copy is
+  // the gauges folder, so that the build's own module stays where it is.
   {
     std::string folder = Folder("reload_gone");
     DeleteFileA((folder + "\\Faulty.gau.gone").c_str());
@@ -198,7 +199,6 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
                         " 1\ncycles 2\nreload Faulty\ncycles 2\nsnapshot shot\n";
     Write(folder + "\\panel.cfg", kFaultyPanel);
     Write(folder + "\\scenario.txt", steps);
-    // Its own copy as the gauges folder: the copy, not the build's module, moves away.
     Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
                                                "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
     EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
@@ -266,9 +266,9 @@ TEST(BenchFailure, TheRunsInputsAreNeverItsOutputs) {
     std::string before = ReadAll(folder + "\\" + c.kept);
     std::string options = fill(c.options, folder);
     if (options.find("--scenario") == std::string::npos) options += " --scenario \"" + folder + "\\scenario.txt\"";
-    // The folder is the gauges folder too: its copy of the module is the one read.
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder + "\" --out \"" +
-                                               folder + "\" " + options);
+    // The folder is the gauges folder too, so the module read is its copy.
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
+                                               "\" --out \"" + folder + "\" " + options);
     EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find(fill(c.words, folder)), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out.find("install"), std::string::npos) << outcome.out;

@@ -5,6 +5,9 @@
 # -DWINE_RUN= -DPANEL_HOST= -DGAUGES= -DFIXTURE= -DOUT=
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${OUT})
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ProgramPath.cmake)
+program_path(out ${OUT})
+program_path(gauges ${GAUGES})
 file(WRITE ${OUT}/scenario.txt "cycles 1\n")
 set(cfg "aircraft_fixture.aircraft\\.cfg")
 set(gap "${cfg}:20: warning: there is no \\[fltsim\\.3\\]: the simulator reads the variations up to the first gap, so these are not read: fltsim\\.4")
@@ -23,7 +26,7 @@ set(cases
   "panel_folder_of_none|panel.9/panel.cfg|--check|1|${cfg}: warning: no variation uses the panel folder panel\\.9 \\(variations: [^\n]*\\): the simulator never opens it@2000/2002: this panel is never opened@2000/2002: not every gauge line is shown as written: lines read past or never opened, as said above at aircraft\\.cfg|^$"
   "variation_of_a_panel_folder|panel|--check@--variation@1|2|^$|--variation picks a variation of an aircraft folder"
   "cannot_read|panel.3|--check|2|^$|cannot read [^\n]*aircraft_fixture.panel\\.3"
-  "run|-|--scenario@Z:${OUT}/scenario.txt|0|1 cycles|load report: [^\n]*panel\\.cfg@aircraft [^\n]*\\[fltsim\\.0\\]@2000/2002: every gauge line is shown as written")
+  "run|-|--scenario@${out}/scenario.txt|0|1 cycles|load report: [^\n]*panel\\.cfg@aircraft [^\n]*\\[fltsim\\.0\\]@2000/2002: every gauge line is shown as written")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 name)
@@ -35,13 +38,13 @@ foreach(entry IN LISTS cases)
   string(REPLACE "@" ";" output_wanted "${output_wanted}")
   string(REPLACE "@" ";" error_wanted "${error_wanted}")
   string(REPLACE "@" ";" options "${options}")
-  set(panel Z:${FIXTURE}/${open})
+  program_path(panel ${FIXTURE}/${open})
   if(open STREQUAL "-")
-    set(panel Z:${FIXTURE})
+    program_path(panel ${FIXTURE})
   endif()
   execute_process(
-    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${panel} --gauges Z:${GAUGES} ${options}
-            --out Z:${OUT}/${name} --desktop
+    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${panel} --gauges ${gauges} ${options}
+            --out ${out}/${name} --desktop
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   string(REPLACE "\r" "" output "${output}")
   string(REPLACE "\r" "" errors "${errors}")

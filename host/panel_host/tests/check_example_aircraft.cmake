@@ -60,6 +60,8 @@ function(count_in_row trace row text out)
   set(${out} ${n} PARENT_SCOPE)
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ProgramPath.cmake)
+program_path(scenario ${SCENARIO})
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 case)
@@ -69,9 +71,12 @@ foreach(entry IN LISTS cases)
   set(wanted ${warnings_${case}})
   string(REPLACE "," ";" options "${options}")
   set(out ${OUT}/${case}/out)
+  program_path(panel ${panel})
+  program_path(gauges ${gauges})
+  program_path(out_path ${out})
   execute_process(
-    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${panel} --gauges Z:${gauges}
-            --scenario Z:${SCENARIO} --out Z:${out} --desktop ${options}
+    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${panel} --gauges ${gauges}
+            --scenario ${scenario} --out ${out_path} --desktop ${options}
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   message("${case}:\n${output}${errors}")
   if(NOT status EQUAL 0)

@@ -1,6 +1,6 @@
 # Reads the trace of the whole-start flight with the offset server: from the
-# first draw on, every cycle while the APU turns writes tank 2's level
-# (0x0B7C) exactly DRAW units below the cycle before, tank 1 (0x0B74) is
+# first draw on, every cycle while the APU turns writes the left main tank's level
+# (0x0B7C) exactly DRAW units below the cycle before, the centre tank (0x0B74) is
 # never written, and apuRpm first reads 100 on the 375th cycle after the
 # start (cycle 376 of the trace: one cycle ran before the click).
 cmake_policy(SET CMP0007 NEW)  # keep the empty fields of a row
@@ -27,7 +27,7 @@ foreach(row IN LISTS rows)
     set(first_full ${cycle})
   endif()
   if(row MATCHES "0x0B74=")
-    message(FATAL_ERROR "cycle ${cycle}: tank 1 written: ${row}")
+    message(FATAL_ERROR "cycle ${cycle}: the centre tank written: ${row}")
   endif()
   if(row MATCHES "0x0B7C=([0-9]+)")
     set(level ${CMAKE_MATCH_1})

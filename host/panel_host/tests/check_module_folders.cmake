@@ -7,6 +7,8 @@
 # -DWINE_RUN= -DPANEL_HOST= -DGAUGES= -DOUT=
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${OUT})
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ProgramPath.cmake)
+program_path(out ${OUT})
 file(WRITE ${OUT}/scenario.txt "cycles 1\n")
 file(MAKE_DIRECTORY ${OUT}/no_gauges_here)
 # Two gauges of the APU module and the clock: a note is one a module, not
@@ -50,15 +52,16 @@ foreach(entry IN LISTS cases)
     endif()
   endforeach()
   if(gauges STREQUAL "built")
-    set(folder Z:${GAUGES})
+    program_path(folder ${GAUGES})
   elseif(gauges STREQUAL "panel")
-    set(folder Z:${dir})
+    program_path(folder ${dir})
   else()
-    set(folder Z:${OUT}/no_gauges_here)
+    program_path(folder ${OUT}/no_gauges_here)
   endif()
+  program_path(dir_path ${dir})
   execute_process(
-    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${dir} --gauges ${folder} --scenario Z:${OUT}/scenario.txt
-            --out Z:${OUT}/${name}/out --desktop
+    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${dir_path} --gauges ${folder} --scenario ${out}/scenario.txt
+            --out ${out}/${name}/out --desktop
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   if(NOT status EQUAL status_wanted)
     message(FATAL_ERROR "${name}: exit status ${status}, expected ${status_wanted}\n${output}${errors}")

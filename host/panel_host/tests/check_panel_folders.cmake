@@ -5,6 +5,11 @@
 # -DWINE_RUN= -DPANEL_HOST= -DGAUGES= -DART= -DOUT=
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${OUT})
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ProgramPath.cmake)
+program_path(out ${OUT})
+program_path(gauges ${GAUGES})
+get_filename_component(main_folder ${GAUGES} DIRECTORY)
+program_path(main_folder ${main_folder})
 file(WRITE ${OUT}/scenario.txt "cycles 1\nsnapshot s\n")
 file(MAKE_DIRECTORY ${OUT}/no_gauges_here)
 set(head "[Window Titles]\r\nWindow00=APU\r\n\r\n[Window00]\r\n")
@@ -52,11 +57,12 @@ foreach(entry IN LISTS cases)
   # The aliased aircraft, beside the first one.
   file(WRITE ${dir}/aircraft/B/panel/panel.cfg "${head}file=apu_panel.bmp\r\n${switch}")
   file(COPY_FILE ${ART} ${dir}/aircraft/B/panel/apu_panel.bmp)
-  # The modules are in the second gauges folder.
+  # The modules are in the second gauges folder; the build tree is the main
+  # folder, whose Sound/ holds what the modules load.
+  program_path(dir_path ${dir})
   execute_process(
-    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${dir}/${open} --gauges Z:${OUT}/no_gauges_here --gauges Z:${GAUGES}
-            --root Z:${GAUGES}/..
-            --scenario Z:${OUT}/scenario.txt --out Z:${dir}/out --desktop
+    COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${dir_path}/${open} --gauges ${out}/no_gauges_here --gauges ${gauges}
+            --root ${main_folder} --scenario ${out}/scenario.txt --out ${dir_path}/out --desktop
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   if(NOT status EQUAL status_wanted)
     message(FATAL_ERROR "${name}: exit status ${status}, expected ${status_wanted}\n${output}${errors}")

@@ -65,10 +65,13 @@ TEST(Expectation, AFailureSaysExpectedThenFound) {
   EXPECT_EQ(std::string(text), "Z:\\s\\flight.txt:12: expected 100, found 99.5");
   std::string longPath(250, 'p');
   expectation::DescribeFailure(longPath.c_str(), 7, 0.000123456789, 4.2949673e9, text, sizeof text);
-  EXPECT_EQ(std::string(text), longPath + ":7: expected 0.000123456789, found 4.2949673e+09");
-  // Nine digits tell apart any two that fail: they differ by more than a millionth.
+  EXPECT_EQ(std::string(text), longPath + ":7: expected 0.000123456789, found 4294967300");
+  // The digits that read back as the same value, no fewer (the found value
+  // replays exactly in a scenario) and no more.
   expectation::DescribeFailure("s.txt", 4, 100, 100.000101, text, sizeof text);
   EXPECT_EQ(std::string(text), "s.txt:4: expected 100, found 100.000101");
+  expectation::DescribeFailure("s.txt", 5, 79205.994, 0.1 + 0.2, text, sizeof text);
+  EXPECT_EQ(std::string(text), "s.txt:5: expected 79205.994, found 0.30000000000000004");
 }
 
 }  // namespace

@@ -19,9 +19,12 @@ endforeach()
 string(APPEND lines "gauge${last}=ZK8_N1_APU!RI, 1900, 1900, 64\n")
 file(WRITE ${OUT}/panel/panel.cfg "${lines}")
 file(WRITE ${OUT}/scenario.txt "set 769 1\ncycles 3\nexpect value RI 0\nprint RI\nprint ReadyLamp\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ProgramPath.cmake)
+program_path(out ${OUT})
+program_path(gauges ${GAUGES})
 execute_process(
-  COMMAND ${WINE_RUN} ${PANEL_HOST} --panel Z:${OUT}/panel --gauges Z:${GAUGES}
-          --scenario Z:${OUT}/scenario.txt --out Z:${OUT}/out
+  COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${out}/panel --gauges ${gauges}
+          --scenario ${out}/scenario.txt --out ${out}/out
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 message("${output}${errors}")
 if(NOT status EQUAL 0)

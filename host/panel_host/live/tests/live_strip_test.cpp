@@ -313,4 +313,30 @@ TEST(LiveStrip, KeysActInEitherCaseAsTheirTableSays) {
   }
 }
 
+// Zoom 2x keeps the window and the strip on a screen 1400 pixels wide: the
+// panel at twice its size where that fits, else as wide as the room left
+// (its aspect kept), never below 1x.
+TEST(LiveStrip, ZoomTwoFitsTheScreen) {
+  struct Case {
+    int width, height, frame;
+    bool strip;
+    int w, h;
+  } cases[] = {
+      {720, 270, 16, true, 944, 354},    // the APU panel: 1440 would not fit
+      {200, 100, 16, true, 400, 200},    // twice fits
+      {720, 270, 16, false, 1384, 519},  // no strip: more room
+      {1300, 400, 16, true, 1300, 400},  // wider than the room: stays at 1x
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.strip ? " with strip" : ""));
+    int w = 0, h = 0;
+    live_strip::PanelAtTwice(c.width, c.height, c.frame, c.strip, &w, &h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    if (w > c.width) {
+      EXPECT_LE(w + c.frame + (c.strip ? live_strip::kWidth : 0), live_strip::kScreenWidth);
+    }
+  }
+}
+
 }  // namespace
