@@ -253,9 +253,35 @@ void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int a
   if (x1 > dst->width) x1 = dst->width;
   if (y1 > dst->height) y1 = dst->height;
 
+  // The part of src that can be drawn: where black is transparent, the
+  // box of its other pixels. A destination pixel whose centre turns back
+  // to more than a pixel outside it has no sample inside (the samples lie
+  // within 0.53 of the centre), so it is passed over before any sample is
+  // taken: the cost follows the pixels the bitmap covers, not its box.
+  int boxX0 = 0, boxY0 = 0, boxX1 = src.width, boxY1 = src.height;
+  if (!blackDrawn) {
+    boxX0 = src.width, boxY0 = src.height, boxX1 = 0, boxY1 = 0;
+    for (int sy = 0; sy < src.height; ++sy)
+      for (int sx = 0; sx < src.width; ++sx) {
+        if (IsTransparent(src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)])) continue;
+        if (sx < boxX0) boxX0 = sx;
+        if (sx + 1 > boxX1) boxX1 = sx + 1;
+        if (sy < boxY0) boxY0 = sy;
+        if (sy + 1 > boxY1) boxY1 = sy + 1;
+      }
+    if (boxX1 <= boxX0) return;  // nothing but black: nothing drawn
+  }
+  const double reachX0 = boxX0 - pivotX - 0.5 - 1.0, reachX1 = boxX1 - pivotX - 0.5 + 1.0;
+  const double reachY0 = boxY0 - pivotY - 0.5 - 1.0, reachY1 = boxY1 - pivotY - 0.5 + 1.0;
+
   constexpr int kGrid = 4;  // 4 x 4 samples per destination pixel
   for (int dy = y0; dy < y1; ++dy) {
     for (int dx = x0; dx < x1; ++dx) {
+      {
+        double cx = dx - atX, cy = dy - atY;
+        double ux = cx * c + cy * s, uy = -cx * s + cy * c;
+        if (ux < reachX0 || ux > reachX1 || uy < reachY0 || uy > reachY1) continue;
+      }
       int covered = 0;
       uint32_t sumR = 0, sumG = 0, sumB = 0;
       for (int j = 0; j < kGrid; ++j) {
