@@ -154,15 +154,18 @@ bool DecodeDib(const uint8_t* data, size_t size, Surface* out, char* why, size_t
 }
 
 void Blit(Surface* dst, const Surface& src, int x, int y, bool opaque) {
-  for (int sy = 0; sy < src.height; ++sy) {
-    int dy = y + sy;
-    if (dy < 0 || dy >= dst->height) continue;
-    for (int sx = 0; sx < src.width; ++sx) {
-      int dx = x + sx;
-      if (dx < 0 || dx >= dst->width) continue;
-      uint32_t p = src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)];
+  // Clipped once, not pixel by pixel: a panel's background is blitted in
+  // every frame.
+  int sx0 = x < 0 ? -x : 0, sy0 = y < 0 ? -y : 0;
+  int sx1 = dst->width - x < src.width ? dst->width - x : src.width;
+  int sy1 = dst->height - y < src.height ? dst->height - y : src.height;
+  for (int sy = sy0; sy < sy1; ++sy) {
+    const uint32_t* from = src.pixels + size_t(sy) * size_t(src.width);
+    uint32_t* to = dst->pixels + size_t(y + sy) * size_t(dst->width);
+    for (int sx = sx0; sx < sx1; ++sx) {
+      uint32_t p = from[sx];
       if (!opaque && IsTransparent(p)) continue;
-      dst->pixels[size_t(dy) * size_t(dst->width) + size_t(dx)] = p | kOpaqueBlack;
+      to[x + sx] = p | kOpaqueBlack;
     }
   }
 }
@@ -217,6 +220,39 @@ void StrokeRect(Surface* dst, int x, int y, int w, int h, int thickness, uint32_
   FillRect(dst, x, y + h - thickness, x + w, y + h, colour);
   FillRect(dst, x, y, x + thickness, y + h, colour);
   FillRect(dst, x + w - thickness, y, x + w, y + h, colour);
+}
+
+Box ChangedBox(const Surface& a, const Surface& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels == nullptr || b.pixels == nullptr)
+    return {0, 0, a.width, a.height};
+  Box box = {a.width, a.height, 0, 0};
+  for (int y = 0; y < a.height; ++y) {
+    const uint32_t* p = a.pixels + size_t(y) * size_t(a.width);
+    const uint32_t* q = b.pixels + size_t(y) * size_t(a.width);
+    if (std::memcmp(p, q, sizeof(uint32_t) * size_t(a.width)) == 0) continue;
+    int left = 0, right = a.width;
+    while (p[left] == q[left]) ++left;
+    while (p[right - 1] == q[right - 1]) --right;
+    if (left < box.x0) box.x0 = left;
+    if (right > box.x1) box.x1 = right;
+    if (y < box.y0) box.y0 = y;
+    box.y1 = y + 1;
+  }
+  if (IsEmpty(box)) return {0, 0, 0, 0};
+  return box;
+}
+
+void CopyBox(Surface* dst, const Surface& src, const Box& box) {
+  int x0 = box.x0 < 0 ? 0 : box.x0, y0 = box.y0 < 0 ? 0 : box.y0;
+  int x1 = box.x1, y1 = box.y1;
+  if (x1 > src.width) x1 = src.width;
+  if (x1 > dst->width) x1 = dst->width;
+  if (y1 > src.height) y1 = src.height;
+  if (y1 > dst->height) y1 = dst->height;
+  if (x1 <= x0) return;
+  for (int y = y0; y < y1; ++y)
+    std::memcpy(dst->pixels + size_t(y) * size_t(dst->width) + size_t(x0),
+                src.pixels + size_t(y) * size_t(src.width) + size_t(x0), sizeof(uint32_t) * size_t(x1 - x0));
 }
 
 void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int atX, int atY,
