@@ -209,9 +209,17 @@ void MendScaled(const raster::Surface& before, const raster::Surface& now, int w
       int run = c;
       while (run < part->width && marks[run] != 0) ++run;
       uint32_t* at = part->pixels + size_t(r) * size_t(part->width) + size_t(c);
-      for (int i = 0; i < run - c; ++i) at[i] = raster::kClear;
-      raster::Surface piece{run - c, 1, at};
-      raster::ScaleAreaPart(now, width, height, left + c, top + r, &piece);
+      int n = run - c;
+      // The first row of a scaling is not always computed as the rows
+      // after it are (x87 intermediates): a row after the first is made as
+      // the second row of a piece, the part's own first row as a first row.
+      uint32_t* rows = static_cast<uint32_t*>(std::calloc(size_t(n) * 2, sizeof(uint32_t)));
+      if (rows != nullptr) {
+        raster::Surface piece{n, r > 0 ? 2 : 1, rows};
+        raster::ScaleAreaPart(now, width, height, left + c, top + r - (r > 0 ? 1 : 0), &piece);
+        std::memcpy(at, rows + (r > 0 ? n : 0), sizeof(uint32_t) * size_t(n));
+        std::free(rows);
+      }
       c = run;
     }
   }

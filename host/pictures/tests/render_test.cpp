@@ -405,6 +405,34 @@ TEST(ClockPicture, MendedFramesAreTheFreshPictures) {
     ASSERT_TRUE(Draw(clock, gauge, &warm, 140));
     composedBefore = picture_cache::Stats().kept + picture_cache::Stats().reused;
   }
+  sim_host::Click(gauge, 10, 130, 0x20000000);  // the stopwatch back at reset, for the next test
+  sim_host::Remove(gauge);
+}
+
+// Frames as the live window draws them, one a cycle with nothing emptied
+// between them (the stopwatch started, stopped and reset on the way, the
+// time jumping once): the run is byte for byte the bench's pictures from
+// before pictures were mended (their hash, taken from that bench). A
+// mended pixel made otherwise than a whole scaling makes it shows here.
+TEST(ClockPicture, FramesOfARunAreTheBenchsPictures) {
+  Loaded clock = Open(GAUGES_DIR "/Karvo_Clock.gau");
+  ASSERT_NE(clock.handle, nullptr);
+  sim_host::Reset(clock.module);
+  sim_host::AnyGaugeHeader* gauge = sim_host::FindGauge(clock.module, "Clock");
+  ASSERT_NE(gauge, nullptr);
+  sim_host::Install(gauge);
+  render::ReleasePictures();
+  uint64_t all = 1469598103934665603ull;
+  for (int frame = 0; frame < 40; ++frame) {
+    if (frame == 8 || frame == 16 || frame == 30) sim_host::Click(gauge, 10, 130, 0x20000000);
+    sim_host::SetVariable(557, 45015 + frame / 18.0 + (frame >= 20 ? 95.5 : 0));
+    sim_host::SetVariable(5, 15 + frame / 18.0);
+    sim_host::Cycle(gauge);
+    Picture p;
+    ASSERT_TRUE(Draw(clock, gauge, &p, 140));
+    for (int i = 0; i < p.canvas.width * p.canvas.height; ++i) all = (all ^ p.canvas.pixels[i]) * 1099511628211ull;
+  }
+  EXPECT_EQ(all, 0xa4d1ef78662d0702ull) << "a frame differs from the bench's picture before mending";
   sim_host::Remove(gauge);
 }
 
