@@ -3,11 +3,13 @@
 # window tests run it: the panel_host process's CPU time over SECONDS idle
 # (no scenario: the clock's hands move, nothing else), then over SECONDS
 # while the APU runs up (a scenario that presses StartButton at its end and
-# hands over to the window; the run-up takes about 21 s).
+# hands over to the window; the run-up takes about 21 s), and that run-up
+# again at zoom 2x.
 #   tools/live_cpu.sh [CROSS_TREE] [SECONDS]   (default build/cross, 15)
 # Prints, besides words for people, one line a figure for tools/bench.sh:
 #   live_cpu idle PERCENT
 #   live_cpu runup PERCENT
+#   live_cpu runup_zoom2 PERCENT   (the run-up again at zoom 2x)
 # PERCENT is of one CPU (user and system time of the window's process);
 # Xvfb's and the Wine server's time are given beside it in words.
 set -euo pipefail
@@ -50,14 +52,17 @@ server_ticks() {
   [ -n "$pid" ] && cpu_ticks "$pid" || echo 0
 }
 
-# measure NAME LOG ARGS...: the window opened, SECONDS of its CPU.
+# measure NAME LOG KEYS ARGS...: the window opened (KEYS typed into it
+# first, "" for none), SECONDS of its CPU, and the cycles it ran a second.
 measure() {
-  local name=$1
+  local name=$1 keys=$3
   log=$2
-  shift 2
+  shift 3
+  local opened=$(date +%s.%N)
   open_window "$log" --out "Z:$out/$name" "$@"
   local pid
   pid=$(poll 40 window_process "$program_pid") || fail "no panel_host process"
+  [ -n "$keys" ] && xdotool type --delay 100 "$keys"
   # Past the window's first pictures, which decode every bitmap once.
   sleep 2
   local t0 x0 s0 t1 x1 s1 start end
@@ -75,10 +80,14 @@ measure() {
     printf "live_cpu %s %.1f\n", n, 100 * (b - a) / hz / wall
   }'
   close_window
+  local closed=$(date +%s.%N) cycles
+  cycles=$(tr -d '\r' <"$log" | sed -n 's/^\([0-9][0-9]*\) cycles,.*/\1/p' | tail -n1)
+  [ -n "$cycles" ] && awk -v n="$name" -v c="$cycles" -v a="$opened" -v b="$closed" \
+    'BEGIN { printf "%s: %d cycles in the %.1f s the window was open (about %.1f a second)\n", n, c, b - a, c / (b - a) }'
 }
 
-mkdir -p "$out/idle" "$out/runup"
-measure idle "$out/idle.log"
+mkdir -p "$out/idle" "$out/runup" "$out/runup_zoom2"
+measure idle "$out/idle.log" ""
 # The start of scenarios/apu_start_no_server.txt, the window then runs it up.
 cat >"$out/runup.txt" <<'EOF'
 set 769 1
@@ -88,4 +97,6 @@ click FuelSwitch 8 19
 click RezhimSwitch 5 5
 click StartButton 10 10
 EOF
-measure runup "$out/runup.log" --scenario "Z:$out/runup.txt"
+measure runup "$out/runup.log" "" --scenario "Z:$out/runup.txt"
+# The same run-up at zoom 2x (Z once), where every frame is scaled.
+measure runup_zoom2 "$out/runup_zoom2.log" z --scenario "Z:$out/runup.txt"

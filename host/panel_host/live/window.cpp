@@ -174,6 +174,15 @@ void Redraw(WindowState* state, HWND window) {
     if (!raster::IsEmpty(at)) {
       if (sw == pw && sh == ph) {
         raster::CopyBox(&canvas, state->panelCanvas, at);
+      } else if (sw == 2 * pw && sh == 2 * ph) {
+        // At 2x each shown pixel covers a quarter of one panel pixel: its
+        // area mean is that pixel (the panel is opaque), so it is copied.
+        const raster::Surface& from = state->panelCanvas;
+        for (int y = at.y0; y < at.y1; ++y) {
+          const uint32_t* row = from.pixels + size_t(y / 2) * size_t(from.width);
+          uint32_t* to = canvas.pixels + size_t(y) * size_t(canvas.width);
+          for (int x = at.x0; x < at.x1; ++x) to[x] = row[x / 2] | raster::kOpaqueBlack;
+        }
       } else {
         raster::Surface piece = raster::MakeSurface(at.x1 - at.x0, at.y1 - at.y0, 0xFF000000u);
         if (piece.pixels != nullptr) {
