@@ -103,6 +103,18 @@ const raster::Surface* Keep(const Key& key, const State& state, raster::Surface 
   return &slot->surface;
 }
 
+raster::Surface* Reuse(const Key& key, const State& state, State* was) {
+  Entry* e = EntryOf(key);
+  if (e == nullptr || e->lastUse >= drawingFrom || state.count < 0 || state.count > kStateWords) return nullptr;
+  *was = e->state;
+  e->state = State{};
+  std::memcpy(e->state.words, state.words, sizeof(uint64_t) * size_t(state.count));
+  e->state.count = state.count;
+  e->lastUse = ++tick;
+  counts.reused += 1;
+  return &e->surface;
+}
+
 void Clear() {
   for (Entry& e : entries)
     if (e.used) Drop(&e);

@@ -44,6 +44,13 @@ const raster::Surface* Find(const Key& key, const State& state);
 // the caller's.
 const raster::Surface* Keep(const Key& key, const State& state, raster::Surface surface);
 
+// The surface kept under key whatever state it was made for, now recorded
+// as made for state: the caller brings its pixels up to date (a picture
+// changed in a few places is mended there, not made again). *was receives
+// the state it was made for. Null when key holds nothing, or what it holds
+// was handed out in this drawing.
+raster::Surface* Reuse(const Key& key, const State& state, State* was);
+
 // Frees everything: at the end of a run, and before a module whose bitmaps
 // are kept is unloaded.
 void Clear();
@@ -51,6 +58,7 @@ void Clear();
 struct Counts {
   uint64_t found;     // Find that hit
   uint64_t kept;      // Keep that took the surface
+  uint64_t reused;    // Reuse that handed out a surface to mend
   uint64_t evicted;   // entries given way for others
   int entries;
   size_t bytes;

@@ -257,15 +257,18 @@ bool DecodeDib(const uint8_t* data, size_t size, Surface* out, char* why, size_t
 }
 
 void Blit(Surface* dst, const Surface& src, int x, int y, bool opaque) {
-  for (int sy = 0; sy < src.height; ++sy) {
-    int dy = y + sy;
-    if (dy < 0 || dy >= dst->height) continue;
-    for (int sx = 0; sx < src.width; ++sx) {
-      int dx = x + sx;
-      if (dx < 0 || dx >= dst->width) continue;
-      uint32_t p = src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)];
+  // Clipped once, not pixel by pixel: a panel's background is blitted in
+  // every frame.
+  int sx0 = x < 0 ? -x : 0, sy0 = y < 0 ? -y : 0;
+  int sx1 = dst->width - x < src.width ? dst->width - x : src.width;
+  int sy1 = dst->height - y < src.height ? dst->height - y : src.height;
+  for (int sy = sy0; sy < sy1; ++sy) {
+    const uint32_t* from = src.pixels + size_t(sy) * size_t(src.width);
+    uint32_t* to = dst->pixels + size_t(y + sy) * size_t(dst->width);
+    for (int sx = sx0; sx < sx1; ++sx) {
+      uint32_t p = from[sx];
       if (!opaque && IsTransparent(p)) continue;
-      dst->pixels[size_t(dy) * size_t(dst->width) + size_t(dx)] = p | kOpaqueBlack;
+      to[x + sx] = p | kOpaqueBlack;
     }
   }
 }
@@ -322,6 +325,39 @@ void StrokeRect(Surface* dst, int x, int y, int w, int h, int thickness, uint32_
   FillRect(dst, x + w - thickness, y, x + w, y + h, colour);
 }
 
+Box ChangedBox(const Surface& a, const Surface& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels == nullptr || b.pixels == nullptr)
+    return {0, 0, a.width, a.height};
+  Box box = {a.width, a.height, 0, 0};
+  for (int y = 0; y < a.height; ++y) {
+    const uint32_t* p = a.pixels + size_t(y) * size_t(a.width);
+    const uint32_t* q = b.pixels + size_t(y) * size_t(a.width);
+    if (std::memcmp(p, q, sizeof(uint32_t) * size_t(a.width)) == 0) continue;
+    int left = 0, right = a.width;
+    while (p[left] == q[left]) ++left;
+    while (p[right - 1] == q[right - 1]) --right;
+    if (left < box.x0) box.x0 = left;
+    if (right > box.x1) box.x1 = right;
+    if (y < box.y0) box.y0 = y;
+    box.y1 = y + 1;
+  }
+  if (IsEmpty(box)) return {0, 0, 0, 0};
+  return box;
+}
+
+void CopyBox(Surface* dst, const Surface& src, const Box& box) {
+  int x0 = box.x0 < 0 ? 0 : box.x0, y0 = box.y0 < 0 ? 0 : box.y0;
+  int x1 = box.x1, y1 = box.y1;
+  if (x1 > src.width) x1 = src.width;
+  if (x1 > dst->width) x1 = dst->width;
+  if (y1 > src.height) y1 = src.height;
+  if (y1 > dst->height) y1 = dst->height;
+  if (x1 <= x0) return;
+  for (int y = y0; y < y1; ++y)
+    std::memcpy(dst->pixels + size_t(y) * size_t(dst->width) + size_t(x0),
+                src.pixels + size_t(y) * size_t(src.width) + size_t(x0), sizeof(uint32_t) * size_t(x1 - x0));
+}
+
 void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int atX, int atY,
                  double degrees, bool blackDrawn) {
   if (!std::isfinite(degrees)) degrees = 0.0;
@@ -356,9 +392,35 @@ void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int a
   if (x1 > dst->width) x1 = dst->width;
   if (y1 > dst->height) y1 = dst->height;
 
+  // The part of src that can be drawn: where black is transparent, the
+  // box of its other pixels. A destination pixel whose centre turns back
+  // to more than a pixel outside it has no sample inside (the samples lie
+  // within 0.53 of the centre), so it is passed over before any sample is
+  // taken: the cost follows the pixels the bitmap covers, not its box.
+  int boxX0 = 0, boxY0 = 0, boxX1 = src.width, boxY1 = src.height;
+  if (!blackDrawn) {
+    boxX0 = src.width, boxY0 = src.height, boxX1 = 0, boxY1 = 0;
+    for (int sy = 0; sy < src.height; ++sy)
+      for (int sx = 0; sx < src.width; ++sx) {
+        if (IsTransparent(src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)])) continue;
+        if (sx < boxX0) boxX0 = sx;
+        if (sx + 1 > boxX1) boxX1 = sx + 1;
+        if (sy < boxY0) boxY0 = sy;
+        if (sy + 1 > boxY1) boxY1 = sy + 1;
+      }
+    if (boxX1 <= boxX0) return;  // nothing but black: nothing drawn
+  }
+  const double reachX0 = boxX0 - pivotX - 0.5 - 1.0, reachX1 = boxX1 - pivotX - 0.5 + 1.0;
+  const double reachY0 = boxY0 - pivotY - 0.5 - 1.0, reachY1 = boxY1 - pivotY - 0.5 + 1.0;
+
   constexpr int kGrid = 4;  // 4 x 4 samples per destination pixel
   for (int dy = y0; dy < y1; ++dy) {
     for (int dx = x0; dx < x1; ++dx) {
+      {
+        double cx = dx - atX, cy = dy - atY;
+        double ux = cx * c + cy * s, uy = -cx * s + cy * c;
+        if (ux < reachX0 || ux > reachX1 || uy < reachY0 || uy > reachY1) continue;
+      }
       int covered = 0;
       uint32_t sumR = 0, sumG = 0, sumB = 0;
       for (int j = 0; j < kGrid; ++j) {

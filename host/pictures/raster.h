@@ -76,6 +76,18 @@ void FillRect(Surface* dst, int x0, int y0, int x1, int y1, uint32_t colour);
 // clipped to the surface.
 void StrokeRect(Surface* dst, int x, int y, int w, int h, int thickness, uint32_t colour);
 
+// A rectangle of pixels: from (x0, y0) up to but not including (x1, y1).
+struct Box {
+  int x0, y0, x1, y1;
+};
+inline bool IsEmpty(const Box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
+// The smallest box holding every pixel where the two surfaces of one size
+// differ; empty when they are the same (or their sizes differ: then the
+// whole of a).
+Box ChangedBox(const Surface& a, const Surface& b);
+// Copies the box of src onto dst at the same place, clipped to both.
+void CopyBox(Surface* dst, const Surface& src, const Box& box);
+
 // Draws src turned clockwise by degrees about its pixel (pivotX, pivotY),
 // which lands on dst pixel (atX, atY). Black stays transparent unless
 // blackDrawn; edges are smoothed by supersampling, so a turn by a multiple

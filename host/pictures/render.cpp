@@ -22,6 +22,7 @@ constexpr uint32_t kMaxCalibration = 64;
 // What the picture cache holds (the first word of a key).
 constexpr uint64_t kBitmapEntry = 1;
 constexpr uint64_t kPictureEntry = 2;
+constexpr uint64_t kGridEntry = 3;  // a gauge's last composition in its own pixels, before scaling
 
 uint64_t Word(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
 
@@ -158,6 +159,73 @@ void WarnNotDrawn(sim_host::AnyGaugeHeader* gauge, int width, int height, const 
                gauge->gaugeName != nullptr ? gauge->gaugeName : "?", width, height, why);
 }
 
+bool SameState(const picture_cache::State& a, const picture_cache::State& b) {
+  return a.count == b.count && std::memcmp(a.words, b.words, sizeof(uint64_t) * size_t(a.count)) == 0;
+}
+
+// The scaled part (the pixels from (left, top) of the gauge at width x
+// height) made anew where the composition now differs from the one it was
+// scaled from: each of its pixels is the area mean of the grid pixels it
+// covers, so only those over a changed grid pixel change, and each is made
+// as a whole scaling makes it. A hand that moves costs the pixels it
+// passes over, not the whole gauge.
+void MendScaled(const raster::Surface& before, const raster::Surface& now, int width, int height, int left,
+                int top, raster::Surface* part) {
+  size_t cells = size_t(part->width) * size_t(part->height);
+  auto* stale = static_cast<unsigned char*>(std::calloc(cells, 1));
+  if (stale == nullptr) {
+    for (size_t i = 0; i < cells; ++i) part->pixels[i] = raster::kClear;
+    raster::ScaleAreaPart(now, width, height, left, top, part);
+    return;
+  }
+  const int gw = now.width, gh = now.height;
+  for (int y = 0; y < gh; ++y) {
+    const uint32_t* a = before.pixels + size_t(y) * size_t(gw);
+    const uint32_t* b = now.pixels + size_t(y) * size_t(gw);
+    if (std::memcmp(a, b, sizeof(uint32_t) * size_t(gw)) == 0) continue;
+    // The scaled rows and columns that read this grid pixel, a pixel wider
+    // on each side.
+    int row0 = int(int64_t(y) * height / gh) - 1 - top;
+    int row1 = int((int64_t(y + 1) * height + gh - 1) / gh) + 1 - top;
+    if (row0 < 0) row0 = 0;
+    if (row1 > part->height) row1 = part->height;
+    for (int x = 0; x < gw; ++x) {
+      if (a[x] == b[x]) continue;
+      int col0 = int(int64_t(x) * width / gw) - 1 - left;
+      int col1 = int((int64_t(x + 1) * width + gw - 1) / gw) + 1 - left;
+      if (col0 < 0) col0 = 0;
+      if (col1 > part->width) col1 = part->width;
+      for (int r = row0; r < row1; ++r)
+        if (col1 > col0) std::memset(stale + size_t(r) * size_t(part->width) + size_t(col0), 1, size_t(col1 - col0));
+    }
+  }
+  for (int r = 0; r < part->height; ++r) {
+    const unsigned char* marks = stale + size_t(r) * size_t(part->width);
+    for (int c = 0; c < part->width;) {
+      if (marks[c] == 0) {
+        ++c;
+        continue;
+      }
+      int run = c;
+      while (run < part->width && marks[run] != 0) ++run;
+      uint32_t* at = part->pixels + size_t(r) * size_t(part->width) + size_t(c);
+      int n = run - c;
+      // The first row of a scaling is not always computed as the rows
+      // after it are (x87 intermediates): a row after the first is made as
+      // the second row of a piece, the part's own first row as a first row.
+      uint32_t* rows = static_cast<uint32_t*>(std::calloc(size_t(n) * 2, sizeof(uint32_t)));
+      if (rows != nullptr) {
+        raster::Surface piece{n, r > 0 ? 2 : 1, rows};
+        raster::ScaleAreaPart(now, width, height, left + c, top + r - (r > 0 ? 1 : 0), &piece);
+        std::memcpy(at, rows + (r > 0 ? n : 0), sizeof(uint32_t) * size_t(n));
+        std::free(rows);
+      }
+      c = run;
+    }
+  }
+  std::free(stale);
+}
+
 }  // namespace
 
 bool GaugeGrid(HMODULE module, sim_host::AnyGaugeHeader* gauge, int* width, int* height) {
@@ -221,14 +289,38 @@ bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surfac
   }
   if (picture.width != width || picture.height != height || left != 0 || top != 0 || right != width ||
       bottom != height) {
-    raster::Surface part = raster::MakeSurface(right - left, bottom - top, raster::kClear);
-    if (part.pixels == nullptr) {
+    // A gauge made again (its part kept is stale) keeps its composition
+    // too; from then on, when the part was scaled from the composition
+    // kept, the part is mended where the composition changed.
+    picture_cache::Key gridKey{{kGridEntry, Word(module), Word(gauge), uint64_t(picture.width),
+                                uint64_t(picture.height)}};
+    picture_cache::State gridWas, partWas;
+    raster::Surface* mended = picture_cache::Reuse(key, state, &partWas);
+    raster::Surface* grid = mended != nullptr ? picture_cache::Reuse(gridKey, state, &gridWas) : nullptr;
+    raster::Surface part{0, 0, nullptr};
+    if (grid != nullptr && SameState(gridWas, partWas)) {
+      MendScaled(*grid, picture, width, height, left, top, mended);
+    } else if (mended != nullptr) {
+      for (size_t i = 0; i < size_t(mended->width) * size_t(mended->height); ++i) mended->pixels[i] = raster::kClear;
+      raster::ScaleAreaPart(picture, width, height, left, top, mended);
+    } else {
+      part = raster::MakeSurface(right - left, bottom - top, raster::kClear);
+      if (part.pixels != nullptr) raster::ScaleAreaPart(picture, width, height, left, top, &part);
+    }
+    if (grid != nullptr) {
+      std::memcpy(grid->pixels, picture.pixels, sizeof(uint32_t) * size_t(picture.width) * size_t(picture.height));
       raster::FreeSurface(&picture);
+    } else if (mended == nullptr || picture_cache::Keep(gridKey, state, picture) == nullptr) {
+      raster::FreeSurface(&picture);
+    }
+    if (mended != nullptr) {
+      raster::BlendOver(canvas, *mended, x + left, y + top);
+      return true;
+    }
+    if (part.pixels == nullptr) {
       WarnNotDrawn(gauge, width, height, "no memory for its scaled picture");
       return false;
     }
-    raster::ScaleAreaPart(picture, width, height, left, top, &part);
-    raster::FreeSurface(&picture);
     picture = part;
   }
   const raster::Surface* kept = picture_cache::Keep(key, state, picture);

@@ -1,6 +1,8 @@
 #include "host/pictures/text.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "frame/numeric.h"
 
@@ -37,6 +39,51 @@ int Printable(char c) {
   return u >= 32 && u < 127 ? u : '?';
 }
 
+// Glyph bitmaps as stb_truetype made them, kept by character, size and
+// the pen's fraction of a pixel: text drawn again in every frame (the
+// live strip's) is made once, then only blended. One thread, the panel's.
+struct Glyph {
+  bool used;
+  int code;
+  float scale, shift;
+  int x0, y0, w, h;
+  unsigned char* pixels;  // w x h coverage; null when the glyph has none
+};
+constexpr int kKeptGlyphs = 1024;
+Glyph kept[kKeptGlyphs];
+
+const Glyph* GlyphOf(const stbtt_fontinfo* font, int code, float scale, float shift) {
+  uint32_t scaleBits, shiftBits;
+  std::memcpy(&scaleBits, &scale, sizeof scaleBits);
+  std::memcpy(&shiftBits, &shift, sizeof shiftBits);
+  uint32_t hash = (uint32_t(code) * 2654435761u) ^ (scaleBits * 40503u) ^ (shiftBits * 2246822519u);
+  Glyph& g = kept[(hash ^ (hash >> 15)) % kKeptGlyphs];
+  if (g.used && g.code == code && std::memcmp(&g.scale, &scale, sizeof scale) == 0 &&
+      std::memcmp(&g.shift, &shift, sizeof shift) == 0)
+    return &g;
+  std::free(g.pixels);
+  g = Glyph{};
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetCodepointBitmapBoxSubpixel(font, code, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
+  int w = x1 - x0, h = y1 - y0;
+  if (w > 0 && h > 0 && w <= kMaxGlyph && h <= kMaxGlyph) {
+    g.pixels = static_cast<unsigned char*>(std::malloc(size_t(w) * size_t(h)));
+    if (g.pixels == nullptr) return nullptr;  // not kept: drawn without this glyph
+    stbtt_MakeCodepointBitmapSubpixel(font, g.pixels, w, h, w, scale, scale, shift, 0, code);
+  } else {
+    w = h = 0;
+  }
+  g.used = true;
+  g.code = code;
+  g.scale = scale;
+  g.shift = shift;
+  g.x0 = x0;
+  g.y0 = y0;
+  g.w = w;
+  g.h = h;
+  return &g;
+}
+
 void Blend(raster::Surface* s, int x, int y, uint32_t colour, int cover) {
   if (x < 0 || y < 0 || x >= s->width || y >= s->height || cover <= 0) return;
   uint32_t& d = s->pixels[size_t(y) * size_t(s->width) + size_t(x)];
@@ -57,20 +104,16 @@ bool Draw(raster::Surface* surface, int x, int y, const char* text, uint32_t col
   stbtt_GetFontVMetrics(font, &ascent, &descent, &gap);
   int baseline = y + TruncateToInt32(std::lround(ascent * scale));
   double pen = x;
-  static unsigned char glyph[kMaxGlyph * kMaxGlyph];
   for (const char* p = text; *p != '\0'; ++p) {
     int code = Printable(*p);
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(font, code, &advance, &bearing);
     float shift = float(pen - std::floor(pen));
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBoxSubpixel(font, code, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
-    int w = x1 - x0, h = y1 - y0;
-    if (w > 0 && h > 0 && w <= kMaxGlyph && h <= kMaxGlyph) {
-      stbtt_MakeCodepointBitmapSubpixel(font, glyph, w, h, w, scale, scale, shift, 0, code);
-      int left = TruncateToInt32(std::floor(pen)) + x0, top = baseline + y0;
-      for (int gy = 0; gy < h; ++gy)
-        for (int gx = 0; gx < w; ++gx) Blend(surface, left + gx, top + gy, colour, glyph[gy * w + gx]);
+    const Glyph* g = GlyphOf(font, code, scale, shift);
+    if (g != nullptr && g->pixels != nullptr) {
+      int left = TruncateToInt32(std::floor(pen)) + g->x0, top = baseline + g->y0;
+      for (int gy = 0; gy < g->h; ++gy)
+        for (int gx = 0; gx < g->w; ++gx) Blend(surface, left + gx, top + gy, colour, g->pixels[gy * g->w + gx]);
     }
     pen += advance * scale;
     if (p[1] != '\0') pen += scale * stbtt_GetCodepointKernAdvance(font, code, Printable(p[1]));

@@ -1,5 +1,6 @@
 // Text in pictures: DejaVu Sans, embedded into the program at build time,
-// rasterised by stb_truetype and blended onto a surface.
+// rasterised by stb_truetype (each glyph once for a size and a fraction of
+// a pixel, then kept) and blended onto a surface.
 #pragma once
 
 #include <cstdint>

@@ -32,8 +32,7 @@ constexpr int kValueLeft = 212;
 constexpr int kNameWidth = kValueLeft - kNameLeft - 6;
 
 void Fill(raster::Surface* s, int x, int y, int w, int h, uint32_t colour) {
-  for (int row = y < 0 ? 0 : y; row < y + h && row < s->height; ++row)
-    for (int col = x < 0 ? 0 : x; col < x + w && col < s->width; ++col) s->pixels[row * s->width + col] = colour;
+  raster::FillRect(s, x, y, x + w, y + h, colour);
 }
 
 void Say(Strip* strip, const char* message) {

@@ -33,7 +33,11 @@ struct WindowState {
   const WindowPanel* panel;
   raster::Surface canvas;       // the whole client area
   raster::Surface panelCanvas;  // the panel alone, before it is placed
-  raster::Surface zoomed;       // the panel as shown, when not at 1x
+  raster::Surface panelShown;   // the panel as last placed on the canvas
+  raster::Surface stripCanvas;  // the strip alone
+  raster::Surface stripShown;   // the strip as last placed
+  bool wholeAgain;              // the next frame places everything (a new layout)
+  bool stale;                   // something changed: a frame is due
   LARGE_INTEGER start;
   LARGE_INTEGER frequency;
   int64_t cyclesRun;
@@ -110,12 +114,17 @@ void Layout(WindowState* state, int width, int height) {
   }
   state->shownWidth = w;
   state->shownHeight = h;
-  raster::FreeSurface(&state->zoomed);
-  if (w != panel.width || h != panel.height) state->zoomed = raster::MakeSurface(w, h, 0xFF000000u);
   if (state->canvas.width != width || state->canvas.height != height) {
     raster::FreeSurface(&state->canvas);
     state->canvas = raster::MakeSurface(width, height, kOutsidePanel);
   }
+  if (Live(state) && state->stripCanvas.height != height) {
+    raster::FreeSurface(&state->stripCanvas);
+    raster::FreeSurface(&state->stripShown);
+    state->stripCanvas = raster::MakeSurface(live_strip::kWidth, height, kOutsidePanel);
+    state->stripShown = raster::MakeSurface(live_strip::kWidth, height, kOutsidePanel);
+  }
+  state->wholeAgain = true;
   // A panel wider than the window leaves the strip in view, over its right part.
   state->strip.left = Live(state) && w > width - live_strip::kWidth ? width - live_strip::kWidth : w;
   if (state->strip.left < 0) state->strip.left = 0;
@@ -132,21 +141,109 @@ bool ToPanel(const WindowState* state, int x, int y, int* px, int* py) {
   return true;
 }
 
+void Invalidate(HWND window, int x0, int y0, int x1, int y1) {
+  RECT r = {x0, y0, x1, y1};
+  InvalidateRect(window, &r, FALSE);
+}
+
+// A frame: the panel and the strip drawn, and only where they differ from
+// what the canvas shows is it changed, scaled (at a zoom) and invalidated.
 void Redraw(WindowState* state, HWND window) {
+  state->stale = false;
   if (state->canvas.pixels == nullptr) return;
   const WindowPanel& panel = *state->panel;
+  raster::Surface& canvas = state->canvas;
   panel.draw(panel.context, &state->panelCanvas);
   if (Live(state) && (state->strip.overlay || state->strip.edit)) panel.live->overlay(panel.context, &state->panelCanvas);
-  for (int i = 0; i < state->canvas.width * state->canvas.height; ++i) state->canvas.pixels[i] = kOutsidePanel;
-  if (state->zoomed.pixels != nullptr) {
-    raster::ScaleArea(state->panelCanvas, &state->zoomed);
-    raster::Blit(&state->canvas, state->zoomed, 0, 0, true);
-  } else {
-    raster::Blit(&state->canvas, state->panelCanvas, 0, 0, true);
+  bool whole = state->wholeAgain || state->panelShown.pixels == nullptr;
+  if (whole) {
+    for (int i = 0; i < canvas.width * canvas.height; ++i) canvas.pixels[i] = kOutsidePanel;
+    InvalidateRect(window, nullptr, FALSE);
   }
-  if (Live(state)) live_strip::Draw(&state->strip, &state->canvas);
-  InvalidateRect(window, nullptr, FALSE);
+  raster::Box box = whole ? raster::Box{0, 0, state->panelCanvas.width, state->panelCanvas.height}
+                          : raster::ChangedBox(state->panelCanvas, state->panelShown);
+  if (state->panelShown.pixels != nullptr) raster::CopyBox(&state->panelShown, state->panelCanvas, box);
+  // The panel's part left of the strip, as shown.
+  int room = Live(state) ? state->strip.left : canvas.width;
+  if (!raster::IsEmpty(box)) {
+    const int pw = panel.width, ph = panel.height, sw = state->shownWidth, sh = state->shownHeight;
+    raster::Box at = box;
+    if (sw != pw || sh != ph) {
+      // The shown pixels whose area reaches into the box, one wider each side.
+      at = {int(int64_t(box.x0) * sw / pw) - 1, int(int64_t(box.y0) * sh / ph) - 1,
+            int((int64_t(box.x1) * sw + pw - 1) / pw) + 1, int((int64_t(box.y1) * sh + ph - 1) / ph) + 1};
+      if (at.x0 < 0) at.x0 = 0;
+      if (at.y0 < 0) at.y0 = 0;
+    }
+    if (at.x1 > sw) at.x1 = sw;
+    if (at.y1 > sh) at.y1 = sh;
+    if (at.x1 > room) at.x1 = room;
+    if (at.x1 > canvas.width) at.x1 = canvas.width;
+    if (at.y1 > canvas.height) at.y1 = canvas.height;
+    if (!raster::IsEmpty(at)) {
+      if (sw == pw && sh == ph) {
+        raster::CopyBox(&canvas, state->panelCanvas, at);
+      } else if (sw == 2 * pw && sh == 2 * ph) {
+        // At 2x each shown pixel covers a quarter of one panel pixel: its
+        // area mean is that pixel (the panel is opaque), so it is copied.
+        const raster::Surface& from = state->panelCanvas;
+        for (int y = at.y0; y < at.y1; ++y) {
+          const uint32_t* row = from.pixels + size_t(y / 2) * size_t(from.width);
+          uint32_t* to = canvas.pixels + size_t(y) * size_t(canvas.width);
+          for (int x = at.x0; x < at.x1; ++x) to[x] = row[x / 2] | raster::kOpaqueBlack;
+        }
+      } else {
+        raster::Surface piece = raster::MakeSurface(at.x1 - at.x0, at.y1 - at.y0, 0xFF000000u);
+        if (piece.pixels != nullptr) {
+          raster::ScaleAreaPart(state->panelCanvas, sw, sh, at.x0, at.y0, &piece);
+          raster::Blit(&canvas, piece, at.x0, at.y0, true);
+          raster::FreeSurface(&piece);
+        }
+      }
+      if (!whole) Invalidate(window, at.x0, at.y0, at.x1, at.y1);
+    }
+  }
+  if (Live(state) && state->stripCanvas.pixels != nullptr) {
+    // Drawn on a surface of its own, then placed where it is.
+    int left = state->strip.left;
+    state->strip.left = 0;
+    live_strip::Draw(&state->strip, &state->stripCanvas);
+    state->strip.left = left;
+    raster::Box changed = whole ? raster::Box{0, 0, state->stripCanvas.width, state->stripCanvas.height}
+                                : raster::ChangedBox(state->stripCanvas, state->stripShown);
+    if (!raster::IsEmpty(changed)) {
+      raster::CopyBox(&state->stripShown, state->stripCanvas, changed);
+      raster::Surface cut = raster::MakeSurface(changed.x1 - changed.x0, changed.y1 - changed.y0, 0xFF000000u);
+      if (cut.pixels != nullptr) {
+        for (int y = 0; y < cut.height; ++y)
+          std::memcpy(cut.pixels + size_t(y) * size_t(cut.width),
+                      state->stripCanvas.pixels + size_t(changed.y0 + y) * size_t(state->stripCanvas.width) + changed.x0,
+                      sizeof(uint32_t) * size_t(cut.width));
+        raster::Blit(&canvas, cut, left + changed.x0, changed.y0, true);
+        raster::FreeSurface(&cut);
+      }
+      if (!whole) Invalidate(window, left + changed.x0, changed.y0, left + changed.x1, changed.y1);
+    }
+  }
+  state->wholeAgain = false;
 }
+
+// The cycles that have fallen due, by the clock: after every message, so
+// that neither drawing nor a flood of keys (whose messages come before the
+// timer's) holds the panel's clock back. True when any ran.
+bool RunDue(WindowState* state) {
+  if (state->strip.paused) return false;
+  int64_t due = CyclesDue(state);
+  for (int64_t i = 0; i < due; ++i) {
+    state->panel->cycle(state->panel->context);
+    ++state->cyclesRun;
+  }
+  return due > 0;
+}
+
+// Asks for a frame; it is drawn once the messages waiting are handled, so
+// that a flood of keys costs one frame, not one a key.
+void Touch(WindowState* state) { state->stale = true; }
 
 // The window's frame around a client area of width x height.
 void Resize(HWND window, int width, int height) {
@@ -182,22 +279,30 @@ void Act(WindowState* state, HWND window, live_strip::Action action) {
   if (action == live_strip::Action::Step) state->panel->cycle(state->panel->context);
   if (state->wasPaused && !state->strip.paused) Restart(state);
   state->wasPaused = state->strip.paused;
-  Redraw(state, window);
+  Touch(state);
 }
 
 void Paint(WindowState* state, HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
-  if (state->canvas.pixels != nullptr) {
+  const raster::Surface& canvas = state->canvas;
+  // Only the rows and columns to be painted go to the screen.
+  RECT r = paint.rcPaint;
+  if (r.left < 0) r.left = 0;
+  if (r.top < 0) r.top = 0;
+  if (r.right > canvas.width) r.right = canvas.width;
+  if (r.bottom > canvas.height) r.bottom = canvas.height;
+  if (canvas.pixels != nullptr && r.right > r.left && r.bottom > r.top) {
+    int rows = r.bottom - r.top;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = state->canvas.width;
-    info.bmiHeader.biHeight = -state->canvas.height;  // rows from the top, as the canvas
+    info.bmiHeader.biWidth = canvas.width;
+    info.bmiHeader.biHeight = -rows;  // rows from the top, as the canvas
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, state->canvas.width, state->canvas.height, 0, 0, 0,
-                      state->canvas.height, state->canvas.pixels, &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, r.left, r.top, DWORD(r.right - r.left), DWORD(rows), r.left, 0, 0, UINT(rows),
+                      canvas.pixels + size_t(r.top) * size_t(canvas.width), &info, DIB_RGB_COLORS);
   }
   EndPaint(window, &paint);
 }
@@ -221,32 +326,32 @@ void MousePress(WindowState* state, HWND window, int x, int y) {
       state->panel->live->editPress(state->panel->context, px, py);
       state->dragging = true;
       SetCapture(window);
-      Redraw(state, window);
+      Touch(state);
       return;
     }
     // Between cycles, as the host does: the next cycle acts on it.
     state->panel->click(state->panel->context, px, py);
-    if (state->strip.paused) Redraw(state, window);
+    if (state->strip.paused) Touch(state);
   } else if (Live(state) && x >= state->strip.left) {
     Act(state, window, live_strip::Click(&state->strip, x, y));
   }
 }
 
-void MouseDrag(WindowState* state, HWND window, int x, int y, bool shift) {
+void MouseDrag(WindowState* state, HWND, int x, int y, bool shift) {
   if (!state->dragging) return;
   // Past the panel's edge the gauge goes on following the pointer.
   int px = int(int64_t(x) * state->panel->width / state->shownWidth);
   int py = int(int64_t(y) * state->panel->height / state->shownHeight);
   state->panel->live->editDrag(state->panel->context, px, py, shift);
-  Redraw(state, window);
+  Touch(state);
 }
 
-void MouseRelease(WindowState* state, HWND window) {
+void MouseRelease(WindowState* state, HWND) {
   if (!state->dragging) return;
   state->dragging = false;
   ReleaseCapture();
   state->panel->live->editRelease(state->panel->context);
-  Redraw(state, window);
+  Touch(state);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -258,14 +363,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_TIMER:
-      if (state != nullptr && wParam == kCycleTimer && !state->strip.paused) {
-        int64_t due = CyclesDue(state);
-        for (int64_t i = 0; i < due; ++i) {
-          state->panel->cycle(state->panel->context);
-          ++state->cyclesRun;
-        }
-        if (due > 0) Redraw(state, window);
-      }
+      // Only wakes the loop, which runs the cycles due (RunDue).
       return 0;
     case WM_SIZE:
       if (state != nullptr && wParam != SIZE_MINIMIZED) {
@@ -326,7 +424,9 @@ WindowResult Failed(const char* reason) {
 void FreeAll(WindowState* state) {
   raster::FreeSurface(&state->canvas);
   raster::FreeSurface(&state->panelCanvas);
-  raster::FreeSurface(&state->zoomed);
+  raster::FreeSurface(&state->panelShown);
+  raster::FreeSurface(&state->stripCanvas);
+  raster::FreeSurface(&state->stripShown);
 }
 
 }  // namespace
@@ -365,6 +465,7 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
   int width = 0, height = 0;
   ClientFor(&state, 1, &width, &height);
   state.panelCanvas = raster::MakeSurface(panel.width, panel.height, 0xFF000000u);
+  state.panelShown = raster::MakeSurface(panel.width, panel.height, 0xFF000000u);
   state.strip = live_strip::Make(panel.live, panel.context, panel.width, height);
   Layout(&state, width, height);
   if (state.canvas.pixels == nullptr || state.panelCanvas.pixels == nullptr) {
@@ -405,6 +506,12 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
+    if (!IsWindow(window)) continue;
+    bool ran = RunDue(&state);
+    if (ran) Touch(&state);
+    // A frame once the waiting messages are handled, or with each cycle.
+    MSG waiting;
+    if (state.stale && (ran || !PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE))) Redraw(&state, window);
   }
   FreeAll(&state);
   return {true, {}};

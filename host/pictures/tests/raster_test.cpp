@@ -701,6 +701,73 @@ TEST(PictureCache, KeepsOnePictureAKeyForItsStateWithinItsBounds) {
   EXPECT_EQ(picture_cache::Stats().bytes, 0u);
 }
 
+// A stale picture handed back to be mended: its entry now stands for the
+// new state (Find hits it, nothing is kept anew), the state it was made for
+// is told, and what this drawing was handed is never handed out to mend.
+TEST(PictureCache, ReuseHandsAStaleEntryBackForItsNewState) {
+  picture_cache::Clear();
+  picture_cache::Key key{{7, 1}}, absent{{7, 2}};
+  picture_cache::State one{{1}, 1}, two{{2, 3}, 2}, was{};
+  picture_cache::BeginDrawing();
+  const Surface* kept = picture_cache::Keep(key, one, raster::MakeSurface(2, 2, kRed));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(picture_cache::Reuse(key, two, &was), nullptr) << "handed out in this drawing";
+  picture_cache::BeginDrawing();
+  EXPECT_EQ(picture_cache::Reuse(absent, two, &was), nullptr);
+  Surface* mended = picture_cache::Reuse(key, two, &was);
+  ASSERT_EQ(mended, kept);
+  EXPECT_EQ(was.count, 1);
+  EXPECT_EQ(was.words[0], 1u);
+  mended->pixels[0] = kBlue;
+  picture_cache::BeginDrawing();
+  EXPECT_EQ(picture_cache::Find(key, one), nullptr);
+  ASSERT_EQ(picture_cache::Find(key, two), kept);
+  EXPECT_EQ(kept->pixels[0], kBlue);
+  picture_cache::Counts counts = picture_cache::Stats();
+  EXPECT_EQ(counts.kept, 1u) << "composed once: the second picture was mended";
+  EXPECT_EQ(counts.reused, 1u);
+  EXPECT_EQ(counts.entries, 1);
+  picture_cache::Clear();
+}
+
+// The box of what changed between two frames, and copying a box: a single
+// pixel, a spread of changes, none, the surface's edges, sizes that differ.
+TEST(ChangedBox, BoundsEveryChangedPixelAndCopiesClipped) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;
+    raster::Box box;
+  } cases[] = {
+      {"nothing", {}, {0, 0, 0, 0}},
+      {"one pixel", {{3, 4}}, {3, 4, 4, 5}},
+      {"corners", {{0, 0}, {9, 7}}, {0, 0, 10, 8}},
+      {"two apart in one row", {{2, 5}, {6, 5}}, {2, 5, 7, 6}},
+      {"a column", {{8, 1}, {8, 2}, {8, 6}}, {8, 1, 9, 7}},
+  };
+  for (const Case& c : cases) {
+    Surface a = raster::MakeSurface(10, 8, kRed), b = raster::MakeSurface(10, 8, kRed);
+    for (auto [x, y] : c.changed) b.pixels[y * 10 + x] = kBlue;
+    raster::Box box = raster::ChangedBox(a, b);
+    EXPECT_EQ(box.x0, c.box.x0) << c.what;
+    EXPECT_EQ(box.y0, c.box.y0) << c.what;
+    EXPECT_EQ(box.x1, c.box.x1) << c.what;
+    EXPECT_EQ(box.y1, c.box.y1) << c.what;
+    EXPECT_EQ(raster::IsEmpty(box), c.changed.empty()) << c.what;
+    raster::CopyBox(&a, b, box);
+    EXPECT_TRUE(raster::IsEmpty(raster::ChangedBox(a, b))) << c.what << ": the box copied holds every change";
+    raster::FreeSurface(&a);
+    raster::FreeSurface(&b);
+  }
+  Surface small = raster::MakeSurface(4, 3, kRed), large = raster::MakeSurface(6, 5, kBlue);
+  raster::Box whole = raster::ChangedBox(small, large);
+  EXPECT_EQ(whole.x1, 4);
+  EXPECT_EQ(whole.y1, 3);
+  raster::CopyBox(&small, large, {-2, -2, 100, 100});  // clipped to both
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(small.pixels[i], kBlue);
+  raster::FreeSurface(&small);
+  raster::FreeSurface(&large);
+}
+
 // Ranges that once hung the tick loop (the step no longer moved the value)
 // or overflowed: each gives a bounded set of ticks, inside the range, each
 // apart from the last; one that cannot be told apart is widened and says so.

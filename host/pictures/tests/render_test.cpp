@@ -362,4 +362,100 @@ TEST(ClockPicture, HandsAtASetTimeAtDefaultWidth) {
   sim_host::Remove(gauge);
 }
 
+// The Clock at 140 pixels, as on the APU panel, frame after frame while
+// its hands move: each picture is mended from the last where the hands
+// moved, and is the very picture a fresh composition makes (the cache
+// emptied), for a start, a run of 18 cycles a second, jumps of the time and
+// the stopwatch. The fresh pictures are byte for byte the ones the bench
+// drew before pictures were mended (their hashes, taken from that bench).
+TEST(ClockPicture, MendedFramesAreTheFreshPictures) {
+  Loaded clock = Open(GAUGES_DIR "/Karvo_Clock.gau");
+  ASSERT_NE(clock.handle, nullptr);
+  sim_host::Reset(clock.module);
+  sim_host::AnyGaugeHeader* gauge = sim_host::FindGauge(clock.module, "Clock");
+  ASSERT_NE(gauge, nullptr);
+  sim_host::Install(gauge);
+  auto hash = [](const Picture& p) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < p.canvas.width * p.canvas.height; ++i) h = (h ^ p.canvas.pixels[i]) * 1099511628211ull;
+    return h;
+  };
+  struct Frame {
+    double time, seconds;
+    bool click;        // the stopwatch's button before the frame
+    uint64_t hash;     // of the fresh picture, as the bench drew it before mending
+  } frames[] = {
+      {45015, 15, false, 0x4ec03ab396cfaa7bull},
+      {45015 + 1 / 18.0, 15 + 1 / 18.0, false, 0xa494b8ed78407dc0ull},
+      {45015 + 2 / 18.0, 15 + 2 / 18.0, false, 0x9cf8659d2777d03eull},
+      {37830.5, 30.5, false, 0x148975d2e799ba8eull},
+      {37830.5 + 1 / 18.0, 30.5 + 1 / 18.0, true, 0xc549e071f7f57c44ull},
+      {38443.8, 43.8, false, 0x4ca71d144e7216bbull},
+      {38443.8 + 7 / 18.0, 44.1, true, 0x9ae5a2edddb419e0ull},
+      {86399.9, 59.9, false, 0x740767cb3ef3ca2aull},
+      {0, 0, false, 0x7622989fd1238473ull},
+  };
+  render::ReleasePictures();
+  uint64_t composedBefore = 0;
+  for (const Frame& f : frames) {
+    if (f.click) sim_host::Click(gauge, 10, 130, 0x20000000);
+    sim_host::SetVariable(557, f.time);
+    sim_host::SetVariable(5, f.seconds);
+    sim_host::Cycle(gauge);
+    Picture mended, fresh;
+    ASSERT_TRUE(Draw(clock, gauge, &mended, 140));
+    picture_cache::Counts counts = picture_cache::Stats();
+    EXPECT_GE(counts.kept + counts.reused, composedBefore + 1) << f.time << ": the hands moved: made again";
+    composedBefore = counts.kept + counts.reused;
+    Picture again;
+    ASSERT_TRUE(Draw(clock, gauge, &again, 140));
+    EXPECT_EQ(picture_cache::Stats().kept + picture_cache::Stats().reused, composedBefore)
+        << f.time << ": nothing changed: not composed again";
+    // A fresh one, with nothing kept, then the kept pictures made again
+    // from this frame on as they were.
+    render::ReleasePictures();
+    ASSERT_TRUE(Draw(clock, gauge, &fresh, 140));
+    EXPECT_TRUE(Same(mended, fresh)) << f.time << ": the mended picture differs from a fresh one";
+    EXPECT_TRUE(Same(again, fresh)) << f.time;
+    EXPECT_EQ(hash(fresh), f.hash) << f.time << ": not the picture the bench drew before";
+    render::ReleasePictures();
+    // Two frames before this one, so that the next is mended.
+    Picture warm;
+    ASSERT_TRUE(Draw(clock, gauge, &warm, 140));
+    sim_host::SetVariable(557, f.time + 0.01);
+    sim_host::Cycle(gauge);
+    ASSERT_TRUE(Draw(clock, gauge, &warm, 140));
+    composedBefore = picture_cache::Stats().kept + picture_cache::Stats().reused;
+  }
+  sim_host::Click(gauge, 10, 130, 0x20000000);  // the stopwatch back at reset, for the next test
+  sim_host::Remove(gauge);
+}
+
+// Frames as the live window draws them, one a cycle with nothing emptied
+// between them (the stopwatch started, stopped and reset on the way, the
+// time jumping once): the run is byte for byte the bench's pictures from
+// before pictures were mended (their hash, taken from that bench). A
+// mended pixel made otherwise than a whole scaling makes it shows here.
+TEST(ClockPicture, FramesOfARunAreTheBenchsPictures) {
+  Loaded clock = Open(GAUGES_DIR "/Karvo_Clock.gau");
+  ASSERT_NE(clock.handle, nullptr);
+  sim_host::Reset(clock.module);
+  sim_host::AnyGaugeHeader* gauge = sim_host::FindGauge(clock.module, "Clock");
+  ASSERT_NE(gauge, nullptr);
+  sim_host::Install(gauge);
+  render::ReleasePictures();
+  uint64_t all = 1469598103934665603ull;
+  for (int frame = 0; frame < 40; ++frame) {
+    if (frame == 8 || frame == 16 || frame == 30) sim_host::Click(gauge, 10, 130, 0x20000000);
+    sim_host::SetVariable(557, 45015 + frame / 18.0 + (frame >= 20 ? 95.5 : 0));
+    sim_host::SetVariable(5, 15 + frame / 18.0);
+    sim_host::Cycle(gauge);
+    Picture p;
+    ASSERT_TRUE(Draw(clock, gauge, &p, 140));
+    for (int i = 0; i < p.canvas.width * p.canvas.height; ++i) all = (all ^ p.canvas.pixels[i]) * 1099511628211ull;
+  }
+  EXPECT_EQ(all, 0xa4d1ef78662d0702ull) << "a frame differs from the bench's picture before mending";
+  sim_host::Remove(gauge);
+}
+
 }  // namespace
