@@ -64,7 +64,7 @@ void PrintWindows(FILE* out, const ReportInput& input) {
                    window.texture[0] != '\0' ? " " : "", window.texture, picture.width, picture.height);
     else if (!window.hidden)
       std::fprintf(out, "  [%s] open, %d x %d\n", window.name, picture.width, picture.height);
-    else if (picture.served)
+    else if (picture.opened)
       std::fprintf(out, "  [%s] starts closed (visible=0), opened by the scenario, %d x %d\n", window.name,
                    picture.width, picture.height);
     else
