@@ -41,8 +41,9 @@ bool FindGauge(Session* s, Step* step) {
     case Found::OutlineOnly:
       return Refuse(s, *step, "\"%s\" is only an outline on the panel: its module or gauge is missing", step->gauge);
     case Found::Closed: {
-      const panel_file::Window& window = s->layout->panel->windows[s->layout->panel->placements[step->placement].window];
-      if (window.hidden)
+      int w = s->layout->panel->placements[step->placement].window;
+      const panel_file::Window& window = s->layout->panel->windows[w];
+      if (!s->checks.closedBy[w])
         return Refuse(s, *step,
                       "\"%s\" is only in a window that starts closed (visible=0), [%s], and is closed here: a window "
                       "line before this one opens it",
@@ -172,6 +173,7 @@ bool TakeWindow(Session* s, const Step& step) {
     return Refuse(s, step, "no window \"%s\" is shown on the panel (shown:%s)", step.window.name, shown);
   }
   s->checks.open[w] = step.kind == StepKind::Window;
+  s->checks.closedBy[w] = step.kind == StepKind::CloseWindow;
   return true;
 }
 
