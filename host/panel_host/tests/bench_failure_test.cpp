@@ -198,7 +198,9 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
                         " 1\ncycles 2\nreload Faulty\ncycles 2\nsnapshot shot\n";
     Write(folder + "\\panel.cfg", kFaultyPanel);
     Write(folder + "\\scenario.txt", steps);
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES
+    // The copy as the gauges folder: a gauges folder holding the module too
+    // would run its copy, which would move the build's module away.
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
                                                "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
     EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find("scenario.txt:5: reload Faulty: cannot load "), std::string::npos) << outcome.err;
@@ -265,7 +267,9 @@ TEST(BenchFailure, TheRunsInputsAreNeverItsOutputs) {
     std::string before = ReadAll(folder + "\\" + c.kept);
     std::string options = fill(c.options, folder);
     if (options.find("--scenario") == std::string::npos) options += " --scenario \"" + folder + "\\scenario.txt\"";
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES "\" --out \"" +
+    // The copy as the gauges folder, so that it is the module the run reads
+    // (a gauges folder holding it too would run that one).
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder + "\" --out \"" +
                                                folder + "\" " + options);
     EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find(fill(c.words, folder)), std::string::npos) << outcome.err;
