@@ -41,6 +41,7 @@ bool FindGauge(Session* s, Step* step) {
     case Found::OutlineOnly:
       return Refuse(s, *step, "\"%s\" is only an outline on the panel: its module or gauge is missing", step->gauge);
     case Found::Closed: {
+      if (step->kind == StepKind::Trace) return true;  // a column of every row, the window open or not
       int w = s->layout->panel->placements[step->placement].window;
       const panel_file::Window& window = s->layout->panel->windows[w];
       if (!s->checks.closedBy[w])
@@ -188,6 +189,10 @@ bool PrepareStep(Session* s, Step* step) {
   bool placed = step->placement >= 0 && step->placement < s->layout->panel->placementCount &&
                 s->layout->placed[step->placement].gauge != nullptr;
   if ((needs & scenario_file::kNeedsGauge) && !placed && !FindGauge(s, step)) return false;
+  // The live window shows a closed window when none is open: it takes no clicks.
+  if ((needs & scenario_file::kNeedsGauge) && placed && !s->checks.open[s->layout->panel->placements[step->placement].window])
+    return Refuse(s, *step, "\"%s\" is in [%s], which is closed: Shift and its number opens it", step->gauge,
+                  s->layout->panel->windows[s->layout->panel->placements[step->placement].window].name);
   if ((needs & scenario_file::kNeedsServer) && !s->options.server)
     return Refuse(s, *step, "this step needs the offset server (--server)");
   StepChecks& c = s->checks;
