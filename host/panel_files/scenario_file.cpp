@@ -386,7 +386,12 @@ constexpr Row kSteps[] = {
      "at the end, `OUT\\FILE.png`: up to 8 trace columns against panel cycles and seconds, from MIN to MAX (MIN = "
      "MAX: their own range)"},
     {StepKind::Window, "window", "NAME", -1, nullptr, 1, 0, 0, false, ReadWindow, WriteWindow,
-     "the panel window that `--window` shows (a `[WindowNN]` that is shown; default `Window00`)"},
+     "opens the window NAME (a `[WindowNN]` that is shown), as Shift and its number does in the simulator: from "
+     "now on its gauges are served every cycle, until a `close-window` line; the last such line names the window "
+     "that `--window` shows (default `Window00`)"},
+    {StepKind::CloseWindow, "close-window", "NAME", -1, nullptr, 1, 0, 0, false, ReadWindow, WriteWindow,
+     "closes the window NAME: its gauges are no longer served (nor named by a step) until a `window` line opens it "
+     "again (the live window's Shift and a number writes both)"},
     {StepKind::Reload, "reload", "MODULE", -1, nullptr, 1, 0, kNeedsInstalled, false, ReadReload, WriteReload,
      "MODULE.gau removed, unloaded, loaded again from its file and its gauges installed again, the variables kept "
      "(the live window's R writes it to `live.txt`)"},

@@ -24,7 +24,7 @@ inline constexpr int kMaxPlotColumns = 8;
 enum class StepKind {
   Say, Set, Advance, Click, ClickMiss, Cycles, Clock, Seed, Dump, Snapshot, SoundEnded, LoadResult, PlayResult,
   OnEventToggle, OnEventSet, ExpectValue, ExpectOffset, ExpectVariable, ExpectWrites,
-  Print, Service, Trace, Plot, Window, Reload, Hold, Release,
+  Print, Service, Trace, Plot, Window, CloseWindow, Reload, Hold, Release,
 };
 
 // What a step needs before it runs, as the step table says.
@@ -43,7 +43,7 @@ struct Point { int32_t x, y; };                        // Click, ClickMiss
 struct Count { int32_t count; };                       // Cycles, ExpectWrites
 struct ClockMode { bool run; };                        // Clock
 struct Seed { uint32_t offset, size; double value; uint64_t bits; };  // bits: little-endian
-struct FileName { char name[kTextSize]; };             // Dump, Snapshot, Window; Reload: a module
+struct FileName { char name[kTextSize]; };             // Dump, Snapshot, Window, CloseWindow; Reload: a module
 struct Sound { char path[kTextSize]; int32_t result; };  // SoundEnded, LoadResult, PlayResult
 struct OnEvent { uint32_t event, variable; double value; };  // OnEvent*: value for OnEventSet
 struct ExpectOffset { uint32_t offset, size; OffsetType type; double value; };
@@ -80,7 +80,7 @@ struct Step {
     Service service;
     Column trace;
     Plot plot;
-    FileName window;
+    FileName window;       // Window, CloseWindow
     FileName reload;
     Variable hold;         // Hold, Release
   };

@@ -39,7 +39,11 @@ void PrintGaugeLine(FILE* out, const ReportInput& input, int i) {
   char size[40] = "";
   if (p.width > 0 && p.height > 0) TextBuilder(size, sizeof size).Format(", %d x %d", p.width, p.height);
   else if (p.width > 0) TextBuilder(size, sizeof size).Format(", %d wide", p.width);
-  std::fprintf(out, "    line %d gauge%02d=%s!%s at %d, %d%s: ", p.line, p.key, p.module, p.gauge, p.x, p.y, size);
+  // A line naming its module alone is shown so, and the parameter as written.
+  char parameter[panel_file::kParameterSize + 16] = "";
+  if (p.parameter[0] != '\0') TextBuilder(parameter, sizeof parameter).Format(", \"%s\"", p.parameter);
+  std::fprintf(out, "    line %d gauge%02d=%s%s%s at %d, %d%s%s: ", p.line, p.key, p.module, p.gauge[0] != '\0' ? "!" : "",
+               p.gauge, p.x, p.y, size, parameter);
   bool missing = false;
   for (int m = 0; m < layout.missingCount && !missing; ++m) missing = _stricmp(layout.missing[m], p.module) == 0;
   if (placed.gauge != nullptr) {
@@ -64,7 +68,7 @@ void PrintWindows(FILE* out, const ReportInput& input) {
                    window.texture[0] != '\0' ? " " : "", window.texture, picture.width, picture.height);
     else if (!window.hidden)
       std::fprintf(out, "  [%s] open, %d x %d\n", window.name, picture.width, picture.height);
-    else if (picture.served)
+    else if (picture.opened)
       std::fprintf(out, "  [%s] starts closed (visible=0), opened by the scenario, %d x %d\n", window.name,
                    picture.width, picture.height);
     else

@@ -314,7 +314,6 @@ bool LayOutPictures(const panel_file::Panel& panel, const Sources& sources, Layo
 // The window a scenario's last "window NAME" line names, and that line; -1
 // (line 0 without such a line) when none is shown by that name.
 int NamedWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char** wanted, int* line) {
-  const panel_file::Panel& panel = *layout.panel;
   *wanted = "Window00";
   *line = 0;
   for (int i = 0; i < scenario.stepCount; ++i)
@@ -322,21 +321,24 @@ int NamedWindow(const Layout& layout, const scenario_file::Scenario& scenario, c
       *wanted = scenario.steps[i].window.name;
       *line = scenario.steps[i].line;
     }
-  for (int w = 0; w < panel.windowCount; ++w)
-    if (!panel.windows[w].vcockpit && _stricmp(panel.windows[w].name, *wanted) == 0) return w;
-  return -1;
+  return WindowNamed(layout, *wanted);
 }
 
-// Open windows are served: those not visible=0, and the one the scenario
-// looks at ("window NAME"), as a user opens a pop-up to work it.
+// Open at the start are the windows not visible=0; a window line opens one
+// when the session comes to it (and a close-window line closes it), as a
+// user opens a pop-up to work it.
 void OpenWindows(const Sources& sources, Layout* layout) {
   const panel_file::Panel& panel = *layout->panel;
-  for (int w = 0; w < panel.windowCount; ++w) layout->pictures[w].served = !panel.windows[w].hidden;
+  for (int w = 0; w < panel.windowCount; ++w) {
+    layout->pictures[w].served = !panel.windows[w].hidden;
+    layout->pictures[w].opened = false;
+  }
   if (sources.scenario == nullptr) return;
-  const char* wanted;
-  int line;
-  int named = NamedWindow(*layout, *sources.scenario, &wanted, &line);
-  if (named >= 0 && line > 0) layout->pictures[named].served = true;
+  for (int i = 0; i < sources.scenario->stepCount; ++i) {
+    const scenario_file::Step& step = sources.scenario->steps[i];
+    int w = step.kind == scenario_file::StepKind::Window ? WindowNamed(*layout, step.window.name) : -1;
+    if (w >= 0 && panel.windows[w].hidden) layout->pictures[w].opened = true;
+  }
 }
 
 void EachPlacement(const Layout& layout, const PlacementHook& hook, bool openOnly,
@@ -442,7 +444,23 @@ const char* GaugeNameOf(const Layout& layout, int placement) {
   return gauge[0] == '\0' && records != nullptr ? records->gaugeName : gauge;
 }
 
-Found FindPlacement(const Layout& layout, const char* name, int* placement) {
+int WindowNamed(const Layout& layout, const char* name) {
+  const panel_file::Panel& panel = *layout.panel;
+  for (int w = 0; w < panel.windowCount; ++w)
+    if (!panel.windows[w].vcockpit && _stricmp(panel.windows[w].name, name) == 0) return w;
+  return -1;
+}
+
+void ShownWindows(const Layout& layout, char* text, size_t size) {
+  TextBuilder list(text, size);
+  const panel_file::Panel& panel = *layout.panel;
+  for (int w = 0; w < panel.windowCount; ++w)
+    if (!panel.windows[w].vcockpit) list.Format(" %s", panel.windows[w].name);
+  if (text[0] == '\0') list.Append(" none");
+  if (!list.Fitted() && size > 4) TextBuilder(text + size - 5, 5).Append(" ...");
+}
+
+Found FindPlacement(const Layout& layout, const char* name, const bool* open, int* placement) {
   char module[panel_file::kNameSize], gauge[panel_file::kNameSize];
   scenario_file::SplitGaugeName(name, module, sizeof module, gauge, sizeof gauge);
   int found = -1, closed = -1;
@@ -458,7 +476,7 @@ Found FindPlacement(const Layout& layout, const char* name, int* placement) {
     }
     int seen = found >= 0 ? found : closed;
     if (seen >= 0 && layout.placed[seen].records != placed.records) return Found::Ambiguous;
-    if (!layout.pictures[p.window].served) {
+    if (!(open != nullptr ? open[p.window] : layout.pictures[p.window].served)) {
       if (closed < 0) closed = i;
     } else if (found < 0) {
       found = i;
@@ -503,7 +521,6 @@ void PictureName(const Layout& layout, int picture, char* name, size_t size) {
 }
 
 int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, const char* scenarioPath) {
-  const panel_file::Panel& panel = *layout.panel;
   const char* wanted;
   int line;
   int named = NamedWindow(layout, scenario, &wanted, &line);
@@ -512,11 +529,8 @@ int ChosenWindow(const Layout& layout, const scenario_file::Scenario& scenario, 
   // lacks it: the window then shows the first texture.
   if (line == 0) return 0;
   char shown[200];
-  TextBuilder list(shown, sizeof shown);
-  for (int w = 0; w < panel.windowCount; ++w)
-    if (!panel.windows[w].vcockpit) list.Format(" %s", panel.windows[w].name);
-  std::fprintf(stderr, "%s:%d: no window \"%s\" is shown on the panel (shown:%s%s)\n", scenarioPath, line, wanted,
-               shown[0] != '\0' ? shown : " none", list.Fitted() ? "" : " ...");
+  ShownWindows(layout, shown, sizeof shown);
+  std::fprintf(stderr, "%s:%d: no window \"%s\" is shown on the panel (shown:%s)\n", scenarioPath, line, wanted, shown);
   return -1;
 }
 

@@ -38,7 +38,8 @@ struct Placed {
 struct Picture {
   int width, height;
   raster::Surface background;  // at the picture's size; null pixels: a flat colour
-  bool served;                 // open: its gauges are served in every panel cycle
+  bool served;                 // open now: its gauges are served in every panel cycle
+  bool opened;                 // starts closed, and a scenario's window line opens it (the load report)
 };
 
 // Where the 2000/2002 simulator parts from the bench over a module's folder,
@@ -77,7 +78,7 @@ struct Sources {
   int gaugeFolderCount;
   const char* modulePath;   // instead of the folders, for a panel of one module
   int screenWidth;          // which file_NNNN= background; 0: kDefaultScreenWidth
-  const scenario_file::Scenario* scenario;  // its "window NAME" opens a closed window; may be null
+  const scenario_file::Scenario* scenario;  // its window lines, for the load report; may be null
   LoadWarnings* warnings;  // where the warnings go, for the load report; null: printed at once
 };
 
@@ -134,9 +135,16 @@ sim_host::AnyGaugeHeader* GaugeOfLine(const sim_host::Module& module, const pane
 const char* GaugeNameOf(const Layout& layout, int placement);
 
 // The placement a scenario names: "Gauge" (unique on the panel) or
-// "Module!Gauge"; of a gauge placed more than once, the first in an open window.
+// "Module!Gauge"; of a gauge placed more than once, the first in an open
+// window. open: which pictures are open at the step (null: as now).
 enum class Found { Placement, Absent, Ambiguous, OutlineOnly, Closed };
-Found FindPlacement(const Layout& layout, const char* name, int* placement);
+Found FindPlacement(const Layout& layout, const char* name, const bool* open, int* placement);
+
+// The window (not a VC texture) of that section name, without regard to
+// case; -1 when the panel shows none so named.
+int WindowNamed(const Layout& layout, const char* name);
+// " Window00 Window01 ..." (or " none"), the windows shown, for a message.
+void ShownWindows(const Layout& layout, char* text, size_t size);
 
 // One window or VC texture at its own size, as drawn now (the values of the
 // last cycle).

@@ -296,6 +296,17 @@ bool Hold(Session* s, const Step& step) {
   return true;
 }
 
+// A pop-up opened or closed, as Shift and its number does: served from the
+// next cycle on, or no longer. Its gauges stay installed either way.
+void OpenWindow(Session* s, const Step& step) {
+  int w = WindowNamed(*s->layout, step.window.name);
+  if (w < 0) return;  // PrepareStep refused it
+  bool open = step.kind == StepKind::Window;
+  if (s->options.echo && s->layout->pictures[w].served != open)
+    std::printf("%s [%s]\n", open ? "open" : "close", s->layout->panel->windows[w].name);
+  s->layout->pictures[w].served = open;
+}
+
 // One step, by its kind: a kind without its case here does not build
 // (-Werror=switch). False when the step could not be carried out.
 bool RunStep(Session* s, const Step& step) {
@@ -368,9 +379,12 @@ bool RunStep(Session* s, const Step& step) {
       sim_host::SendService(GaugeOf(s, step), step.service.code);
       std::printf("service %u to \"%s\"\n", step.service.code, GaugeOf(s, step)->gaugeName);
       return true;
+    case StepKind::Window:
+    case StepKind::CloseWindow:
+      OpenWindow(s, step);
+      return true;
     case StepKind::Trace:   // taken in by CheckSession
     case StepKind::Plot:    // drawn by EndSession
-    case StepKind::Window:  // taken in by the run
       return true;
     case StepKind::Reload:
       return Reload(s, step);

@@ -63,6 +63,8 @@ struct StepChecks {
   const char* columns[kMaxColumns];
   int columnCount;
   int columnRoom;  // the trace's, the panel's lamps kept
+  bool open[panel_file::kMaxPictures];    // the windows open after the steps so far (window, close-window)
+  bool closedBy[panel_file::kMaxPictures];  // closed by a close-window line (for the message)
 };
 
 // Steps written as they are acted on (live.txt), as scenario lines by the

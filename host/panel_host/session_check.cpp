@@ -33,16 +33,26 @@ __attribute__((format(printf, 3, 4))) bool Refuse(const Session* s, const Step& 
 
 // The gauge a step names is on the panel, once, and more than an outline.
 bool FindGauge(Session* s, Step* step) {
-  switch (FindPlacement(*s->layout, step->gauge, &step->placement)) {
+  switch (FindPlacement(*s->layout, step->gauge, s->checks.open, &step->placement)) {
     case Found::Placement:
       return true;
     case Found::Ambiguous:
       return Refuse(s, *step, "\"%s\" is on the panel more than once: say Module!Gauge", step->gauge);
     case Found::OutlineOnly:
       return Refuse(s, *step, "\"%s\" is only an outline on the panel: its module or gauge is missing", step->gauge);
-    case Found::Closed:
-      return Refuse(s, *step, "\"%s\" is only in a window that starts closed (visible=0): open it with a window line",
-                    step->gauge);
+    case Found::Closed: {
+      if (step->kind == StepKind::Trace) return true;  // a column of every row, the window open or not
+      int w = s->layout->panel->placements[step->placement].window;
+      const panel_file::Window& window = s->layout->panel->windows[w];
+      if (!s->checks.closedBy[w])
+        return Refuse(s, *step,
+                      "\"%s\" is only in a window that starts closed (visible=0), [%s], and is closed here: a window "
+                      "line before this one opens it",
+                      step->gauge, window.name);
+      return Refuse(s, *step,
+                    "\"%s\" is only in [%s], which a close-window line closed: a window line before this one opens it",
+                    step->gauge, window.name);
+    }
     case Found::Absent:
       break;
   }
@@ -154,16 +164,35 @@ void WarnOfBadBitmaps(const Layout& layout) {
   }
 }
 
+// A window or close-window line names a window the panel shows; the
+// windows open from then on, for the steps after it.
+bool TakeWindow(Session* s, const Step& step) {
+  int w = WindowNamed(*s->layout, step.window.name);
+  if (w < 0) {
+    char shown[200];
+    ShownWindows(*s->layout, shown, sizeof shown);
+    return Refuse(s, step, "no window \"%s\" is shown on the panel (shown:%s)", step.window.name, shown);
+  }
+  s->checks.open[w] = step.kind == StepKind::Window;
+  s->checks.closedBy[w] = step.kind == StepKind::CloseWindow;
+  return true;
+}
+
 }  // namespace
 
 bool PrepareStep(Session* s, Step* step) {
   unsigned needs = scenario_file::NeedsOf(step->kind);
   step->output = -1;
+  if ((step->kind == StepKind::Window || step->kind == StepKind::CloseWindow) && !TakeWindow(s, *step)) return false;
   // A placement given with the step (the live window's click, on the gauge
   // under the pointer even where its name is the panel's twice) stands.
   bool placed = step->placement >= 0 && step->placement < s->layout->panel->placementCount &&
                 s->layout->placed[step->placement].gauge != nullptr;
   if ((needs & scenario_file::kNeedsGauge) && !placed && !FindGauge(s, step)) return false;
+  // The live window shows a closed window when none is open: it takes no clicks.
+  if ((needs & scenario_file::kNeedsGauge) && placed && !s->checks.open[s->layout->panel->placements[step->placement].window])
+    return Refuse(s, *step, "\"%s\" is in [%s], which is closed: Shift and its number opens it", step->gauge,
+                  s->layout->panel->windows[s->layout->panel->placements[step->placement].window].name);
   if ((needs & scenario_file::kNeedsServer) && !s->options.server)
     return Refuse(s, *step, "this step needs the offset server (--server)");
   StepChecks& c = s->checks;
@@ -184,6 +213,7 @@ bool PrepareStep(Session* s, Step* step) {
 bool CheckSession(Session* s) {
   if (s->outputs.folder == nullptr) s->outputs.folder = s->options.outDir;
   s->checks = {};
+  for (int w = 0; w < s->layout->panel->windowCount; ++w) s->checks.open[w] = s->layout->pictures[w].served;
   int lamps = LampCount(*s->layout);
   s->checks.columnRoom = kMaxColumns - (lamps < kMaxColumns ? lamps : kMaxColumns);
   for (int i = 0; i < s->scenario->stepCount; ++i)

@@ -350,6 +350,7 @@ TEST(ScenarioFile, WritesEveryRowOfTheTableAsItReadsIt) {
       "trace rpm ZK8_N1_APU!RI",
       "plot apu_rpm 0 110 rpm n2",
       "window Window01",
+      "close-window Window01",
       "reload Karvo_Clock",
       "hold 557",
       "release 557",

@@ -197,6 +197,10 @@ void RunState(void* context, bool paused) {
 
 void LiveDraw(void* context, raster::Surface* canvas) {
   const Live& live = *static_cast<Live*>(context);
+  const Picture& shown = live.session->layout->pictures[live.picture];
+  // The panel area holds the largest window; a smaller one leaves the rest bare.
+  if (shown.width < canvas->width || shown.height < canvas->height)
+    raster::FillRect(canvas, 0, 0, canvas->width, canvas->height, kOutsidePanel);
   DrawPicture(*live.session->layout, live.picture, canvas);
 }
 
@@ -446,6 +450,79 @@ bool EditKeyHook(void* context, live_strip::EditKey key, char* status, int size)
   return false;
 }
 
+// --- the pop-ups ----------------------------------------------------------------
+
+// "[Window02] APU lamps": a window as the status line names it.
+void WindowWords(const Layout& layout, int w, char* text, size_t size) {
+  const panel_file::Window& window = layout.panel->windows[w];
+  text_builder::TextBuilder(text, size).Format("[%s]%s%s", window.name, window.title[0] != '\0' ? " " : "",
+                                               window.title);
+}
+
+void ShowWindow(Live* live, int w) {
+  if (w == live->picture) return;
+  live->picture = w;
+  live->editor.picture = w;
+  live->editor.selected = -1;
+  live->editor.drag = Editor::Drag::None;
+  char shown[160];
+  WindowWords(*live->session->layout, w, shown, sizeof shown);
+  std::printf("live: shows %s\n", shown);
+  std::fflush(stdout);
+}
+
+// The first open window after the one shown, in the panel's order; -1 for none.
+int NextOpen(const Live& live) {
+  const Layout& layout = *live.session->layout;
+  int count = layout.panel->windowCount;
+  for (int k = 1; k <= count; ++k) {
+    int w = (live.picture + k) % count;
+    if (!layout.panel->windows[w].vcockpit && layout.pictures[w].served) return w;
+  }
+  return -1;
+}
+
+// Shift and a number, as the simulator's: WindowNN of number - 1 opened or
+// closed by a step, so that live.txt replays it.
+void ToggleWindow(void* context, int number, char* status, int size) {
+  auto* live = static_cast<Live*>(context);
+  const Layout& layout = *live->session->layout;
+  text_builder::TextBuilder out(status, size_t(size));
+  char name[16];
+  text_builder::TextBuilder(name, sizeof name).Format("Window%02d", number - 1);
+  int w = WindowNamed(layout, name);
+  if (w < 0) {
+    out.Format("Shift+%d: the panel shows no [%s]", number, name);
+    return;
+  }
+  bool open = !layout.pictures[w].served;
+  Step step = MakeStep(open ? StepKind::Window : StepKind::CloseWindow);
+  text_builder::TextBuilder(step.window.name, sizeof step.window.name).Append(layout.panel->windows[w].name);
+  if (Do(live, &step) != Acted::Done) {
+    out.Append("refused: see the output");
+    return;
+  }
+  char words[160];
+  WindowWords(layout, w, words, sizeof words);
+  out.Format("%s %s", open ? "opened" : "closed", words);
+  if (open) ShowWindow(live, w);
+  else if (w == live->picture && NextOpen(*live) >= 0) ShowWindow(live, NextOpen(*live));
+}
+
+void NextWindow(void* context, char* status, int size) {
+  auto* live = static_cast<Live*>(context);
+  int w = NextOpen(*live);
+  text_builder::TextBuilder out(status, size_t(size));
+  if (w < 0 || w == live->picture) {
+    out.Append("no other window is open (Shift and its number opens one)");
+    return;
+  }
+  ShowWindow(live, w);
+  char words[160];
+  WindowWords(*live->session->layout, w, words, sizeof words);
+  out.Format("shows %s", words);
+}
+
 // Said in the strip for as long as it holds.
 const char* Notice(void* context) {
   const StepRecord& r = static_cast<Live*>(context)->record;
@@ -502,6 +579,8 @@ constexpr live_strip::Hooks kHooks = {
     .title = Title,
     .paneShown = PaneShown,
     .notice = Notice,
+    .toggleWindow = ToggleWindow,
+    .nextWindow = NextWindow,
 };
 
 // "APU panel - apu - panel_host": the window's title in the panel file, the
@@ -582,9 +661,16 @@ live_window::WindowResult RunLive(Session* session, panel_file::Panel* panel, in
   run.clock.run = true;
   Act(session, &run, !session->clocks.running);
 
-  const Picture& shown = session->layout->pictures[picture];
-  live_window::WindowPanel window = {.width = shown.width,
-                                     .height = shown.height,
+  // Room for every window it may show (Shift and a number opens them).
+  const Layout& layout = *session->layout;
+  int width = layout.pictures[picture].width, height = layout.pictures[picture].height;
+  for (int w = 0; w < layout.panel->windowCount; ++w) {
+    if (layout.panel->windows[w].vcockpit) continue;
+    if (layout.pictures[w].width > width) width = layout.pictures[w].width;
+    if (layout.pictures[w].height > height) height = layout.pictures[w].height;
+  }
+  live_window::WindowPanel window = {.width = width,
+                                     .height = height,
                                      .context = &live,
                                      .cycle = LiveCycle,
                                      .draw = LiveDraw,

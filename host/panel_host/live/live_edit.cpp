@@ -243,7 +243,7 @@ void PlacementName(const Layout& layout, int placement, char* name, size_t size)
   const panel_file::Placement& p = layout.panel->placements[placement];
   const char* gauge = GaugeNameOf(layout, placement);
   int found = -1;
-  if (layout.placed[placement].gauge != nullptr && FindPlacement(layout, gauge, &found) == Found::Placement &&
+  if (layout.placed[placement].gauge != nullptr && FindPlacement(layout, gauge, nullptr, &found) == Found::Placement &&
       found == placement)
     TextBuilder(name, size).Append(gauge);
   else panel_file::JoinGaugeName(p.module, gauge, name, size);

@@ -1,6 +1,8 @@
 #!/bin/bash
 # A live session of every kind of action, replayed: on a copy of the APU
-# panel with a second window shown (the Vel-Sound gauge moved into it), with
+# panel with a pop-up that starts closed (the Vel-Sound gauge moved into it),
+# opened with Shift+2 and its gauge clicked, Window00 shown again with F and
+# the pop-up closed with Shift+2 again, with
 # the offset server, the window gets a click on every gauge of the panel
 # (the lamps and the Clock's face meet no mouse area), a variable set in the
 # strip, the time of day held for 1100 cycles (past what a set every cycle
@@ -20,10 +22,10 @@ fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && tail -n 40 "$log"; exit 1; }
 . "$(dirname "$0")/xvfb_display.sh"
 start_xvfb "$out"
 
-# Two windows shown: the Vel-Sound gauge in a window of its own.
+# Two windows shown: the Vel-Sound gauge in a pop-up of its own.
 cp "${panel#Z:}"/* "$out/panel/"
 grep -v '^gauge21=Orvane!Vel-Sound' "${panel#Z:}/panel.cfg" >"$out/panel/panel.cfg"
-printf '\n[Window01]\nfile=apu_panel.bmp\nsize_mm=720,270\nvisible=1\n\ngauge00=Orvane!Vel-Sound, 10, 10, 20\n' \
+printf '\n[Window01]\nfile=apu_panel.bmp\nsize_mm=720,270\nvisible=0\n\ngauge00=Orvane!Vel-Sound, 10, 10, 20\n' \
   >>"$out/panel/panel.cfg"
 grep -q '^Window01=' "$out/panel/panel.cfg" || sed -i 's/^Window00=APU panel$/&\nWindow01=Sound/' "$out/panel/panel.cfg"
 
@@ -44,6 +46,19 @@ all_clicked() { [ "$(count 'live: click')" -ge "$clicks" ]; }
 poll all_clicked || fail "$clicks clicks, $(count 'live: click') reached the gauges"
 [ "$(count 'live: click-miss')" -gt 0 ] || fail "no click met no mouse area (the lamps have none)"
 echo "clicks: $clicks, $(count 'live: click-miss') of them on no mouse area"
+
+# The pop-up opened with Shift+2 and shown: its gauge is clicked (it has a
+# mouse area over its whole bitmap); F shows Window00 again, Shift+2 closes
+# the pop-up.
+xdotool key shift+2
+poll log_has 'live: window Window01' || fail "Shift+2 did not open Window01"
+poll log_has 'live: shows \[Window01\]' || fail "the window opened is not shown"
+click 15 15
+poll log_has 'live: click Vel-Sound' || fail "the click did not reach the pop-up's gauge"
+xdotool type f
+poll log_has 'live: shows \[Window00\]' || fail "F did not show Window00 again"
+xdotool key shift+2
+poll log_has 'live: close-window Window01' || fail "Shift+2 again did not close Window01"
 
 # A variable set in the strip, then the time of day held (H in an entry).
 xdotool type --delay 30 'v769 1'
@@ -94,6 +109,8 @@ awk '/^hold 557$/ { h = 1 } /^release 557$/ { h = 0 } h && /^set 557 / { bad = 1
   fail "sets of 557 recorded while it was held"
 grep -q 'holds 512 steps' "$log" && fail "live.txt ran full"
 grep -q '^click-miss ' "$record" || fail "live.txt holds no click-miss"
+grep -q '^window Window01$' "$record" && grep -q '^close-window Window01$' "$record" ||
+  fail "live.txt holds no window and close-window of the pop-up"
 echo "live.txt: $(grep -vc '^#' "$record") steps"
 
 wine "$program" --panel "$run_panel" --gauges "$run_gauges" --scenario "Z:$record" --out "Z:$out/replay" --server \

@@ -289,7 +289,7 @@ Action EditKeyAction(Strip* strip, EditKey key) {
 enum class Mode { Any, Edit, Entry };  // where a key is looked up: outside an entry (in edit mode or not), ...
 
 struct KeyRow {
-  int keys[4];           // letters in upper case (either case is taken); 0: no more
+  int keys[9];           // letters in upper case (either case is taken); 0: no more
   bool editOnly;         // acts only in edit mode
   bool entry;            // acts in an open variable entry, and only there
   const char* hintKeys;  // the keys as the hint names them
@@ -374,6 +374,24 @@ Action ScrollPage(Strip* strip, int key) {
 
 Action QuitWindow(Strip*, int) { return Action::Quit; }
 
+Action ToggleWindow(Strip* strip, int key) {
+  if (strip->hooks->toggleWindow == nullptr) return Action::None;
+  char message[sizeof strip->status] = "";
+  strip->hooks->toggleWindow(strip->context, key - kKeyShiftDigit, message, sizeof message);
+  Say(strip, message);
+  return Action::Redraw;
+}
+
+Action NextWindow(Strip* strip, int) {
+  if (strip->hooks->nextWindow == nullptr) return Action::None;
+  char message[sizeof strip->status] = "";
+  strip->hooks->nextWindow(strip->context, message, sizeof message);
+  Say(strip, message);
+  return Action::Redraw;
+}
+
+constexpr int S(int n) { return kKeyShiftDigit + n; }
+
 constexpr KeyRow kKeys[] = {
     {{' '}, false, false, "space", 1, "run/pause", "run/pause", TogglePause, "space",
      "pauses and resumes the cycles (the strip says PAUSED, and the cycle number stands)"},
@@ -407,6 +425,13 @@ constexpr KeyRow kKeys[] = {
      "pauses and resumes the event list"},
     {{kKeyPageUp, kKeyPageDown}, false, false, "PageUp/PageDown", 0, nullptr, nullptr, ScrollPage,
      "`PageUp`, `PageDown`", "scroll the event list a page back or forward (as the mouse wheel does)"},
+    {{S(1), S(2), S(3), S(4), S(5), S(6), S(7), S(8), S(9)}, false, false, "Shift+1-9", 0, nullptr, nullptr,
+     ToggleWindow, "`Shift+1` ... `Shift+9`",
+     "opens or closes the panel's window of that number, as the simulator does: `Shift+1` `Window00` (the main "
+     "panel), `Shift+2` `Window01`, ...; several may be open at once. Each is a `window` or `close-window` step in "
+     "`live.txt`; a window opened is shown, and closing the one shown shows the first still open"},
+    {{'F'}, false, false, "F", 0, nullptr, nullptr, NextWindow, "`F`",
+     "shows the next open window (the panel area is as large as the largest window)"},
     {{'Q', 27}, false, false, "Q", 2, "quit", nullptr, QuitWindow, "`Q`, `Escape`",
      "quits, writing `live.txt` as closing the window does (Escape in an entry only closes the entry)"},
 };

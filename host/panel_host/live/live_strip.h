@@ -60,6 +60,11 @@ struct Hooks {
   void (*title)(void* context, char* text, int size);  // the window's
   void (*paneShown)(void* context, bool offsets);      // 1 or 2, or a tab clicked
   const char* (*notice)(void* context);  // a warning that stands (live.txt full), or null; the hook may be null
+  // Shift and a number (1 to 9): the simulator's key for the panel's window
+  // of that place (Window00 is 1), opened or closed; a word for the status
+  // line. The hook may be null, as may:
+  void (*toggleWindow)(void* context, int number, char* status, int size);
+  void (*nextWindow)(void* context, char* status, int size);  // F: the next open window shown
 };
 
 inline constexpr int kWidth = 440;
@@ -80,6 +85,7 @@ inline constexpr int kTabWidth = 90;  // "events", then "offsets", from the stri
 inline constexpr int kKeyLeft = 0x101, kKeyRight = 0x102, kKeyUp = 0x103, kKeyDown = 0x104;
 inline constexpr int kKeyPageUp = 0x105, kKeyPageDown = 0x106;
 inline constexpr int kKeyBackTab = 0x107;  // Shift+Tab
+inline constexpr int kKeyShiftDigit = 0x110;  // Shift+1 is kKeyShiftDigit + 1, ... Shift+9
 
 enum class Pane { Events, Offsets };
 inline constexpr int kFrozenLines = 64;  // the newest lines of a paused event list

@@ -396,6 +396,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (state != nullptr && Live(state)) {
         int key = int(wParam);
         if (key == 9 && GetKeyState(VK_SHIFT) < 0) key = live_strip::kKeyBackTab;
+        // Shift and a number key of the top row (scan codes 2 to 10), whatever
+        // character the keyboard's layout makes of it: the simulator's pop-ups.
+        // In an entry it stays the character (digits need Shift on some layouts).
+        int scan = int((lParam >> 16) & 0xFF);
+        if (scan >= 2 && scan <= 10 && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
+            state->strip.entry == live_strip::Entry::None)
+          key = live_strip::kKeyShiftDigit + scan - 1;
         Act(state, window, live_strip::Key(&state->strip, key));
       }
       return 0;

@@ -225,6 +225,7 @@ TEST(OutputNames, NoInputIsAnOutputByAnyName) {
   RemoveDirectoryA(folder.c_str());
   RemoveDirectoryA(dir.c_str());
 #else
+  rmdir(folder.c_str());
   rmdir(dir.c_str());
 #endif
 }

@@ -25,6 +25,7 @@ struct Owner {
   std::vector<std::pair<int, double>> tanks;
   std::vector<live_strip::EditKey> editKeys;
   std::vector<std::string> events;
+  std::vector<int> windowKeys;  // Shift+N's N; 0 for F
   int snapshots = 0;
   bool server = true;
   bool edit = false;
@@ -66,6 +67,14 @@ bool EditKeyHook(void* c, live_strip::EditKey key, char* status, int size) {
 }
 void Title(void*, char* text, int size) { std::snprintf(text, size_t(size), "title"); }
 void PaneShown(void*, bool) {}
+void ToggleWindow(void* c, int number, char* status, int size) {
+  OwnerOf(c)->windowKeys.push_back(number);
+  std::snprintf(status, size_t(size), "opened %d", number);
+}
+void NextWindow(void* c, char* status, int size) {
+  OwnerOf(c)->windowKeys.push_back(0);
+  std::snprintf(status, size_t(size), "next");
+}
 constexpr live_strip::Hooks kHooks = {
     .variableCount = VariableCount,
     .variableAt = VariableAt,
@@ -90,6 +99,8 @@ constexpr live_strip::Hooks kHooks = {
     .title = Title,
     .paneShown = PaneShown,
     .notice = nullptr,
+    .toggleWindow = ToggleWindow,
+    .nextWindow = NextWindow,
 };
 constexpr int kLeft = 720;
 
@@ -280,6 +291,35 @@ TEST(LiveStrip, EditKeysReachTheOwnerInEditMode) {
   EXPECT_STREQ(strip.status, "done");
 }
 
+// Shift and a number reaches the owner with its number, in edit mode too,
+// and F; in an entry they do not act, and a strip without the hooks
+// does nothing with them.
+TEST(LiveStrip, ShiftAndANumberOpensAndClosesWindows) {
+  Owner owner;
+  live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
+  EXPECT_EQ(live_strip::Key(&strip, live_strip::kKeyShiftDigit + 1), live_strip::Action::Redraw);
+  EXPECT_STREQ(strip.status, "opened 1");
+  EXPECT_EQ(live_strip::Key(&strip, live_strip::kKeyShiftDigit + 9), live_strip::Action::Redraw);
+  Type(&strip, "f");
+  EXPECT_STREQ(strip.status, "next");
+  Type(&strip, "E");
+  live_strip::Key(&strip, live_strip::kKeyShiftDigit + 3);
+  Type(&strip, "E");
+  Type(&strip, "v");
+  live_strip::Key(&strip, live_strip::kKeyShiftDigit + 4);
+  EXPECT_TRUE(EntryOpen(strip));
+  EXPECT_EQ(owner.windowKeys, (std::vector<int>{1, 9, 0, 3}));
+  EXPECT_EQ(live_strip::Key(&strip, live_strip::kKeyShiftDigit), live_strip::Action::Redraw) << "in the entry";
+
+  live_strip::Hooks bare = kHooks;
+  bare.toggleWindow = nullptr;
+  bare.nextWindow = nullptr;
+  live_strip::Strip plain = live_strip::Make(&bare, &owner, kLeft, 720);
+  EXPECT_EQ(live_strip::Key(&plain, live_strip::kKeyShiftDigit + 2), live_strip::Action::None);
+  EXPECT_EQ(Type(&plain, "F"), live_strip::Action::None);
+  EXPECT_EQ(owner.windowKeys.size(), 4u);
+}
+
 // The key rows: a letter acts in either case; the table for people has a
 // line for every row, the keys the strip acts on among them.
 TEST(LiveStrip, KeysActInEitherCaseAsTheirTableSays) {
@@ -300,7 +340,8 @@ TEST(LiveStrip, KeysActInEitherCaseAsTheirTableSays) {
   text_builder::TextBuilder out(table, sizeof table);
   ASSERT_TRUE(live_strip::WriteKeyTable(&out, live_strip::KeyTableFormat::Markdown));
   for (const char* key : {"| space |", "| `N` |", "| `H` (in an entry) |", "| `Tab`, `Shift+Tab` |", "| arrows |",
-                          "| `Ctrl+Z` |", "| `PageUp`, `PageDown` |", "| `Q`, `Escape` |"})
+                          "| `Ctrl+Z` |", "| `PageUp`, `PageDown` |", "| `Q`, `Escape` |",
+                          "| `Shift+1` ... `Shift+9` |", "| `F` |"})
     EXPECT_NE(std::strstr(table, key), nullptr) << key;
   text_builder::TextBuilder plain(table, sizeof table);
   ASSERT_TRUE(live_strip::WriteKeyTable(&plain, live_strip::KeyTableFormat::Usage));
