@@ -53,7 +53,7 @@ void Where(const Editor& e, int i, const char* what, char* status, size_t size) 
   PlacementName(*e.layout, i, name, sizeof name);
   const panel_file::Placement& p = e.panel->placements[i];
   TextBuilder out(status, size);
-  out.Format("%s %s at %d, %d", what, name, p.x, p.y);
+  out.Format("%s%s%s at %d, %d", what, what[0] != '\0' ? " " : "", name, p.x, p.y);
   if (p.width > 0) out.Format(", width %d", p.width);
   if (p.height > 0) out.Format(", height %d", p.height);
   if (p.parameter[0] != '\0') out.Format(", text \"%s\"", p.parameter);  // the gauge's, kept as written
@@ -228,6 +228,30 @@ bool WriteBack(Editor* e, char* status, size_t size) {
   }
   e->fileFingerprint = result.fingerprint;
   return true;
+}
+
+int UnwrittenMoves(const Editor& e, int* placements, int most) {
+  int count = 0;
+  for (int i = 0; i < e.panel->placementCount; ++i) {
+    if (Of(e.panel->placements[i]) == e.written[i]) continue;
+    if (count < most) placements[count] = i;
+    count += 1;
+  }
+  return count;
+}
+
+void DescribeUnwritten(const Editor& e, int i, char* text, size_t size) {
+  char where[256];
+  Where(e, i, "", where, sizeof where);
+  size_t length = std::strlen(where);
+  if (length > 0 && where[length - 1] == ')') where[length - 1] = '\0';  // "(line N" goes on
+  TextBuilder out(text, size);
+  out.Append(where);
+  const Geometry& was = e.written[i];
+  out.Format("; the file has %d, %d", was.x, was.y);
+  if (was.width > 0) out.Format(", width %d", was.width);
+  if (was.height > 0) out.Format(", height %d", was.height);
+  out.Append(")");
 }
 
 void DrawSelection(const Editor& e, raster::Surface* canvas) {

@@ -363,7 +363,11 @@ Action ScrollPage(Strip* strip, int key) {
   return Scroll(strip, key == kKeyPageUp ? page : -page);
 }
 
-Action QuitWindow(Strip*, int) { return Action::Quit; }
+Action QuitWindow(Strip* strip, int) {
+  if (strip->hooks->quit != nullptr && !strip->hooks->quit(strip->context, strip->status, sizeof strip->status))
+    return Action::Redraw;
+  return Action::Quit;
+}
 
 constexpr KeyRow kKeys[] = {
     {{' '}, false, false, "space", 1, "run/pause", "run/pause", TogglePause, "space",
@@ -399,7 +403,8 @@ constexpr KeyRow kKeys[] = {
     {{kKeyPageUp, kKeyPageDown}, false, false, "PageUp/PageDown", 0, nullptr, nullptr, ScrollPage,
      "`PageUp`, `PageDown`", "scroll the event list a page back or forward (as the mouse wheel does)"},
     {{'Q', 27}, false, false, "Q", 2, "quit", nullptr, QuitWindow, "`Q`, `Escape`",
-     "quits, writing `live.txt` as closing the window does (Escape in an entry only closes the entry)"},
+     "quits, writing `live.txt` as closing the window does; with moved gauges not written, asks first (Q or the "
+     "close again quits, the moves kept in `live.txt` as comments); Escape in an entry only closes the entry"},
 };
 
 // The row of a key where it is looked up; null for none.
@@ -471,6 +476,8 @@ Strip Make(const Hooks* hooks, void* context, int left, int height) {
   strip.zoomPercent = 100;
   return strip;
 }
+
+Action Close(Strip* strip) { return QuitWindow(strip, 0); }
 
 Action Key(Strip* strip, int c) {
   if (strip->entry != Entry::None) return EntryKey(strip, c);

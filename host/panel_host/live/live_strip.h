@@ -60,6 +60,9 @@ struct Hooks {
   void (*title)(void* context, char* text, int size);  // the window's
   void (*paneShown)(void* context, bool offsets);      // 1 or 2, or a tab clicked
   const char* (*notice)(void* context);  // a warning that stands (live.txt full), or null; the hook may be null
+  // Q or the window's close: false, with the question in status, to stay
+  // open (moved gauges not written yet); the hook may be null.
+  bool (*quit)(void* context, char* status, int size);
 };
 
 inline constexpr int kWidth = 440;
@@ -118,6 +121,9 @@ enum class Action { None, Redraw, Step, Zoom, Quit };
 // (live_strip.cpp's kKeys: the keys, the strip's hint and the docs' table
 // are its rows).
 Action Key(Strip* strip, int key);
+
+// The window's close, as Q: Quit, or the question why not yet.
+Action Close(Strip* strip);
 
 // The key table for people: Usage, one key a line; Markdown, the table of
 // docs/live.md.
