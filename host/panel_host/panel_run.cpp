@@ -127,7 +127,8 @@ constexpr Option kOptions[] = {
              "by others"},
     {.name = "--window", .flag = &Options::window,
      .help = "after the scenario, the panel live in a window until closed, the strip beside it (its keys "
-             "below); OUT\\live.txt replays the session as a scenario"},
+             "below); each session's files in a folder of its own, OUT\\session_N, whose live.txt replays the "
+             "session as a scenario"},
     {.name = "--sound", .flag = &Options::sound,
      .help = "play the WAV files the modules load, from --root DIR"},
     {.name = "--root", .value = "DIR", .needs = "the simulator's main folder", .text = &Options::root,

@@ -359,7 +359,7 @@ bool Snapshot(void* context, char* text, int size) {
     std::snprintf(text, size_t(size), "snapshot failed: see the output");
     return false;
   }
-  std::snprintf(text, size_t(size), "%s", s->outputs.outputs[step.output + live->picture].path);
+  path_parts::Shortened(s->outputs.outputs[step.output + live->picture].path, text, size_t(size));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/common/panel_constants.h"
+#include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
 #include "host/common/whole_file.h"
 
@@ -212,9 +213,10 @@ bool WriteBack(Editor* e, char* status, size_t size) {
   bool ok = panel_cfg_writer::WriteFile(path, e->fileFingerprint, changes, count, e->backup, sizeof e->backup, &result,
                                         PrintLine, const_cast<char*>(path));
   if (result.backupMade) std::printf("live: the file as it was: %s\n", e->backup);
-  if (!TextBuilder(status, size).Append(result.message))
-    TextBuilder(status, size).Format("%.*s...", int(size) - 4, result.message);
-  Say(status);
+  // The output gets the message whole; the strip's status line, cut in
+  // the middle where the path is long.
+  Say(result.message);
+  path_parts::Shortened(result.message, status, size);
   if (!ok) return false;
   // The lines as written are what the next write looks for.
   for (int c = 0, i = 0; i < e->panel->placementCount; ++i) {

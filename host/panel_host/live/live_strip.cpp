@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/common/panel_constants.h"
+#include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
 #include "host/pictures/text.h"
 
@@ -316,7 +317,8 @@ Action TakeSnapshot(Strip* strip, int) {
   bool ok = strip->hooks->snapshot(strip->context, result, sizeof result);
   TextBuilder message(strip->status, sizeof strip->status);
   if (ok) message.Append("wrote ");
-  message.Append(result);  // a path too long to show leaves "wrote"
+  char shown[sizeof strip->status];  // a long path cut in its middle, to the room left
+  message.Append(path_parts::Shortened(result, shown, sizeof strip->status - message.Length()));
   return Action::Redraw;
 }
 
@@ -376,8 +378,8 @@ constexpr KeyRow kKeys[] = {
     {{'O'}, false, false, "O", 1, "frames", "frames", ToggleOverlay, "`O`",
      "frames every gauge of the window and names it, and outlines its mouse areas; again hides it"},
     {{'S'}, false, false, "S", 1, "snapshot", "snapshot", TakeSnapshot, "`S`",
-     "a snapshot as the `snapshot` step takes it, beside the trace: `OUT\\live_N.png`, on a panel of several "
-     "windows one picture each (`OUT\\live_N_Window00.png`, ...)"},
+     "a snapshot as the `snapshot` step takes it, beside the trace in the session's folder: `live_N.png`, on a "
+     "panel of several windows one picture each (`live_N_Window00.png`, ...)"},
     {{'V'}, false, false, "V", 1, "set", "set", OpenVariableEntry, "`V`",
      "an entry `ID VALUE` for any variable (a decimal id, a leading zero too, or `0x..`)"},
     {{'H'}, false, true, "H", 0, nullptr, nullptr, HoldEntry, "`H` (in an entry)",
