@@ -10,7 +10,7 @@ struct LoadWarning {
   char file[260];      // the file the line is of
   int line;            // 0: the file as a whole
   bool hidden;         // gauge lines the 2000/2002 simulator does not show as written
-  char message[320];
+  char message[2 * 260 + 240];  // two paths and the words whole (as ModuleNote::text)
   char simulator[160];  // what the 2000/2002 simulator does instead of the bench; "" for the same
 };
 

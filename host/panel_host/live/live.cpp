@@ -108,7 +108,7 @@ void KeepUnwrittenMoves(Live* live) {
   int placements[panel_file::kMaxPlacements];
   int count = UnwrittenMoves(live->editor, placements, panel_file::kMaxPlacements);
   if (count == 0) return;
-  char line[512];
+  char line[1024];  // two paths and the words
   text_builder::TextBuilder note(line, sizeof line);
   note.Format("%d moved gauge%s not written to %s: ", count, count == 1 ? "" : "s", live->session->layout->panelPath);
   if (live->record.file != nullptr) note.Format("kept in %s as comments (# live: not written: ...)", live->record.path);
