@@ -198,9 +198,12 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
                         " 1\ncycles 2\nreload Faulty\ncycles 2\nsnapshot shot\n";
     Write(folder + "\\panel.cfg", kFaultyPanel);
     Write(folder + "\\scenario.txt", steps);
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES
+    // The copy is the gauges folder's too: the module moves its own file
+    // away, never the tree's shared gauges/Faulty.gau.
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
                                                "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
     EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+    EXPECT_EQ(GetFileAttributesA(GAUGES "\\Faulty.gau.gone"), INVALID_FILE_ATTRIBUTES) << "the shared module was moved";
     EXPECT_NE(outcome.err.find("scenario.txt:5: reload Faulty: cannot load "), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("Faulty.gau: not found"), std::string::npos) << outcome.err;
     std::string trace = ReadAll(folder + "\\trace.csv");
@@ -265,8 +268,10 @@ TEST(BenchFailure, TheRunsInputsAreNeverItsOutputs) {
     std::string before = ReadAll(folder + "\\" + c.kept);
     std::string options = fill(c.options, folder);
     if (options.find("--scenario") == std::string::npos) options += " --scenario \"" + folder + "\\scenario.txt\"";
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES "\" --out \"" +
-                                               folder + "\" " + options);
+    // The module is read from the folder's copy (its gauges folder), which
+    // the dump would write over.
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
+                                               "\" --out \"" + folder + "\" " + options);
     EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find(fill(c.words, folder)), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out.find("install"), std::string::npos) << outcome.out;
