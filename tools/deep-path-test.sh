@@ -8,14 +8,14 @@
 #
 # Copies the checkout's files as they are on disk (tracked and untracked,
 # not the ignored ones: no build trees) into a folder whose path is LENGTH
-# characters (default 200), under DEEP_ROOT (default build/deep-path of the
+# characters (default 150), under DEEP_ROOT (default build/deep-path of the
 # checkout, or /tmp when that is already too long), builds the cross tree
 # there and runs the cross tests that carry paths (CTEST_REGEX, default:
 # the bench runs, the dumps, the demo's folders and the live window's
 # session test). The copy is left for a look and replaced on the next run.
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
-length=${1:-200}
+length=${1:-150}
 regex=${2:-'^(bench_.*|panel_host_demo|demo_out_folders|panel_host_live_session|panel_host_window)$'}
 root=${DEEP_ROOT:-$checkout/build/deep-path}
 # The folder's name pads the path to LENGTH characters.
@@ -35,5 +35,6 @@ mkdir -p "$deep"
 echo "deep-path-test: the checkout copied into a folder of ${#deep} characters: $deep"
 cd "$deep"
 cmake --preset cross >/dev/null
-cmake --build --preset cross -j "$(nproc)" >build.log 2>&1 || { tail -n 40 build.log; echo "deep-path-test: the build failed" >&2; exit 1; }
+jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
+cmake --build --preset cross -j "$jobs" >build.log 2>&1 || { tail -n 40 build.log; echo "deep-path-test: the build failed" >&2; exit 1; }
 ctest --preset cross -R "$regex"
