@@ -12,3 +12,8 @@ done
 # another left behind; GoogleTest prints the seed of each run.
 GTEST_SHUFFLE=1 ctest --preset native
 ctest --preset cross
+# The tree again from a deep folder: nothing may lean on a short checkout
+# path (docs/testing.md). DEEP_PATH_LENGTH=0 leaves it out.
+if [ "${DEEP_PATH_LENGTH:-150}" != 0 ]; then
+  tools/deep-path-test.sh "${DEEP_PATH_LENGTH:-150}"
+fi

@@ -2,6 +2,7 @@
 // one way host code takes a path apart.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 namespace path_parts {
@@ -42,6 +43,29 @@ inline bool CutToFolder(char* path) {
   else if (cut == 0) cut = 1;                      // "\file": the root
   path[cut] = '\0';
   return true;
+}
+
+// path as it fits in size bytes (the terminator included): whole, or cut in
+// the middle with "..." so that its start (the drive, the first folders)
+// and its end (the file name) still show. The one way a message that
+// holds a path makes it fit. Returns out.
+inline const char* Shortened(const char* path, char* out, size_t size) {
+  if (size == 0) return out;
+  size_t length = std::strlen(path);
+  if (length < size) {
+    std::memcpy(out, path, length + 1);
+    return out;
+  }
+  if (size < 8) {  // no room to show both ends
+    std::memcpy(out, path + length - (size - 1), size);
+    return out;
+  }
+  size_t room = size - 1 - 3;  // "..."
+  size_t head = room / 3, tail = room - head;  // the end names the file: more of it
+  std::memcpy(out, path, head);
+  std::memcpy(out + head, "...", 3);
+  std::memcpy(out + head + 3, path + length - tail, tail + 1);
+  return out;
 }
 
 }  // namespace path_parts

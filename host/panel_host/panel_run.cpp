@@ -127,7 +127,8 @@ constexpr Option kOptions[] = {
              "by others"},
     {.name = "--window", .flag = &Options::window,
      .help = "after the scenario, the panel live in a window until closed, the strip beside it (its keys "
-             "below); OUT\\live.txt replays the session as a scenario"},
+             "below); each session's files in a folder of its own, OUT\\session_N, whose live.txt replays the "
+             "session as a scenario"},
     {.name = "--sound", .flag = &Options::sound,
      .help = "play the WAV files the modules load, from --root DIR"},
     {.name = "--root", .value = "DIR", .needs = "the simulator's main folder", .text = &Options::root,
@@ -340,6 +341,7 @@ struct Run {
   LoadWarnings warnings;  // for the load report
   char panelPath[MAX_PATH];
   char panelFolder[MAX_PATH];
+  char sessionFolder[MAX_PATH];  // --window: OUT\session_N, this session's own
   panel_file::Panel panel;
   scenario_file::Scenario scenario;
   Layout layout;
@@ -468,6 +470,38 @@ bool ClaimInputs(Run* run, bool modules) {
   return true;
 }
 
+// A live session's files go to a folder of their own in OUT, the one after
+// the highest session_N there, so that no session writes over another's
+// (nor over the live.txt it replays). False, with why, when its path would
+// not fit.
+bool ChooseSessionFolder(Run* run) {
+  Options& options = run->options;
+  char pattern[MAX_PATH];
+  char separator = path_parts::SeparatorOf(options.outDir);
+  int highest = 0;
+  if (TextBuilder(pattern, sizeof pattern).Format("%s%csession_*", options.outDir, separator)) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found) != 0) {
+      long long n = 0;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+          text_lines::ParseInt(found.cFileName + 8, 1, 999999, &n) && n > highest)
+        highest = int(n);
+    }
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
+  if (highest == 999999 || !TextBuilder(run->sessionFolder, sizeof run->sessionFolder)
+                                .Format("%s%csession_%d", options.outDir, separator, highest + 1)) {
+    char shown[120];
+    std::fprintf(stderr, "panel_host: --window: no folder for this session in %s: %s\n",
+                 path_parts::Shortened(options.outDir, shown, sizeof shown),
+                 highest == 999999 ? "session_999999 is there already" : "its path would be longer than 259 characters");
+    return false;
+  }
+  options.outDir = run->sessionFolder;
+  return true;
+}
+
 // Everything read and checked, nothing started: the panel, the scenario,
 // the modules and gauges, the session's steps, the window to show.
 bool Prepare(Run* run, int argc, char** argv, int* picture) {
@@ -481,6 +515,7 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
     }
   }
   if (!ReadPanelFolder(options.panelPath, run)) return false;
+  if (options.window && !options.check && !ChooseSessionFolder(run)) return false;
   if (options.scenarioPath != nullptr &&
       !ReadScenario(options.scenarioPath, run->scenarioText, sizeof run->scenarioText, &run->scenario))
     return false;
@@ -500,6 +535,11 @@ bool Prepare(Run* run, int argc, char** argv, int* picture) {
 bool Start(Run* run) {
   const Options& options = run->options;
   if (!MakeFolders(options.outDir) || !OpenTrace(&run->trace, run->tracePath)) return false;
+  if (options.window) {
+    std::printf("live: this session's files go to %s (each session a folder of its own, the earlier ones kept)\n",
+                options.outDir);
+    std::fflush(stdout);
+  }
   guarded = run;
   module_guard::Install(FlushAfterFault);
   module_guard::SetCallLimit(options.callLimitMs);

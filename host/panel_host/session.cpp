@@ -9,6 +9,7 @@
 #include "host/offset_server/offset_server.h"
 #include "host/panel_host/expectation.h"
 #include "host/panel_host/gauge_report.h"
+#include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
 #include "host/panel_host/module_reload.h"
 #include "host/pictures/render.h"
@@ -504,8 +505,8 @@ void RecordCycles(Session* s, int cycles) {
 
 void RecordNote(Session* s, const char* text) {
   if (s->record == nullptr) return;
-  char line[512];
-  TextBuilder(line, sizeof line).Format("# live: %s", text);
+  char line[1024], shown[sizeof line - 8];  // a longer note cut in its middle, visibly
+  TextBuilder(line, sizeof line).Format("# live: %s", path_parts::Shortened(text, shown, sizeof shown));
   WriteRecordLine(s, line, false);
 }
 

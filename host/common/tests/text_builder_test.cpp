@@ -1,12 +1,44 @@
 #include "host/common/text_builder.h"
+#include "host/common/path_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using text_builder::TextBuilder;
 
 namespace {
+
+// A path too long for its message is cut in the middle, visibly, to the
+// room given: its drive and file name still show; one that fits is whole.
+TEST(PathParts, ShortenedCutsALongPathInTheMiddleToTheRoomGiven) {
+  std::string deep = "Z:/" + std::string(200, 'd') + "/build/cross/live/session_1/live.txt";
+  struct Case {
+    std::string path;
+    size_t size;
+  };
+  const Case cases[] = {{"Z:/out/live.txt", 64}, {"Z:/out/live.txt", 16}, {deep, 60}, {deep, 120}, {deep, 9}};
+  for (const Case& c : cases) {
+    char out[256];
+    std::memset(out, 'x', sizeof out);
+    path_parts::Shortened(c.path.c_str(), out, c.size);
+    std::string got = out;
+    EXPECT_LT(got.size(), c.size) << c.path;
+    EXPECT_EQ(out[got.size() + 1], 'x') << "wrote past the text";
+    if (c.path.size() < c.size) {
+      EXPECT_EQ(got, c.path);
+      continue;
+    }
+    EXPECT_EQ(got.size(), c.size - 1);
+    size_t cut = got.find("...");
+    ASSERT_NE(cut, std::string::npos) << got;
+    EXPECT_EQ(c.path.compare(0, cut, got, 0, cut), 0) << got;  // its start
+    std::string end = got.substr(cut + 3);
+    EXPECT_EQ(c.path.compare(c.path.size() - end.size(), end.size(), end), 0) << got;  // its end
+    EXPECT_GE(end.size(), (c.size - 4) / 2) << got;  // the end, where the file name is
+  }
+}
 
 TEST(TextBuilder, KeepsWhatFittedAndRefusesEverythingAfterTheFirstPieceThatDidNot) {
   struct Case {

@@ -11,6 +11,7 @@
 #include "host/common/text_builder.h"
 #include "host/common/text_lines.h"
 #include "host/offset_server/offset_server.h"
+#include "host/panel_host/output_names.h"
 #include "host/panel_host/live/live_edit.h"
 #include "host/panel_host/live/live_offsets.h"
 #include "host/pictures/render.h"
@@ -57,6 +58,7 @@ struct Live {
   int snapshots;
   bool paused;
   bool editing;
+  bool askedToQuit;  // moved gauges not written: the next Q quits
 };
 
 void NoteRead(void* context, uint32_t id, double) {
@@ -73,8 +75,11 @@ using scenario_file::StepKind;
 
 void OpenRecord(Live* live, const char* scenarioPath) {
   StepRecord& r = live->record;
-  std::snprintf(r.path, sizeof r.path, "%s\\live.txt", live->session->options.outDir);
-  r.file = std::fopen(r.path, "wb");
+  const output_names::Outputs& claimed = live->session->outputs;
+  for (int i = 0; i < claimed.count; ++i)  // claimed with the run's other files
+    if (output_names::SameName(claimed.outputs[i].name, "live.txt"))
+      text_builder::TextBuilder(r.path, sizeof r.path).Append(claimed.outputs[i].path);
+  r.file = r.path[0] != '\0' ? std::fopen(r.path, "wb") : nullptr;
   if (r.file == nullptr) {
     std::printf("live: cannot write %s; what is done in the window is not recorded\n", r.path);
     return;
@@ -96,7 +101,32 @@ void OpenRecord(Live* live, const char* scenarioPath) {
   live->session->record = &r;
 }
 
+// Moved gauges not written when the window closes: said, with how many,
+// and each kept in live.txt as a comment, where it was and where the file
+// has it, so that the move can be done again.
+void KeepUnwrittenMoves(Live* live) {
+  int placements[panel_file::kMaxPlacements];
+  int count = UnwrittenMoves(live->editor, placements, panel_file::kMaxPlacements);
+  if (count == 0) return;
+  char line[1024];  // two paths and the words
+  text_builder::TextBuilder note(line, sizeof line);
+  note.Format("%d moved gauge%s not written to %s: ", count, count == 1 ? "" : "s", live->session->layout->panelPath);
+  if (live->record.file != nullptr) note.Format("kept in %s as comments (# live: not written: ...)", live->record.path);
+  else note.Append("lost, and live.txt could not be written");
+  std::printf("live: %s\n", line);
+  RecordNote(live->session, line);
+  for (int i = 0; i < count; ++i) {
+    char where[256];
+    DescribeUnwritten(live->editor, placements[i], where, sizeof where);
+    text_builder::TextBuilder(line, sizeof line).Format("not written: %s", where);
+    std::printf("live: %s\n", line);
+    RecordNote(live->session, line);
+  }
+  std::fflush(stdout);
+}
+
 void CloseLiveRecord(Live* live) {
+  KeepUnwrittenMoves(live);
   if (live->record.file == nullptr) return;
   CloseRecord(live->session);
   live->session->record = nullptr;
@@ -333,7 +363,7 @@ bool Snapshot(void* context, char* text, int size) {
     std::snprintf(text, size_t(size), "snapshot failed: see the output");
     return false;
   }
-  std::snprintf(text, size_t(size), "%s", s->outputs.outputs[step.output + live->picture].path);
+  path_parts::Shortened(s->outputs.outputs[step.output + live->picture].path, text, size_t(size));
   return true;
 }
 
@@ -381,6 +411,7 @@ void EditDragHook(void* context, int x, int y, bool freeAspect) {
 
 void EditReleaseHook(void* context) {
   auto* live = static_cast<Live*>(context);
+  live->askedToQuit = false;
   char status[160];
   // Not a step: a move changes nothing the trace shows. A note for the reader.
   if (EditRelease(&live->editor, status, sizeof status)) RecordNote(live->session, status);
@@ -425,6 +456,7 @@ bool EditKeyHook(void* context, live_strip::EditKey key, char* status, int size)
   auto* live = static_cast<Live*>(context);
   Editor* e = &live->editor;
   size_t n = size_t(size);
+  live->askedToQuit = false;  // a move or a write: the question is asked anew
   switch (key) {
     case live_strip::EditKey::Next: SelectNext(e, 1, status, n); return true;
     case live_strip::EditKey::Previous: SelectNext(e, -1, status, n); return true;
@@ -529,6 +561,22 @@ const char* Notice(void* context) {
   return r.full ? "live.txt is full (512 steps): later actions are not recorded" : nullptr;
 }
 
+// Q with moved gauges not written: asked once, in the strip and the
+// output; the same again quits (the moves then kept in live.txt).
+bool Quit(void* context, char* status, int size) {
+  auto* live = static_cast<Live*>(context);
+  int placements[1];
+  int count = UnwrittenMoves(live->editor, placements, 1);
+  if (count == 0 || live->askedToQuit) return true;
+  live->askedToQuit = true;
+  text_builder::TextBuilder(status, size_t(size))
+      .Format("%d moved gauge%s not written: W writes, Q again quits (kept in live.txt as comments)", count,
+              count == 1 ? "" : "s");
+  std::printf("live: %s\n", status);
+  std::fflush(stdout);
+  return false;
+}
+
 void Title(void* context, char* text, int size) {
   text_builder::TextBuilder(text, size_t(size)).Append(static_cast<Live*>(context)->title);
 }
@@ -581,6 +629,7 @@ constexpr live_strip::Hooks kHooks = {
     .notice = Notice,
     .toggleWindow = ToggleWindow,
     .nextWindow = NextWindow,
+    .quit = Quit,
 };
 
 // "APU panel - apu - panel_host": the window's title in the panel file, the

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/common/panel_constants.h"
+#include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
 #include "host/common/whole_file.h"
 
@@ -53,7 +54,7 @@ void Where(const Editor& e, int i, const char* what, char* status, size_t size) 
   PlacementName(*e.layout, i, name, sizeof name);
   const panel_file::Placement& p = e.panel->placements[i];
   TextBuilder out(status, size);
-  out.Format("%s %s at %d, %d", what, name, p.x, p.y);
+  out.Format("%s%s%s at %d, %d", what, what[0] != '\0' ? " " : "", name, p.x, p.y);
   if (p.width > 0) out.Format(", width %d", p.width);
   if (p.height > 0) out.Format(", height %d", p.height);
   if (p.parameter[0] != '\0') out.Format(", text \"%s\"", p.parameter);  // the gauge's, kept as written
@@ -212,9 +213,10 @@ bool WriteBack(Editor* e, char* status, size_t size) {
   bool ok = panel_cfg_writer::WriteFile(path, e->fileFingerprint, changes, count, e->backup, sizeof e->backup, &result,
                                         PrintLine, const_cast<char*>(path));
   if (result.backupMade) std::printf("live: the file as it was: %s\n", e->backup);
-  if (!TextBuilder(status, size).Append(result.message))
-    TextBuilder(status, size).Format("%.*s...", int(size) - 4, result.message);
-  Say(status);
+  // The output gets the message whole; the strip's status line, cut in
+  // the middle where the path is long.
+  Say(result.message);
+  path_parts::Shortened(result.message, status, size);
   if (!ok) return false;
   // The lines as written are what the next write looks for.
   for (int c = 0, i = 0; i < e->panel->placementCount; ++i) {
@@ -228,6 +230,30 @@ bool WriteBack(Editor* e, char* status, size_t size) {
   }
   e->fileFingerprint = result.fingerprint;
   return true;
+}
+
+int UnwrittenMoves(const Editor& e, int* placements, int most) {
+  int count = 0;
+  for (int i = 0; i < e.panel->placementCount; ++i) {
+    if (Of(e.panel->placements[i]) == e.written[i]) continue;
+    if (count < most) placements[count] = i;
+    count += 1;
+  }
+  return count;
+}
+
+void DescribeUnwritten(const Editor& e, int i, char* text, size_t size) {
+  char where[256];
+  Where(e, i, "", where, sizeof where);
+  size_t length = std::strlen(where);
+  if (length > 0 && where[length - 1] == ')') where[length - 1] = '\0';  // "(line N" goes on
+  TextBuilder out(text, size);
+  out.Append(where);
+  const Geometry& was = e.written[i];
+  out.Format("; the file has %d, %d", was.x, was.y);
+  if (was.width > 0) out.Format(", width %d", was.width);
+  if (was.height > 0) out.Format(", height %d", was.height);
+  out.Append(")");
 }
 
 void DrawSelection(const Editor& e, raster::Surface* canvas) {

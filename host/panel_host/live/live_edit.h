@@ -54,6 +54,13 @@ bool UndoMove(Editor* editor, char* status, size_t size);
 // W: every changed line into the panel file; each printed before and after.
 bool WriteBack(Editor* editor, char* status, size_t size);
 
+// The gauges moved since the file was read or last written, in panel
+// order: how many, at most `most` of them in placements.
+int UnwrittenMoves(const Editor& editor, int* placements, int most);
+// One of them in words, where it is and where the file has it: "MainSwitch
+// at 258, 118, width 20 (line 12; the file has 228, 108, width 20)".
+void DescribeUnwritten(const Editor& editor, int placement, char* text, size_t size);
+
 // The selected gauge's frame and corner handle.
 void DrawSelection(const Editor& editor, raster::Surface* canvas);
 // A placement's name as steps write it ("Gauge" or "Module!Gauge").

@@ -64,7 +64,7 @@ poll log_has 'live: close-window Window01' || fail "Shift+2 again did not close 
 xdotool type --delay 30 'v769 1'
 xdotool key Return
 poll log_has 'live: set 769 1' || fail "the strip's entry did not set 769"
-trace_rows() { tr -d '\r' <"$out/live/trace.csv" | wc -l; }
+trace_rows() { tr -d '\r' <"$out/live/session_1/trace.csv" | wc -l; }
 xdotool type --delay 30 'v557h'
 poll log_has 'live: hold 557' || fail "H did not hold 557"
 held_from=$(trace_rows)
@@ -84,9 +84,9 @@ xdotool type 1
 
 # Snapshots: one picture per window, as a scenario's snapshot writes them.
 xdotool type s
-poll test -s "$out/live/live_1_Window01.png" || fail "S wrote no picture of each window: $(ls "$out/live")"
+poll test -s "$out/live/session_1/live_1_Window01.png" || fail "S wrote no picture of each window: $(ls "$out/live/session_1")"
 xdotool type s
-poll test -s "$out/live/live_2_Window00.png" || fail "the second S wrote no picture"
+poll test -s "$out/live/session_1/live_2_Window00.png" || fail "the second S wrote no picture"
 
 # Every module reloaded (no gauge picked), then the clock set.
 xdotool type r
@@ -102,7 +102,7 @@ kill -0 "$program_pid" 2>/dev/null && fail "Q did not end the program"
 wait "$program_pid" || fail "exit status $? after Q"
 program_pid=
 
-record=$out/live/live.txt
+record=$out/live/session_1/live.txt
 [ "$(grep -c '^hold 557$' "$record")" -eq 1 ] && [ "$(grep -c '^release 557$' "$record")" -eq 1 ] ||
   fail "live.txt does not hold the hold as one hold and one release"
 awk '/^hold 557$/ { h = 1 } /^release 557$/ { h = 0 } h && /^set 557 / { bad = 1 } END { exit bad }' "$record" ||
@@ -115,11 +115,11 @@ echo "live.txt: $(grep -vc '^#' "$record") steps"
 
 wine "$program" --panel "$run_panel" --gauges "$run_gauges" --scenario "Z:$record" --out "Z:$out/replay" --server \
   >"$out/replay.log" 2>&1 || { tail -n 30 "$out/replay.log"; fail "the replay of live.txt exited with $?"; }
-tr -d '\r' <"$out/live/trace.csv" >"$out/live_rows.csv"
+tr -d '\r' <"$out/live/session_1/trace.csv" >"$out/live_rows.csv"
 tr -d '\r' <"$out/replay/trace.csv" >"$out/replay_rows.csv"
 cmp -s "$out/live_rows.csv" "$out/replay_rows.csv" ||
   { diff "$out/live_rows.csv" "$out/replay_rows.csv" | head -n 20; fail "the replay's trace differs from the live one"; }
-(cd "$out/live" && ls *.png) >"$out/live_files.txt"
+(cd "$out/live/session_1" && ls *.png) >"$out/live_files.txt"
 (cd "$out/replay" && ls *.png) >"$out/replay_files.txt"
 cmp -s "$out/live_files.txt" "$out/replay_files.txt" ||
   { diff "$out/live_files.txt" "$out/replay_files.txt"; fail "the replay names its pictures otherwise"; }

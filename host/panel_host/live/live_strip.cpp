@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/common/panel_constants.h"
+#include "host/common/path_parts.h"
 #include "host/common/text_builder.h"
 #include "host/common/text_lines.h"
 #include "host/pictures/text.h"
@@ -325,7 +326,8 @@ Action TakeSnapshot(Strip* strip, int) {
   bool ok = strip->hooks->snapshot(strip->context, result, sizeof result);
   TextBuilder message(strip->status, sizeof strip->status);
   if (ok) message.Append("wrote ");
-  message.Append(result);  // a path too long to show leaves "wrote"
+  char shown[sizeof strip->status];  // a long path cut in its middle, to the room left
+  message.Append(path_parts::Shortened(result, shown, sizeof strip->status - message.Length()));
   return Action::Redraw;
 }
 
@@ -372,7 +374,11 @@ Action ScrollPage(Strip* strip, int key) {
   return Scroll(strip, key == kKeyPageUp ? page : -page);
 }
 
-Action QuitWindow(Strip*, int) { return Action::Quit; }
+Action QuitWindow(Strip* strip, int) {
+  if (strip->hooks->quit != nullptr && !strip->hooks->quit(strip->context, strip->status, sizeof strip->status))
+    return Action::Redraw;
+  return Action::Quit;
+}
 
 Action ToggleWindow(Strip* strip, int key) {
   if (strip->hooks->toggleWindow == nullptr) return Action::None;
@@ -399,8 +405,8 @@ constexpr KeyRow kKeys[] = {
     {{'O'}, false, false, "O", 1, "frames", "frames", ToggleOverlay, "`O`",
      "frames every gauge of the window and names it, and outlines its mouse areas; again hides it"},
     {{'S'}, false, false, "S", 1, "snapshot", "snapshot", TakeSnapshot, "`S`",
-     "a snapshot as the `snapshot` step takes it, beside the trace: `OUT\\live_N.png`, on a panel of several "
-     "windows one picture each (`OUT\\live_N_Window00.png`, ...)"},
+     "a snapshot as the `snapshot` step takes it, beside the trace in the session's folder: `live_N.png`, on a "
+     "panel of several windows one picture each (`live_N_Window00.png`, ...)"},
     {{'V'}, false, false, "V", 1, "set", "set", OpenVariableEntry, "`V`",
      "an entry `ID VALUE` for any variable (a decimal id, a leading zero too, or `0x..`)"},
     {{'H'}, false, true, "H", 0, nullptr, nullptr, HoldEntry, "`H` (in an entry)",
@@ -433,7 +439,8 @@ constexpr KeyRow kKeys[] = {
     {{'F'}, false, false, "F", 0, nullptr, nullptr, NextWindow, "`F`",
      "shows the next open window (the panel area is as large as the largest window)"},
     {{'Q', 27}, false, false, "Q", 2, "quit", nullptr, QuitWindow, "`Q`, `Escape`",
-     "quits, writing `live.txt` as closing the window does (Escape in an entry only closes the entry)"},
+     "quits, writing `live.txt` as closing the window does; with moved gauges not written, asks first (Q or the "
+     "close again quits, the moves kept in `live.txt` as comments); Escape in an entry only closes the entry"},
 };
 
 // The row of a key where it is looked up; null for none.
@@ -505,6 +512,8 @@ Strip Make(const Hooks* hooks, void* context, int left, int height) {
   strip.zoomPercent = 100;
   return strip;
 }
+
+Action Close(Strip* strip) { return QuitWindow(strip, 0); }
 
 Action Key(Strip* strip, int c) {
   if (strip->entry != Entry::None) return EntryKey(strip, c);

@@ -65,6 +65,9 @@ struct Hooks {
   // line. The hook may be null, as may:
   void (*toggleWindow)(void* context, int number, char* status, int size);
   void (*nextWindow)(void* context, char* status, int size);  // F: the next open window shown
+  // Q or the window's close: false, with the question in status, to stay
+  // open (moved gauges not written yet); the hook may be null.
+  bool (*quit)(void* context, char* status, int size);
 };
 
 inline constexpr int kWidth = 440;
@@ -124,6 +127,9 @@ enum class Action { None, Redraw, Step, Zoom, Quit };
 // (live_strip.cpp's kKeys: the keys, the strip's hint and the docs' table
 // are its rows).
 Action Key(Strip* strip, int key);
+
+// The window's close, as Q: Quit, or the question why not yet.
+Action Close(Strip* strip);
 
 // The key table for people: Usage, one key a line; Markdown, the table of
 // docs/live.md.

@@ -97,11 +97,11 @@ overlay_off() { overlay_pixels no_overlay && [ "$pink" -eq 0 ]; }
 poll overlay_off || fail "O again left the overlay ($pink pixels)"
 
 xdotool type s
-poll test -s "$out/live/live_1.png" || fail "S wrote no snapshot"
+poll test -s "$out/live/session_1/live_1.png" || fail "S wrote no snapshot"
 
 close_window
 # The running clock's values are in the variables read; the rest is the same.
-replay "$out/live" "$out/replay" '{ $2 = ""; print }'
+replay "$out/live/session_1" "$out/replay" '{ $2 = ""; print }'
 
 # The hand-over: the scenario's ten cycles, then the window's, paused and
 # stepped three times.
@@ -112,13 +112,13 @@ paused=$(sed -n 's/^live: paused after cycle \([0-9]*\).*/\1/p' "$log" | head -n
 xdotool type --delay 100 nnn
 poll log_has "live: cycle $((paused + 3))[[:space:]]*\$" || fail "N did not run cycles $((paused + 1)) to $((paused + 3))"
 close_window
-last=$(tr -d '\r' <"$out/handover/trace.csv" | tail -n 2 | head -n 1 | cut -d, -f1)
+last=$(tr -d '\r' <"$out/handover/session_1/trace.csv" | tail -n 2 | head -n 1 | cut -d, -f1)
 [ "$last" = $((paused + 3)) ] || fail "paused after cycle $paused and three steps, but the trace ends at cycle $last"
 lines=$(wc -l <"$handover")
-head -n "$lines" "$out/handover/live.txt" | cmp -s - "$handover" || fail "live.txt does not begin with the scenario"
-grep -Eq '^set (557|5) ' <(tail -n +$((lines + 1)) "$out/handover/live.txt") &&
+head -n "$lines" "$out/handover/session_1/live.txt" | cmp -s - "$handover" || fail "live.txt does not begin with the scenario"
+grep -Eq '^set (557|5) ' <(tail -n +$((lines + 1)) "$out/handover/session_1/live.txt") &&
   fail "the clock that the scenario set was recorded as running"
-replay "$out/handover" "$out/handover_replay" '{ print }'
+replay "$out/handover/session_1" "$out/handover_replay" '{ print }'
 
 # --- The workbench.
 bench=$out/bench
@@ -228,7 +228,7 @@ for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; 
 kill -0 "$program_pid" 2>/dev/null && fail "Q did not end the program"
 wait "$program_pid" || fail "exit status $? after Q"
 program_pid=
-grep -q '^reload Karvo_Clock$' "$bench/live/live.txt" || fail "live.txt does not hold the reload"
-grep -q '^reload' <(tr -d '\r' <"$bench/live/trace.csv") || fail "the trace does not show the reload"
-replay "$bench/live" "$bench/replay" '{ print }' --server
+grep -q '^reload Karvo_Clock$' "$bench/live/session_1/live.txt" || fail "live.txt does not hold the reload"
+grep -q '^reload' <(tr -d '\r' <"$bench/live/session_1/trace.csv") || fail "the trace does not show the reload"
+replay "$bench/live/session_1" "$bench/replay" '{ print }' --server
 echo "live window test passed"

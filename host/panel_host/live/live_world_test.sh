@@ -152,7 +152,7 @@ wait_for_cycle $((stopped_at + 20))
 close_window
 
 # --- What the trace shows. Columns by their names in its first row.
-trace=$out/live/trace.csv
+trace=$out/live/session_1/trace.csv
 [ -s "$trace" ] || fail "no trace"
 column() { tr -d '\r' <"$1" | head -n 1 | tr ',' '\n' | grep -n -x "$2" | cut -d: -f1; }
 sounds_at=$(column "$trace" 'sound operations')
@@ -196,7 +196,7 @@ echo "604: one a second in each of the $clock_604 cycles that read it"
 
 # --- The replay of live.txt, the RI traced: the same trace, and the RI at
 # exactly 100 in two stretches, with 0 between them.
-{ echo "trace rpm RI"; cat "$out/live/live.txt"; } >"$out/replayed.txt"
+{ echo "trace rpm RI"; cat "$out/live/session_1/live.txt"; } >"$out/replayed.txt"
 wine "$program" --panel "$panel" --gauges "$gauges" --scenario "Z:$out/replayed.txt" --out "Z:$out/replay" \
   --server --root "$root" >"$out/replay.log" 2>&1 || { cat "$out/replay.log"; fail "the replay of live.txt failed"; }
 # Without the clock's reads (they differ where the clock moved within a
@@ -227,7 +227,7 @@ close_window
 set_time=$(sed -n 's/^set 557 //p' "$clock_scenario") set_seconds=$(sed -n 's/^set 5 //p' "$clock_scenario")
 handover=$(sed -n 's/^cycles //p' "$clock_scenario" | awk '{ n += $1 } END { print n }')
 # Held through the scenario; from its first cycle after, one 18th of a second a cycle.
-tr -d '\r' <"$out/clock/trace.csv" | tail -n +2 | awk -F, -v t="$set_time" -v s="$set_seconds" -v h="$handover" '
+tr -d '\r' <"$out/clock/session_1/trace.csv" | tail -n +2 | awk -F, -v t="$set_time" -v s="$set_seconds" -v h="$handover" '
     function read(id,   v) { if (!match($2, "(^| )" id "=[0-9.e+-]+")) return ""; v = substr($2, RSTART, RLENGTH); sub(/.*=/, "", v); return v }
     $1 ~ /^[0-9]+$/ {
       tod = read(557); sec = read(5)
@@ -242,9 +242,9 @@ tr -d '\r' <"$out/clock/trace.csv" | tail -n +2 | awk -F, -v t="$set_time" -v s=
     END { if (bad) exit 1; if (last <= h + 36) { print "only " last " cycles"; exit 1 }
           printf "clock: 557 from %s to %s by cycle %d\n", t, lastTod, last }' || fail "the clock did not run on from the scenario's time"
 replay_clock() {
-  wine "$program" --panel "$panel" --gauges "$gauges" --scenario "Z:$out/clock/live.txt" --out "Z:$out/clock_replay" \
+  wine "$program" --panel "$panel" --gauges "$gauges" --scenario "Z:$out/clock/session_1/live.txt" --out "Z:$out/clock_replay" \
     >"$out/clock_replay.log" 2>&1 || { cat "$out/clock_replay.log"; fail "the replay of the hand-over failed"; }
-  tr -d '\r' <"$out/clock/trace.csv" | cut -d, -f1,3- >"$out/clock_rows.csv"
+  tr -d '\r' <"$out/clock/session_1/trace.csv" | cut -d, -f1,3- >"$out/clock_rows.csv"
   tr -d '\r' <"$out/clock_replay/trace.csv" | cut -d, -f1,3- >"$out/clock_replay_rows.csv"
   cmp -s "$out/clock_rows.csv" "$out/clock_replay_rows.csv" || fail "the hand-over's replay differs from the live trace"
 }

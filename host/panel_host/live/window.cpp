@@ -414,6 +414,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_ERASEBKGND:
       return 1;  // the canvas covers the whole client area
+    case WM_CLOSE:  // as Q: asks first when moved gauges are not written yet
+      if (state != nullptr && Live(state)) {
+        Act(state, window, live_strip::Close(&state->strip));
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       KillTimer(window, kCycleTimer);
       PostQuitMessage(0);

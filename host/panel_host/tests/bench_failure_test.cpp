@@ -202,6 +202,7 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
     Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
                                                "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
     EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
+    EXPECT_EQ(GetFileAttributesA(GAUGES "\\Faulty.gau.gone"), INVALID_FILE_ATTRIBUTES) << "the shared module was moved";
     EXPECT_NE(outcome.err.find("scenario.txt:5: reload Faulty: cannot load "), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("Faulty.gau: not found"), std::string::npos) << outcome.err;
     std::string trace = ReadAll(folder + "\\trace.csv");

@@ -68,9 +68,9 @@ foreach(entry IN LISTS cases)
     message(FATAL_ERROR "${name}: exit status ${status}, expected ${status_wanted}\n${output}${errors}")
   endif()
   string(REGEX MATCHALL "[^\n]*warning[^\n]*" warnings "${errors}")
-  # The panel file's warnings: the main folder above no_gauges_here holds no
-  # sounds, whose loads the sound library warns of on its own.
-  list(FILTER warnings EXCLUDE REGEX "^FSSound: warning: ")
+  # The sounds the modules ask for are not in this run's main folder: the
+  # sound library's words of that are not the panel's.
+  list(FILTER warnings EXCLUDE REGEX "^FSSound: warning: the sound ")
   list(LENGTH warnings count)
   if(NOT count EQUAL warnings_wanted OR (errors_wanted AND NOT errors MATCHES "${errors_wanted}"))
     message(FATAL_ERROR "${name}: on standard error\n${errors}\nexpected ${warnings_wanted} warning(s): ${errors_wanted}")

@@ -2,6 +2,8 @@
 // set, what is refused, and which keys the window must act on.
 #include "host/panel_host/live/live_strip.h"
 
+#include "host/common/path_parts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +29,9 @@ struct Owner {
   std::vector<std::string> events;
   std::vector<int> windowKeys;  // Shift+N's N; 0 for F
   int snapshots = 0;
+  std::string snapshotPath = "live_1.png";
+  bool unwritten = false;  // moved gauges not written: Q asks first
+  bool asked = false;
   bool server = true;
   bool edit = false;
 };
@@ -46,10 +51,17 @@ void EventAt(void* c, int i, char* text, int size) {
 void Overlay(void*, raster::Surface*) {}
 bool Snapshot(void* c, char* text, int size) {
   OwnerOf(c)->snapshots += 1;
-  std::snprintf(text, size_t(size), "live_1.png");
+  path_parts::Shortened(OwnerOf(c)->snapshotPath.c_str(), text, size_t(size));  // as the window's owner does
   return true;
 }
 void RunState(void*, bool) {}
+bool Quit(void* c, char* status, int size) {
+  Owner* owner = OwnerOf(c);
+  if (!owner->unwritten || owner->asked) return true;
+  owner->asked = true;
+  std::snprintf(status, size_t(size), "1 moved gauge not written");
+  return false;
+}
 int CycleNow(void*) { return 12; }
 int OffsetCount(void* c) { return OwnerOf(c)->server ? 2 : -1; }
 void OffsetAt(void*, int i, char* text, int size) { std::snprintf(text, size_t(size), "offset %d", i); }
@@ -101,6 +113,7 @@ constexpr live_strip::Hooks kHooks = {
     .notice = nullptr,
     .toggleWindow = ToggleWindow,
     .nextWindow = NextWindow,
+    .quit = Quit,
 };
 constexpr int kLeft = 720;
 
@@ -158,6 +171,26 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
 }
 
 // Keys act only outside an entry: inside one, space and N are text.
+// A snapshot's path too long for the status line is cut in its middle:
+// "wrote", its start and its file name still show; and Q (or the close)
+// with moved gauges not written asks once, then quits.
+TEST(LiveStrip, ALongSnapshotPathIsCutInItsMiddleAndQuitAsksFirst) {
+  Owner owner;
+  owner.snapshotPath = "Z:/" + std::string(200, 'd') + "/build/cross/live/session_1/live_1.png";
+  live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
+  Type(&strip, "s");
+  std::string status = strip.status;
+  EXPECT_EQ(status.rfind("wrote Z:/ddd", 0), 0u) << status;
+  EXPECT_NE(status.find("..."), std::string::npos) << status;
+  EXPECT_EQ(status.substr(status.size() - 10), "live_1.png") << status;
+  EXPECT_EQ(status.size(), sizeof strip.status - 1);
+
+  owner.unwritten = true;
+  EXPECT_EQ(Type(&strip, "q"), live_strip::Action::Redraw);
+  EXPECT_STREQ(strip.status, "1 moved gauge not written");
+  EXPECT_EQ(live_strip::Close(&strip), live_strip::Action::Quit);
+}
+
 TEST(LiveStrip, KeysPauseStepOverlayAndSnapshotOutsideAnEntry) {
   Owner owner;
   live_strip::Strip strip = live_strip::Make(&kHooks, &owner, kLeft, 720);
