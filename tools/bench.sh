@@ -181,70 +181,18 @@ peak_kib() {
   tail -n1 "$scratch/peak.txt"
 }
 
-# cpu_ticks PID: user and system clock ticks of PID and every process
-# below it.
-cpu_ticks() {
-  local pid=$1 sum=0 child
-  [[ -r /proc/$pid/stat ]] || { echo 0; return; }
-  sum=$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
-  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
-    sum=$((sum + $(cpu_ticks "$child")))
-  done
-  echo "$sum"
-}
-
-# live_cpu CROSS SCENARIO SECONDS: percent of one CPU the live window
-# (panel_host --window --server on panels/apu, after SCENARIO) takes over
-# SECONDS once it shows, on the display in DISPLAY; "n/a" when it does not
-# show.
-live_cpu() {
-  local crs=$1 scenario=$2 span=$3 pid window before after hz
-  local prefix=$crs/wineprefix-x11
-  rm -rf "$scratch/live_out"
-  mkdir -p "$scratch/live_out"
-  WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    timeout $((span + 60)) wine "$crs/bin/panel_host.exe" --panel "Z:$root/panels/apu" --gauges "Z:$crs/gauges" \
-    --scenario "Z:$scenario" --out "Z:$scratch/live_out" --server --window >"$scratch/live_out/run.txt" 2>&1 &
-  pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name 'panel_host$' 2>/dev/null | head -n1)
-  if [[ -z $window ]]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    echo n/a
-    return
-  fi
-  hz=$(getconf CLK_TCK)
-  before=$(cpu_ticks "$pid")
-  sleep "$span"
-  after=$(cpu_ticks "$pid")
-  xdotool windowfocus --sync "$window" key q 2>/dev/null || true
-  sleep 2
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  echo "($after - $before) * 100 / $hz / $span" | bc -l | xargs printf '%.1f'
-}
-
 # live_figures CROSS SECONDS: the live window's CPU idle and while the APU
-# runs up, under a private X server (xvfb-run) when there is one.
+# runs up, as tools/live_cpu.sh measures it (under Xvfb); n/a where it
+# cannot show.
 live_figures() {
-  local crs=$1 span=$2
-  if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  local crs=$1 span=$2 figures
+  if figures=$("$root/tools/live_cpu.sh" "$crs" "$span" 2>"$scratch/live_cpu.err"); then
+    sed -n 's/^live_cpu \(idle\|runup\) /\1 /p' <<<"$figures"
+  else
+    cat "$scratch/live_cpu.err" >&2
     echo "idle n/a"
     echo "runup n/a"
-    return
   fi
-  ( unset DISPLAY; "$root/tools/wine-prefix-init" "$crs/wineprefix-x11" x11 ) >/dev/null
-  echo "cycles 1" >"$scratch/live_idle.txt"
-  printf '%s\n' "set 769 1" "cycles 1" "click MainSwitch 5 5" "click FuelSwitch 8 19" \
-    "click RezhimSwitch 5 5" "click StartButton 10 10" "cycles 1" >"$scratch/live_runup.txt"
-  # xvfb-run's shell passes no exported functions on: a script of them.
-  {
-    declare -p root scratch
-    declare -f live_cpu cpu_ticks
-    echo 'echo "idle $(live_cpu "$1" "$scratch/live_idle.txt" "$2")"'
-    echo 'echo "runup $(live_cpu "$1" "$scratch/live_runup.txt" "$2")"'
-  } >"$scratch/live_cpu.sh"
-  xvfb-run -a -s '-screen 0 1600x1200x24' bash "$scratch/live_cpu.sh" "$crs" "$span"
 }
 
 # snapshots CROSS PANEL COUNT REPEATS: seconds a snapshot, the median of the
@@ -328,7 +276,7 @@ run() {
   echo "placed1024 $(peak_kib "$cross" "$(placements_panel 1024)" "$scratch/peak_1024.txt")"
   echo
 
-  echo "== under Wine: the live window's CPU (percent of one CPU over $live_seconds s, panels/apu with the server)"
+  echo "== under Wine: the live window's CPU (percent of one CPU over $live_seconds s, panels/apu, tools/live_cpu.sh)"
   live_figures "$cross" $live_seconds
   echo
 
