@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -177,14 +178,15 @@ TEST(OutputNames, NoInputIsAnOutputByAnyName) {
   char temp[] = "/tmp/output_names_XXXXXX";
   ASSERT_NE(mkdtemp(temp), nullptr);
   std::string dir = temp, folder = dir + "/out";
-  std::string output = folder + "\\live.txt";  // what Claim makes of live.txt
+  std::string output = folder + "/live.txt";  // what Claim makes of live.txt: the folder's separator
   std::string other = dir + "/other.txt", link = dir + "/link.txt", hard = dir + "/hard.txt";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   ASSERT_TRUE(make(output));
   ASSERT_TRUE(make(other));
   ASSERT_EQ(symlink(output.c_str(), link.c_str()), 0);
   ASSERT_EQ(::link(output.c_str(), hard.c_str()), 0);
-  std::vector<std::string> same = {output, dir + "/./out\\live.txt",
-                                   dir + "/../" + dir.substr(dir.rfind('/') + 1) + "/out\\live.txt", link, hard};
+  std::vector<std::string> same = {output, dir + "/./out/live.txt",
+                                   dir + "/../" + dir.substr(dir.rfind('/') + 1) + "/out/live.txt", link, hard};
   std::vector<std::string> made = {link, hard, other, output};
 #endif
   struct Case {
@@ -223,6 +225,7 @@ TEST(OutputNames, NoInputIsAnOutputByAnyName) {
   RemoveDirectoryA(folder.c_str());
   RemoveDirectoryA(dir.c_str());
 #else
+  rmdir(folder.c_str());
   rmdir(dir.c_str());
 #endif
 }
