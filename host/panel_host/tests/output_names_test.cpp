@@ -131,7 +131,7 @@ TEST(OutputNames, ComparesNamesAsWindowsDoes) {
   };
   const Case cases[] = {{"VC01.png", "vc01.PNG", true}, {"a.", "a", true},     {"a...", "A", true},
                         {"a.b", "a", false},            {"ab", "a", false},    {"s_VC01.png", "s_VC01.png", true},
-                        {"x.png.", "x.png", true},       {"x.png", "x.pn", false}};
+                        {"x.png.", "x.png", true},       {"x.png", "x.pn", false}, {"x.png . ", "X.png", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
     EXPECT_EQ(output_names::SameName(c.a, c.b), c.same);
