@@ -369,6 +369,10 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
       {"cycles", "cycles 600000\ncycles 400000\ncycles 1\n",
        "scenario.txt:3: the steps' cycles come to 1000001 by this line, more than the run's limit of 1000000 cycles "
        "(--max-cycles N raises it)"},
+      // A limit's value: a whole number in its range, or the run does not start.
+      {"limit_zero", "cycles 1\n", "--max-log-mb needs a whole number from 1 to 1048576: 0", kFaultyPanel,
+       "--max-log-mb 0"},
+      {"limit_word", "cycles 1\n", "--max-cycles needs a whole number from 1 to ", kFaultyPanel, "--max-cycles 5x"},
       {"cycles_option", "cycles 3\ncycles 3\n",
        "scenario.txt:2: the steps' cycles come to 6 by this line, more than the run's limit of 5 cycles", kFaultyPanel,
        "--max-cycles 5"},
