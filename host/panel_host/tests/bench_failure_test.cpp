@@ -190,15 +190,18 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
   // A module whose file is gone when it is reloaded: the reload says why,
   // its gauge is an outline, and the run and its removal go on.
   {
-    std::string folder = Folder("reload_gone");
-    DeleteFileA((folder + "\\Faulty.gau.gone").c_str());
-    ASSERT_TRUE(CopyFileA(GAUGES "\\Faulty.gau", (folder + "\\Faulty.gau").c_str(), FALSE));
+    // A gauges folder of its own: the module moves its own file, and a gauges
+    // folder's module runs before the panel folder's.
+    std::string folder = Folder("reload_gone"), gauges = folder + "\\gauges";
+    CreateDirectoryA(gauges.c_str(), nullptr);
+    DeleteFileA((gauges + "\\Faulty.gau.gone").c_str());
+    ASSERT_TRUE(CopyFileA(GAUGES "\\Faulty.gau", (gauges + "\\Faulty.gau").c_str(), FALSE));
     std::string steps = "trace shown Faulter\nset " + std::to_string(kFaultRoutineVariable) + " " +
                         std::to_string(kFaultMoveAway) + "\nset " + std::to_string(kFaultCycleVariable) +
                         " 1\ncycles 2\nreload Faulty\ncycles 2\nsnapshot shot\n";
     Write(folder + "\\panel.cfg", kFaultyPanel);
     Write(folder + "\\scenario.txt", steps);
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + gauges +
                                                "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
     EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find("scenario.txt:5: reload Faulty: cannot load "), std::string::npos) << outcome.err;
@@ -206,8 +209,9 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
     std::string trace = ReadAll(folder + "\\trace.csv");
     EXPECT_EQ(RowLabels(trace), (std::vector<std::string>{"install", "1", "2", "reload", "3", "4", "remove"}))
         << trace;
-    DeleteFileA((folder + "\\Faulty.gau.gone").c_str());
-    DeleteFileA((folder + "\\Faulty.gau").c_str());
+    DeleteFileA((gauges + "\\Faulty.gau.gone").c_str());
+    DeleteFileA((gauges + "\\Faulty.gau").c_str());
+    RemoveDirectoryA(gauges.c_str());
   }
 
   // Junk in the Linkage record: refused at load with the module's name,
@@ -265,7 +269,8 @@ TEST(BenchFailure, TheRunsInputsAreNeverItsOutputs) {
     std::string before = ReadAll(folder + "\\" + c.kept);
     std::string options = fill(c.options, folder);
     if (options.find("--scenario") == std::string::npos) options += " --scenario \"" + folder + "\\scenario.txt\"";
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" GAUGES "\" --out \"" +
+    // The folder is its own gauges folder, so that its Faulty.gau is the one the run reads.
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder + "\" --out \"" +
                                                folder + "\" " + options);
     EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find(fill(c.words, folder)), std::string::npos) << outcome.err;
