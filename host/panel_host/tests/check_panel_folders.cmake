@@ -31,7 +31,7 @@ set(cases
   "window_sections_not_read|${head}${sections}|aircraft/A/panel|panel.cfg:6: warning: \\[Window999999\\] is not read by the simulator.*panel.cfg:8: warning: \\[Window100\\].*panel.cfg:10: warning: \\[Window1\\].*panel.cfg:12: warning: \\[Window 01\\]|20x42|4"
   "lenient|${head}${lenient}|aircraft/A/panel|panel.cfg:6: warning: gauge00 given twice.*panel.cfg:7: warning: empty last field.*panel.cfg:9: warning: \\[Window00\\] given twice.*panel.cfg:8: warning: \\[Window00\\] has no gauge02: .*, so gauge03 is not shown|46x48|4"
   "titles_gap|[Window Titles]\r\nWindow00=APU\r\nWindow02=Far\r\n[Window00]\r\n${switch}[Window02]\r\n${switch}|aircraft/A/panel|panel.cfg:3: warning: \\[Window Titles\\] has no Window01: the simulator reads titles up to the first gap, so these are not shown: Window02|20x42|1"
-  "era_gauge_lines|${head}${era}|aircraft/A/panel|panel.cfg:8: warning: gauge03: missing y: the line is read past.*panel.cfg:6: the line names only Karvo_Clock: its one gauge, \"Clock\", is placed.*panel.cfg:7: warning: the line names only ZK8_N1_APU: its first gauge, \".+\", of .+ is placed|90x110|2"
+  "era_gauge_lines|${head}${era}|aircraft/A/panel|panel.cfg:6: the line names only Karvo_Clock: its one gauge, \"Clock\", is placed.*panel.cfg:8: warning: gauge03: missing y: the line is read past.*panel.cfg:7: warning: the line names only ZK8_N1_APU: its first gauge, \".+\", of .+ is placed|90x110|2"
   "gauge_too_wide|${head}gauge00=ZK8_N1_APU!RI, 0, 0, 16384\r\n|aircraft/A/panel|panel.cfg:5: gauge \"RI\" would be drawn 16384 x 16384 pixels, more than 4096 a side||0|2")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
@@ -61,6 +61,8 @@ foreach(entry IN LISTS cases)
     message(FATAL_ERROR "${name}: exit status ${status}, expected ${status_wanted}\n${output}${errors}")
   endif()
   string(REGEX MATCHALL "[^\n]*warning[^\n]*" warnings "${errors}")
+  # The sound library's word about sounds without files is not the panel's.
+  list(FILTER warnings EXCLUDE REGEX "^FSSound: ")
   list(LENGTH warnings count)
   if(NOT count EQUAL warnings_wanted OR (errors_wanted AND NOT errors MATCHES "${errors_wanted}"))
     message(FATAL_ERROR "${name}: on standard error\n${errors}\nexpected ${warnings_wanted} warning(s): ${errors_wanted}")
