@@ -163,6 +163,32 @@ TEST_F(OffsetSpaceTest, VersionAnswersSurviveTheClientTag) {
   EXPECT_EQ(space.clientTag, 1004);
 }
 
+// A seed over the version words takes them as its answers, and only them:
+// the byte after them and the client's tag stay as they were.
+TEST_F(OffsetSpaceTest, SeededVersionWordsTakeNoMoreThanTheirBytes) {
+  const uint16_t tag = 1004;
+  Block b;
+  b.Word(2).Word(0x330A).Word(2);
+  std::memcpy(b.bytes + b.end, &tag, 2);
+  b.end += 2;
+  b.Word(0);
+  ASSERT_EQ(ServeBlock(&space, b.bytes, sizeof b.bytes), 1u);
+  const uint8_t after = 0x77;
+  ASSERT_TRUE(Poke(&space, 0x330C, 1, &after));
+  const uint32_t words[2] = {0x20000001u, 0xFADE0009u};
+  ASSERT_TRUE(Poke(&space, 0x3304, 8, words));
+  EXPECT_EQ(space.serverVersion, words[0]);
+  EXPECT_EQ(space.simulatorWord, words[1]);
+  EXPECT_EQ(space.clientTag, tag);
+  uint8_t byte = 0;
+  ASSERT_TRUE(Peek(&space, 0x330C, 1, &byte));
+  EXPECT_EQ(byte, after);
+  // One byte over them is taken too.
+  const uint8_t low = 0x42;
+  ASSERT_TRUE(Poke(&space, 0x3304, 1, &low));
+  EXPECT_EQ(space.serverVersion, (words[0] & ~0xFFu) | low);
+}
+
 TEST_F(OffsetSpaceTest, SeedText) {
   const char text[] =
       "# tanks\n"

@@ -178,6 +178,20 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
   }
 }
 
+// A section's name as long as the buffer it is read into, or longer, is
+// some other section: read past, never written past its end.
+TEST(PanelFile, ReadsPastSectionNamesOfAnyLength) {
+  for (int n = 20; n <= 28; ++n) {
+    std::string header = "[" + std::string(n, 'W') + "]";
+    char name[32] = "unchanged";
+    EXPECT_TRUE(panel_file::WindowSection(header.data(), header.size(), name, sizeof name)) << n;
+    EXPECT_STREQ(name, "") << n;
+  }
+  char name[32];
+  ASSERT_TRUE(panel_file::WindowSection("[ Window07 ]", 12, name, sizeof name));
+  EXPECT_STREQ(name, "Window07");
+}
+
 // file_NNNN= beside file=: the one for the screen first, then file=, then
 // the others from the largest.
 TEST(PanelFile, PicksTheBackgroundForTheScreenAndKeepsTheOthersToFallBackTo) {
@@ -192,6 +206,9 @@ TEST(PanelFile, PicksTheBackgroundForTheScreenAndKeepsTheOthersToFallBackTo) {
       {"file=a.bmp\nfile_1024=b.bmp\nfile_1600=c.bmp\n", 1920, "file_1600:c.bmp:6 file:a.bmp:4 file_1024:b.bmp:5"},
       {"file_1024=b.bmp\n", 640, "file_1024:b.bmp:4"},
       {"file_1024=b.bmp\nfile=\n", 1024, "file_1024:b.bmp:4"},
+      // An empty key names nothing: an earlier file= stays, an empty file_NNNN= is no candidate.
+      {"file=a.bmp\nfile=\n", 1024, "file:a.bmp:4"},
+      {"file_1024=\nfile=a.bmp\n", 1024, "file:a.bmp:5"},
       {"size_mm=10\n", 1024, ""},
       // A key given twice: the first counts, for the screen and among the others.
       {"file_1024=b.bmp\nfile_1024=d.bmp\n", 1024, "file_1024:b.bmp:4 file_1024:d.bmp:5"},

@@ -29,7 +29,7 @@ printf '\n[Window01]\nfile=apu_panel.bmp\nsize_mm=720,270\nvisible=0\n\ngauge00=
   >>"$out/panel/panel.cfg"
 grep -q '^Window01=' "$out/panel/panel.cfg" || sed -i 's/^Window00=APU panel$/&\nWindow01=Sound/' "$out/panel/panel.cfg"
 
-run_panel=Z:$out/panel run_gauges=$gauges window_seconds=400
+run_panel=Z:$out/panel run_gauges=$gauges window_seconds=3600
 . "$(dirname "$0")/live_helpers.sh"
 open_window "$out/live.log" --server --out "Z:$out/live"
 count() { grep -c "$1" "$log"; }
@@ -64,18 +64,19 @@ poll log_has 'live: close-window Window01' || fail "Shift+2 again did not close 
 xdotool type --delay 30 'v769 1'
 xdotool key Return
 poll log_has 'live: set 769 1' || fail "the strip's entry did not set 769"
-trace_rows() { tr -d '\r' <"$out/live/session_1/trace.csv" | wc -l; }
 xdotool type --delay 30 'v557h'
 poll log_has 'live: hold 557' || fail "H did not hold 557"
 held_from=$(trace_rows)
 held_long() { [ "$(trace_rows)" -ge $((held_from + 1100)) ]; }
-poll 240 held_long || fail "the window ran no 1100 cycles while 557 was held ($(trace_rows) trace rows)"
+poll held_long || fail "the window ran no 1100 cycles while 557 was held ($(trace_rows) trace rows)"
 xdotool type --delay 30 'v557h'
 poll log_has 'live: release 557' || fail "H again did not release 557"
 
 # Tank 1 to 50 % in the offsets pane.
+panes=$(count 'live: offsets after cycle')
 xdotool type 2
-sleep 0.3
+pane_shown() { [ "$(count 'live: offsets after cycle')" -gt "$panes" ]; }
+poll pane_shown || fail "2 did not show the offsets pane"
 click 740 487
 xdotool type --delay 30 '50'
 xdotool key Return
@@ -97,8 +98,7 @@ xdotool key Return
 poll log_has 'live: set 557 43200' || fail "the strip did not set the clock"
 
 xdotool type q
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "Q did not end the program"
+wait_exit 300 || fail "Q did not end the program"
 wait "$program_pid" || fail "exit status $? after Q"
 program_pid=
 

@@ -33,7 +33,7 @@ start_xvfb "$out"
 
 log=$out/live.log
 # What open_window opens: first the panel folder as it is.
-run_panel=$panel run_gauges=$gauges window_seconds=200
+run_panel=$panel run_gauges=$gauges window_seconds=1800
 . "$(dirname "$0")/live_helpers.sh"
 # replay LIVE_DIR REPLAY_DIR AWK_PROGRAM [OPTION...]: live.txt run without a
 # window; the two traces, each row through the awk program, must be equal.
@@ -56,7 +56,7 @@ clock=140x131+570+12 lamp=63x30+351+12 main_switch=20x64+228+108
 
 # The clock runs without a scenario: its second hand moves.
 poll clock_before || fail "no screenshot"
-poll clock_moved || fail "the clock's hands did not move (${changed:-?} pixels changed)"
+poll 180 clock_moved || fail "the clock's hands did not move (${changed:-?} pixels changed)"
 echo "clock: $changed pixels changed"
 
 # The run permit through the strip, then a start: MainSwitch, FuelSwitch,
@@ -79,7 +79,7 @@ rezhim_lit() {
   lit=$(convert "$out/rezhim_lamp.png" -format '%[fx:maxima.g]' info:)
   awk -v g="$lit" 'BEGIN { exit !(g > 0.5) }'
 }
-poll rezhim_lit || fail "no run-up past 90: the RezhimLamp stayed dark (green ${lit:-?})"
+poll 1500 rezhim_lit || fail "no run-up past 90: the RezhimLamp stayed dark (green ${lit:-?})"
 echo "RezhimLamp lit (green $lit)"
 
 # The overlay of mouse areas, on and off again.
@@ -133,12 +133,14 @@ open_window "$out/bench.log" --scenario "Z:$generator" --server --out "Z:$bench/
 # The offsets pane: the generator's two doubles in the last cycle's exchange
 # (each time the pane is chosen it is printed too; the window's first cycle
 # may not have run yet).
+panes_printed() { [ "$(grep -c 'live: offsets after cycle' "$log")" -gt "$printed" ]; }
 generator_writes() {
+  printed=$(grep -c 'live: offsets after cycle' "$log")
   xdotool type 12
-  sleep 0.2
+  poll panes_printed || return 1
   log_has 'write 0x282C 8  10  GeneratorSwitch' && log_has 'write 0x2870 8  28  GeneratorSwitch'
 }
-poll generator_writes || fail "the offsets pane did not show the generator's writes at 0x282C and 0x2870"
+poll 90 generator_writes || fail "the offsets pane did not show the generator's writes at 0x282C and 0x2870"
 shot offsets_pane && convert "$out/offsets_pane.png" -crop "440x720+$((cx + 720))+$cy" +repage "$out/offsets_strip.png"
 # Tank 1 (the pane's first tank row) to 50 %.
 click 740 487
@@ -158,13 +160,13 @@ refusal() {
 poll refusal || fail "a bad entry said nothing (${red:-?} red pixels under it)"
 grep -q 'live: set 769' "$log" && fail "a bad entry set a value"
 xdotool key Escape  # closes the entry, no more
-sleep 1
-kill -0 "$program_pid" 2>/dev/null || fail "Escape in an entry ended the program"
 echo "bad entry refused ($red pixels of the message)"
 
-# Edit mode: the MainSwitch (20 x 64 at 228, 108) dragged by (30, 10).
+# Edit mode: the MainSwitch (20 x 64 at 228, 108) dragged by (30, 10). E
+# after the Escape: the window still runs and takes keys again.
 xdotool type e
-poll log_has 'live: edit mode on' || fail "E did not start edit mode"
+poll log_has 'live: edit mode on' ||
+  { kill -0 "$program_pid" 2>/dev/null || fail "Escape in an entry ended the program"; fail "E did not start edit mode"; }
 xdotool mousemove $((cx + 238)) $((cy + 140)) mousedown 1
 for step in 1 2 3 4 5 6; do xdotool mousemove $((cx + 238 + 5 * step)) $((cy + 140 + step * 10 / 6)); sleep 0.05; done
 xdotool mouseup 1
@@ -212,7 +214,8 @@ perl -e '
 ' "$bench/gauges/Karvo_Clock.gau" "$bench/Karvo_Clock.gau.new" "$clock_bitmaps"/*.bmp || fail "could not make the rebuilt Clock"
 mv "$bench/Karvo_Clock.gau.new" "$bench/gauges/Karvo_Clock.gau"
 click 640 40  # picks the Clock
-poll log_has 'live: reload' && fail "reloaded before R"
+# The new file alone reloads nothing: 36 cycles on, still no reload.
+poll 36 log_has 'live: reload' && fail "reloaded before R"
 xdotool type r
 poll log_has 'live: reload Karvo_Clock in cycle' || fail "R did not reload the Clock's module"
 log_has 'live: reload ZK8_N1_APU' && fail "R reloaded another module than the picked gauge's"
@@ -221,11 +224,10 @@ new_face() {
   face_changed=$(compare -metric AE "$out/clock_old.png" "$out/clock_new.png" null: 2>&1)
   [ "${face_changed%% *}" -gt 3000 ] 2>/dev/null
 }
-poll new_face || fail "the reloaded Clock does not show its new face (${face_changed:-?} pixels changed)"
+poll 90 new_face || fail "the reloaded Clock does not show its new face (${face_changed:-?} pixels changed)"
 echo "reload: $face_changed pixels of the Clock changed"
 xdotool type q
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "Q did not end the program"
+wait_exit 300 || fail "Q did not end the program"
 wait "$program_pid" || fail "exit status $? after Q"
 program_pid=
 grep -q '^reload Karvo_Clock$' "$bench/live/session_1/live.txt" || fail "live.txt does not hold the reload"

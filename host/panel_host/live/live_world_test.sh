@@ -30,7 +30,7 @@ fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && tail -n 40 "$log"; exit 1; }
 . "$(dirname "$0")/xvfb_display.sh"
 start_xvfb "$out"
 
-run_panel=$panel run_gauges=$gauges window_seconds=400
+run_panel=$panel run_gauges=$gauges window_seconds=3600
 . "$(dirname "$0")/live_helpers.sh"
 log_count() { tr -d '\r' <"$log" | grep -c "$1"; }
 count_is() { [ "$(log_count "$1")" -eq "$2" ]; }
@@ -41,7 +41,7 @@ pause() {
   before=$(log_count '^live: paused after cycle')
   xdotool type ' '
   more_paused() { [ "$(log_count '^live: paused after cycle')" -gt "$before" ]; }
-  poll 60 more_paused || fail "space did not pause"
+  poll more_paused || fail "space did not pause"
   cycle=$(tr -d '\r' <"$log" | sed -n 's/^live: paused after cycle \([0-9]*\)$/\1/p' | tail -n 1)
 }
 resume() {
@@ -49,18 +49,21 @@ resume() {
   before=$(log_count '^live: running from cycle')
   xdotool type ' '
   more_running() { [ "$(log_count '^live: running from cycle')" -gt "$before" ]; }
-  poll 60 more_running || fail "space did not resume"
+  poll more_running || fail "space did not resume"
 }
-# wait_for_cycle N: the window, running by itself, has passed cycle N.
+# wait_for_cycle N: the window, running by itself, has passed cycle N (its
+# trace has as many rows first, then a pause says the cycle it stands at).
 wait_for_cycle() {
-  local target=$1
-  for _ in $(seq 120); do
+  local target=$1 start=$SECONDS
+  while :; do
+    if [ "$(trace_rows)" -gt "$target" ]; then
+      pause
+      resume
+      [ "$cycle" -ge "$target" ] && return 0
+    fi
+    [ $((SECONDS - start)) -ge "$poll_seconds" ] && fail "the window did not reach cycle $target (at ${cycle:-?})"
     sleep 1
-    pause
-    resume
-    [ "$cycle" -ge "$target" ] && return 0
   done
-  fail "the window did not reach cycle $target (at $cycle)"
 }
 
 # The lamps, 63 x 30 at these panel pixels, and the colour of each legend.
@@ -91,30 +94,30 @@ log_has 'sounds played from' && fail "the window plays the sounds without --soun
 
 # --- The lamp test, from the dark panel.
 panel_shown() { lit_lamps dark && [ "$(convert "$out/dark.png" -format '%[fx:maxima.r]' info:)" != 0 ]; }
-poll 120 panel_shown || fail "no screenshot of the panel"
+poll panel_shown || fail "no screenshot of the panel"
 # Paused, the window shows its last cycle: the lamps before the test.
 pause
 [ "$cycle" -gt 0 ] || fail "paused before the first cycle"
-poll 20 panel_shown || fail "no screenshot of the paused panel"
+poll panel_shown || fail "no screenshot of the paused panel"
 dark=$lit
 echo "before the lamp test (cycle $cycle), lit: ${dark:-none}"
 all_lamps=$(tr ' ' '\n' <<<"$lamps" | cut -d: -f1 | tr '\n' ' ')
 all_lamps=${all_lamps% }
 click 388 226
-poll 60 log_has 'live: click LampCheckButton' || fail "the click did not reach the LampCheckButton"
+poll log_has 'live: click LampCheckButton' || fail "the click did not reach the LampCheckButton"
 xdotool type n
-poll 60 log_has "live: cycle $((cycle + 1))" || fail "N ran no cycle"
+poll log_has "live: cycle $((cycle + 1))" || fail "N ran no cycle"
 all_lit() { lit_lamps lamp_test && [ "$lit" = "$all_lamps" ]; }
-poll 20 all_lit || fail "the lamp test lit only: ${lit:-none}"
+poll all_lit || fail "the lamp test lit only: ${lit:-none}"
 resume
 back_dark() { lit_lamps after_lamp_test && [ "$lit" = "$dark" ]; }
-poll 60 back_dark || fail "the lamp test did not end by itself (lit: ${lit:-none})"
+poll 360 back_dark || fail "the lamp test did not end by itself (lit: ${lit:-none})"
 echo "lamp test: all ten lit, then back to: ${dark:-none}"
 
 # --- The run permit through the strip's on/off box of its first row (769),
 # then a start with the panel's own controls.
 click 1052 101
-poll 60 log_has 'live: set 769 1' || fail "the on/off box of the strip's first row did not set 769"
+poll log_has 'live: set 769 1' || fail "the on/off box of the strip's first row did not set 769"
 click 238 120   # MainSwitch
 click 294 144   # FuelSwitch
 click 498 120   # RezhimSwitch
@@ -122,10 +125,10 @@ click 498 120   # RezhimSwitch
 # lit); from 90.25, 100 is 37 cycles on: the window is let run past them.
 start_to_100() {
   click 248 226
-  poll 60 count_is '^live: click StartButton' "$1" || fail "start $1 did not reach the StartButton"
+  poll count_is '^live: click StartButton' "$1" || fail "start $1 did not reach the StartButton"
   start_shot=start_$1
   rezhim_lit() { lit_lamps "$start_shot" && [[ " $lit " == *" RezhimLamp "* ]]; }
-  poll 240 rezhim_lit || fail "start $1: no run-up past 90, the RezhimLamp stayed dark (lit: ${lit:-none})"
+  poll 1500 rezhim_lit || fail "start $1: no run-up past 90, the RezhimLamp stayed dark (lit: ${lit:-none})"
   pause
   resume
   wait_for_cycle $((cycle + 40))
@@ -135,7 +138,7 @@ start_to_100() {
 stop() {
   pause
   click 318 226
-  poll 60 count_is '^live: click StopButton' "$1" || fail "stop $1 did not reach the StopButton"
+  poll count_is '^live: click StopButton' "$1" || fail "stop $1 did not reach the StopButton"
   stopped_at=$cycle
   resume
 }
@@ -145,7 +148,7 @@ stop 1
 # a stop command clear and a start answer.
 wait_for_cycle $((stopped_at + 200))
 rezhim_dark() { lit_lamps spooled_down && [[ " $lit " != *" RezhimLamp "* ]]; }
-poll 20 rezhim_dark || fail "the RezhimLamp still lit after a stop"
+poll 90 rezhim_dark || fail "the RezhimLamp still lit after a stop"
 start_to_100 2
 stop 2
 wait_for_cycle $((stopped_at + 20))
@@ -217,8 +220,8 @@ echo "replay: the same trace; RI: $runs"
 # goes on from there.
 open_window "$out/clock.log" --scenario "Z:$clock_scenario" --out "Z:$out/clock"
 clock=140x131+570+12
-poll 120 clock_before || fail "no screenshot"
-poll 60 clock_moved || fail "the Clock's hands did not move after the hand-over (${changed:-?} pixels changed)"
+poll clock_before || fail "no screenshot"
+poll 180 clock_moved || fail "the Clock's hands did not move after the hand-over (${changed:-?} pixels changed)"
 echo "clock: $changed pixels changed"
 pause
 resume

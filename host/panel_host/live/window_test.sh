@@ -28,7 +28,7 @@ fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
 start_xvfb "$out"
 echo "display $DISPLAY"
 
-timeout 120 wine "$@" >"$log" 2>&1 &
+timeout 1800 wine "$@" >"$log" 2>&1 &
 program_pid=$!
 
 find_window "$panel_w" "$panel_h"
@@ -36,13 +36,15 @@ find_window "$panel_w" "$panel_h"
 lever=$(on_screen "$lever_rect") lamp=$(on_screen "$lamp_rect")
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 channel_max() { convert "$1" -format "%[fx:maxima.$2]" info:; }
-# Polls with screenshots (up to about 20 s) until the named check holds.
+# Polls with screenshots until the named check holds: the window draws what
+# a cycle changed in the next few, however slowly a loaded machine runs
+# them; 600 s is the last guard.
 poll() {
-  for _ in $(seq 40); do
-    import -window root "$out/$1.png" 2>/dev/null && "$2" && return 0
+  local start=$SECONDS
+  until import -window root "$out/$1.png" 2>/dev/null && "$2"; do
+    [ $((SECONDS - start)) -ge 600 ] && return 1
     sleep 0.5
   done
-  return 1
 }
 
 # Before: the panel is drawn (its grey shows around the lever) and the lamp is

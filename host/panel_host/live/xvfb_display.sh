@@ -11,6 +11,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# wait_exit SECONDS: the program has ended (after Q or Alt+F4); false if it
+# still runs after that many seconds, a guard only.
+wait_exit() {
+  local start=$SECONDS
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ $((SECONDS - start)) -ge "$1" ] && return 1
+    sleep 0.1
+  done
+}
+
 # start_xvfb OUT_DIR: Xvfb picks a free display itself and writes its number
 # to fd 3; DISPLAY is exported.
 start_xvfb() {
@@ -18,7 +28,8 @@ start_xvfb() {
   rm -f "$display_file"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$1/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  local start=$SECONDS
+  until [ -s "$display_file" ] || [ $((SECONDS - start)) -ge 120 ]; do sleep 0.1; done
   [ -s "$display_file" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$display_file")"
 }
@@ -27,7 +38,7 @@ start_xvfb() {
 # its client area on the screen, which sits at the bottom centre of whatever
 # frame Wine draws itself when no window manager runs.
 find_window() {
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name 'panel_host$' | head -n1)
+  window=$(timeout 300 xdotool search --sync --onlyvisible --name 'panel_host$' | head -n1)
   [ -n "$window" ] || fail "no panel window"
   eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
   local border=$(( (WIDTH - $1) / 2 ))
@@ -39,8 +50,7 @@ find_window() {
 close_window() {
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key alt+F4
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after its window was closed"
+  wait_exit 300 || fail "the program still runs after its window was closed"
   wait "$program_pid"
   local status=$?
   program_pid=

@@ -191,15 +191,18 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
   // its gauge is an outline, and the run and its removal go on. The copy is
   // the gauges folder, so that the build's own module stays where it is.
   {
-    std::string folder = Folder("reload_gone");
-    DeleteFileA((folder + "\\Faulty.gau.gone").c_str());
-    ASSERT_TRUE(CopyFileA(GAUGES "\\Faulty.gau", (folder + "\\Faulty.gau").c_str(), FALSE));
+    // A gauges folder of its own: the module moves its own file, and a gauges
+    // folder's module runs before the panel folder's.
+    std::string folder = Folder("reload_gone"), gauges = folder + "\\gauges";
+    CreateDirectoryA(gauges.c_str(), nullptr);
+    DeleteFileA((gauges + "\\Faulty.gau.gone").c_str());
+    ASSERT_TRUE(CopyFileA(GAUGES "\\Faulty.gau", (gauges + "\\Faulty.gau").c_str(), FALSE));
     std::string steps = "trace shown Faulter\nset " + std::to_string(kFaultRoutineVariable) + " " +
                         std::to_string(kFaultMoveAway) + "\nset " + std::to_string(kFaultCycleVariable) +
                         " 1\ncycles 2\nreload Faulty\ncycles 2\nsnapshot shot\n";
     Write(folder + "\\panel.cfg", kFaultyPanel);
     Write(folder + "\\scenario.txt", steps);
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + gauges +
                                                "\" --scenario \"" + folder + "\\scenario.txt\" --out \"" + folder + "\"");
     EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
     EXPECT_EQ(GetFileAttributesA(GAUGES "\\Faulty.gau.gone"), INVALID_FILE_ATTRIBUTES) << "the shared module was moved";
@@ -208,8 +211,9 @@ TEST(BenchFailure, ModulesMissingGoneOrJunkAreOutlinesOrWordsNeverAFault) {
     std::string trace = ReadAll(folder + "\\trace.csv");
     EXPECT_EQ(RowLabels(trace), (std::vector<std::string>{"install", "1", "2", "reload", "3", "4", "remove"}))
         << trace;
-    DeleteFileA((folder + "\\Faulty.gau.gone").c_str());
-    DeleteFileA((folder + "\\Faulty.gau").c_str());
+    DeleteFileA((gauges + "\\Faulty.gau.gone").c_str());
+    DeleteFileA((gauges + "\\Faulty.gau").c_str());
+    RemoveDirectoryA(gauges.c_str());
   }
 
   // Junk in the Linkage record: refused at load with the module's name,
@@ -267,9 +271,9 @@ TEST(BenchFailure, TheRunsInputsAreNeverItsOutputs) {
     std::string before = ReadAll(folder + "\\" + c.kept);
     std::string options = fill(c.options, folder);
     if (options.find("--scenario") == std::string::npos) options += " --scenario \"" + folder + "\\scenario.txt\"";
-    // The folder is the gauges folder too, so the module read is its copy.
-    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder +
-                                               "\" --out \"" + folder + "\" " + options);
+    // The folder is its own gauges folder, so that its Faulty.gau is the one the run reads.
+    Outcome outcome = RunPanelHost(folder, "--panel \"" + folder + "\\panel.cfg\" --gauges \"" + folder + "\" --out \"" +
+                                               folder + "\" " + options);
     EXPECT_EQ(outcome.status, 2u) << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find(fill(c.words, folder)), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out.find("install"), std::string::npos) << outcome.out;
@@ -372,6 +376,10 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
       {"cycles", "cycles 600000\ncycles 400000\ncycles 1\n",
        "scenario.txt:3: the steps' cycles come to 1000001 by this line, more than the run's limit of 1000000 cycles "
        "(--max-cycles N raises it)"},
+      // A limit's value: a whole number in its range, or the run does not start.
+      {"limit_zero", "cycles 1\n", "--max-log-mb needs a whole number from 1 to 1048576: 0", kFaultyPanel,
+       "--max-log-mb 0"},
+      {"limit_word", "cycles 1\n", "--max-cycles needs a whole number from 1 to ", kFaultyPanel, "--max-cycles 5x"},
       {"cycles_option", "cycles 3\ncycles 3\n",
        "scenario.txt:2: the steps' cycles come to 6 by this line, more than the run's limit of 5 cycles", kFaultyPanel,
        "--max-cycles 5"},

@@ -131,7 +131,7 @@ TEST(OutputNames, ComparesNamesAsWindowsDoes) {
   };
   const Case cases[] = {{"VC01.png", "vc01.PNG", true}, {"a.", "a", true},     {"a...", "A", true},
                         {"a.b", "a", false},            {"ab", "a", false},    {"s_VC01.png", "s_VC01.png", true},
-                        {"x.png.", "x.png", true},       {"x.png", "x.pn", false}};
+                        {"x.png.", "x.png", true},       {"x.png", "x.pn", false}, {"x.png . ", "X.png", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
     EXPECT_EQ(output_names::SameName(c.a, c.b), c.same);
@@ -181,6 +181,7 @@ TEST(OutputNames, NoInputIsAnOutputByAnyName) {
   std::string output = folder + "/live.txt";  // what Claim makes of live.txt: the folder's own separator
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   std::string other = dir + "/other.txt", link = dir + "/link.txt", hard = dir + "/hard.txt";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   ASSERT_TRUE(make(output));
   ASSERT_TRUE(make(other));
   ASSERT_EQ(symlink(output.c_str(), link.c_str()), 0);

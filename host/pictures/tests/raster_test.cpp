@@ -771,6 +771,47 @@ TEST(ChangedBox, BoundsEveryChangedPixelAndCopiesClipped) {
 // Ranges that once hung the tick loop (the step no longer moved the value)
 // or overflowed: each gives a bounded set of ticks, inside the range, each
 // apart from the last; one that cannot be told apart is widened and says so.
+// Plain data: the range drawn, the ticks asked for in parts of it, and
+// their labels with as many decimals as the step has.
+TEST(Plot, PlainRangesTicksAndLabels) {
+  struct RangeCase {
+    const char* what;
+    bool anyData;
+    double low, high;
+    double drawnLow, drawnHigh;
+  } ranges[] = {{"no data", false, 0, 0, -1, 1},
+                {"a constant column", true, 5, 5, 4, 6},
+                {"a constant zero", true, 0, 0, -1, 1},
+                {"data", true, 2, 98, 2, 98}};
+  for (const RangeCase& c : ranges) {
+    plot::Range r = plot::ChooseRange(0, 0, c.anyData, c.low, c.high);
+    EXPECT_EQ(r.low, c.drawnLow) << c.what;
+    EXPECT_EQ(r.high, c.drawnHigh) << c.what;
+  }
+  struct TickCase {
+    double low, high;
+    int parts;
+    double step, first;
+    int count;
+  } ticks[] = {{0, 110, 5, 50, 0, 3}, {0, 100, 10, 10, 0, 11}, {-1, 1, 4, 0.5, -2, 5}, {0, 375, 12, 50, 0, 8}};
+  for (const TickCase& c : ticks) {
+    plot::Ticks t = plot::TicksFor({c.low, c.high, false}, c.parts, 0);
+    EXPECT_EQ(t.step, c.step) << c.low << ".." << c.high;
+    EXPECT_EQ(t.firstIndex, c.first) << c.low << ".." << c.high;
+    EXPECT_EQ(t.count, c.count) << c.low << ".." << c.high;
+  }
+  struct LabelCase {
+    double value, step;
+    const char* text;
+  } labels[] = {{0.3, 0.1, "0.3"}, {1.25, 0.05, "1.25"}, {40, 20, "40"}, {-0.5, 0.5, "-0.5"}, {0.002, 0.001, "0.002"}};
+  for (const LabelCase& c : labels) {
+    char text[64];
+    text_builder::TextBuilder out(text, sizeof text);
+    plot::FormatTick(&out, c.value, c.step);
+    EXPECT_STREQ(text, c.text) << c.value << " by " << c.step;
+  }
+}
+
 TEST(Plot, HostileRangesGiveBoundedTicksAndFinish) {
   const double kHuge = 1.7e308;
   struct Case {
