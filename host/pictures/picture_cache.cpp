@@ -115,6 +115,13 @@ raster::Surface* Reuse(const Key& key, const State& state, State* was) {
   return &e->surface;
 }
 
+bool StateOf(const Key& key, State* state) {
+  const Entry* e = EntryOf(key);
+  if (e == nullptr) return false;
+  *state = e->state;
+  return true;
+}
+
 void Clear() {
   for (Entry& e : entries)
     if (e.used) Drop(&e);

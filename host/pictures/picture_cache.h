@@ -51,6 +51,10 @@ const raster::Surface* Keep(const Key& key, const State& state, raster::Surface 
 // was handed out in this drawing.
 raster::Surface* Reuse(const Key& key, const State& state, State* was);
 
+// The state the surface kept under key was made for; false when key holds
+// nothing.
+bool StateOf(const Key& key, State* state);
+
 // Frees everything: at the end of a run, and before a module whose bitmaps
 // are kept is unloaded.
 void Clear();

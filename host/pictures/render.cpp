@@ -23,6 +23,8 @@ constexpr uint32_t kMaxCalibration = 64;
 constexpr uint64_t kBitmapEntry = 1;
 constexpr uint64_t kPictureEntry = 2;
 constexpr uint64_t kGridEntry = 3;  // a gauge's last composition in its own pixels, before scaling
+constexpr uint64_t kBaseEntry = 4;  // its bottom layers, below the lowest that changed
+constexpr int kStateWordsPerLayer = 3;  // as PlanLayers records a layer
 
 uint64_t Word(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
 
@@ -114,15 +116,49 @@ bool PlanLayers(HMODULE module, sim_host::AnyGaugeHeader* gauge, Layer* layers, 
 
 // Every layer in the gauge's own pixel grid (the background's size), on a
 // clear surface: where no layer draws, and where an element whose black is
-// transparent has black, the picture stays clear.
-bool Compose(HMODULE module, const Layer* layers, int count, raster::Surface* picture) {
+// transparent has black, the picture stays clear. The bottom layers below
+// the lowest one that changed are kept as they were drawn (a layer draws
+// only over what the ones below left), so a frame where only an upper hand
+// moved draws that hand and those above it over a copy of them; they are
+// kept once the gauge is composed again (again), not for a gauge that
+// never changes.
+bool Compose(HMODULE module, sim_host::AnyGaugeHeader* gauge, const Layer* layers, int count,
+             const picture_cache::State& state, bool again, raster::Surface* picture) {
   raster::Surface spare;
   const raster::Surface* root = Bitmap(module, layers[0].id, &spare);
   if (root == nullptr) return false;
   *picture = raster::MakeSurface(root->width, root->height, raster::kClear);
   raster::FreeSurface(&spare);
   if (picture->pixels == nullptr) return false;
-  for (int i = 0; i < count; ++i) {
+  auto sameLayer = [&](const picture_cache::State& a, int i) {
+    return std::memcmp(&a.words[kStateWordsPerLayer * i], &state.words[kStateWordsPerLayer * i],
+                       sizeof(uint64_t) * kStateWordsPerLayer) == 0;
+  };
+  picture_cache::Key baseKey{{kBaseEntry, Word(module), Word(gauge)}};
+  picture_cache::State was;
+  int from = 0, baseAt = count - 1;
+  if (picture_cache::StateOf(baseKey, &was)) {
+    int held = was.count / kStateWordsPerLayer, same = 0;
+    while (same < held && same < count && sameLayer(was, same)) ++same;
+    const raster::Surface* base = same == held ? picture_cache::Find(baseKey, was) : nullptr;
+    if (base != nullptr && base->width == picture->width && base->height == picture->height) {
+      std::memcpy(picture->pixels, base->pixels, sizeof(uint32_t) * size_t(base->width) * size_t(base->height));
+      from = held;
+    } else {
+      baseAt = same;
+    }
+  }
+  for (int i = from; i < count; ++i) {
+    if (again && from == 0 && i == baseAt && i > 0) {
+      raster::Surface copy = raster::MakeSurface(picture->width, picture->height, raster::kClear);
+      if (copy.pixels != nullptr) {
+        std::memcpy(copy.pixels, picture->pixels, sizeof(uint32_t) * size_t(copy.width) * size_t(copy.height));
+        picture_cache::State prefix;
+        prefix.count = kStateWordsPerLayer * i;
+        std::memcpy(prefix.words, state.words, sizeof(uint64_t) * size_t(prefix.count));
+        if (picture_cache::Keep(baseKey, prefix, copy) == nullptr) raster::FreeSurface(&copy);
+      }
+    }
     ElementRecord* element = layers[i].element;
     const raster::Surface* image = Bitmap(module, layers[i].id, &spare);
     if (image == nullptr) {
@@ -283,7 +319,8 @@ bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surfac
   }
 
   raster::Surface picture;
-  if (!Compose(module, layers, count, &picture)) {
+  picture_cache::State before;
+  if (!Compose(module, gauge, layers, count, state, picture_cache::StateOf(key, &before), &picture)) {
     WarnNotDrawn(gauge, width, height, "its bitmaps cannot be read, or no memory for its picture");
     return false;
   }
