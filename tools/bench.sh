@@ -20,6 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. tools/wine_path.sh
 quick=0
 [[ ${1:-} == --quick ]] && quick=1
 report=${BENCH_REPORT:-$root/BENCHMARKS.md}
@@ -49,7 +50,8 @@ build() {
     grep -rqsE "(add_executable|add_windows_program)\($t[ )]" "$src/benchmarks" "$src/host" && targets+=("$t")
   done
   cmake --build "$crs" -j"$jobs" --target "${targets[@]}" >/dev/null
-  "$src/tools/wine-prefix-init" "$crs/wineprefix" >/dev/null
+  # This checkout's, so that the base tree's prefix has its drive too.
+  "$root/tools/wine-prefix-init" "$crs/wineprefix" >/dev/null
 }
 
 native=$root/build/bench-native
@@ -105,8 +107,8 @@ panel_run() {
   rm -rf "$out"
   mkdir -p "$out"
   start=$(seconds)
-  "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" --gauges "Z:$crs/gauges" \
-    --scenario "Z:$scenario" --out "Z:$out" "$@" >"$out/run.txt" 2>&1 ||
+  "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "$(wine_path "$panel")" --gauges "$(wine_path "$crs/gauges")" \
+    --scenario "$(wine_path "$scenario")" --out "$(wine_path "$out")" "$@" >"$out/run.txt" 2>&1 ||
     { echo "bench.sh: panel_host failed, see $out/run.txt" >&2; cp "$out/run.txt" "$scratch/failed.txt"; exit 1; }
   end=$(seconds)
   echo "$end - $start" | bc -l
@@ -175,8 +177,8 @@ peak_kib() {
   shift 3
   rm -rf "$scratch/peak_out"
   mkdir -p "$scratch/peak_out"
-  /usr/bin/time -f '%M' -o "$scratch/peak.txt" "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "Z:$panel" \
-    --gauges "Z:$crs/gauges" --scenario "Z:$scenario" --out "Z:$scratch/peak_out" "$@" >/dev/null 2>&1 ||
+  /usr/bin/time -f '%M' -o "$scratch/peak.txt" "$crs/wine-run" "$crs/bin/panel_host.exe" --panel "$(wine_path "$panel")" \
+    --gauges "$(wine_path "$crs/gauges")" --scenario "$(wine_path "$scenario")" --out "$(wine_path "$scratch/peak_out")" "$@" >/dev/null 2>&1 ||
     { echo "bench.sh: panel_host failed in the peak-memory run" >&2; exit 1; }
   tail -n1 "$scratch/peak.txt"
 }
@@ -250,7 +252,7 @@ run() {
   echo
 
   echo "== under Wine: the bench's running cycle against bare round trips of its blocks"
-  "$cross/wine-run" "$cross/bin/exchange_bench.exe" "Z:$cross/gauges" $rounds $per
+  "$cross/wine-run" "$cross/bin/exchange_bench.exe" "$(wine_path "$cross/gauges")" $rounds $per
   echo
 
   echo "== under Wine: IpcProcess, two 4-byte reads, against a bare SendMessageTimeoutA"

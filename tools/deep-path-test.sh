@@ -35,6 +35,6 @@ mkdir -p "$deep"
 echo "deep-path-test: the checkout copied into a folder of ${#deep} characters: $deep"
 cd "$deep"
 cmake --preset cross >/dev/null
-jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
+jobs=$(nproc); [ "$jobs" -le 6 ] || jobs=6
 cmake --build --preset cross -j "$jobs" >build.log 2>&1 || { tail -n 40 build.log; echo "deep-path-test: the build failed" >&2; exit 1; }
 ctest --preset cross -R "$regex"

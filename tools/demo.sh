@@ -27,6 +27,7 @@ marker=.panel-demo-output
 
 out=${DEMO_OUT:-}
 checkout=$(cd "$(dirname "$0")/.." && pwd)
+. "$checkout/tools/wine_path.sh"
 if [ -z "$out" ]; then
   out=$checkout/build/demo
 elif [ "${out#/}" = "$out" ]; then
@@ -68,8 +69,8 @@ touch "$out/$marker"
 # The build tree is the main folder (its Sound/ beside gauges/), so the
 # sounds load and end as in the live window and the simulator.
 if ! "$build/wine-run" "$build/bin/panel_host.exe" \
-  --panel "Z:$checkout/panels/apu" --gauges "Z:$build/gauges" --root "Z:$build" \
-  --scenario "Z:$checkout/scenarios/demo.txt" --out "Z:$out" --server --desktop \
+  --panel "$(wine_path "$checkout/panels/apu")" --gauges "$(wine_path "$build/gauges")" --root "$(wine_path "$build")" \
+  --scenario "$(wine_path "$checkout/scenarios/demo.txt")" --out "$(wine_path "$out")" --server --desktop \
   >"$out/run.txt"; then
   cat "$out/run.txt"
   fail "the scenario failed (see above)"
@@ -77,8 +78,8 @@ fi
 grep -E '^# ' "$out/run.txt" || true
 mkdir -p "$out/clock"
 if ! "$build/wine-run" "$build/bin/panel_host.exe" \
-  --panel "Z:$checkout/panels/clock" --gauges "Z:$build/gauges" --root "Z:$build" \
-  --scenario "Z:$checkout/scenarios/demo_clock.txt" --out "Z:$out/clock" \
+  --panel "$(wine_path "$checkout/panels/clock")" --gauges "$(wine_path "$build/gauges")" --root "$(wine_path "$build")" \
+  --scenario "$(wine_path "$checkout/scenarios/demo_clock.txt")" --out "$(wine_path "$out/clock")" \
   >"$out/clock/run.txt"; then
   cat "$out/clock/run.txt"
   fail "the clock's scenario failed (see above)"

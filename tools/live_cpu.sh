@@ -14,6 +14,7 @@
 # Xvfb's and the Wine server's time are given beside it in words.
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
+. "$checkout/tools/wine_path.sh"
 tree=${1:-$checkout/build/cross}
 seconds=${2:-15}
 case $tree in /*) ;; *) tree=$PWD/$tree ;; esac
@@ -59,7 +60,7 @@ measure() {
   log=$2
   shift 3
   local opened=$(date +%s.%N)
-  open_window "$log" --out "Z:$out/$name" "$@"
+  open_window "$log" --out "$(wine_path "$out/$name")" "$@"
   local pid
   pid=$(poll 40 window_process "$program_pid") || fail "no panel_host process"
   [ -n "$keys" ] && xdotool type --delay 100 "$keys"
@@ -97,6 +98,6 @@ click FuelSwitch 8 19
 click RezhimSwitch 5 5
 click StartButton 10 10
 EOF
-measure runup "$out/runup.log" "" --scenario "Z:$out/runup.txt"
+measure runup "$out/runup.log" "" --scenario "$(wine_path "$out/runup.txt")"
 # The same run-up at zoom 2x (Z once), where every frame is scaled.
-measure runup_zoom2 "$out/runup_zoom2.log" z --scenario "Z:$out/runup.txt"
+measure runup_zoom2 "$out/runup_zoom2.log" z --scenario "$(wine_path "$out/runup.txt")"

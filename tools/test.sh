@@ -14,6 +14,6 @@ GTEST_SHUFFLE=1 ctest --preset native
 ctest --preset cross
 # The tree again from a deep folder: nothing may lean on a short checkout
 # path (docs/testing.md). DEEP_PATH_LENGTH=0 leaves it out.
-if [ "${DEEP_PATH_LENGTH:-150}" != 0 ]; then
-  tools/deep-path-test.sh "${DEEP_PATH_LENGTH:-150}"
+if [ "${DEEP_PATH_LENGTH:-200}" != 0 ]; then
+  tools/deep-path-test.sh "${DEEP_PATH_LENGTH:-200}"
 fi

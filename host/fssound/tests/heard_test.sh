@@ -6,6 +6,7 @@
 # (WAV: the file that PATH names under ROOT, as Linux spells it)
 set -euo pipefail
 wine_run=$1 probe=$2 root=$3 path=$4 wav=$5 scratch=$6
+. "$(dirname "$0")/../../../tools/wine_path.sh"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cat >"$scratch/alsa.conf" <<CONF
@@ -17,7 +18,7 @@ pcm.!default {
   format "raw"
 }
 CONF
-ALSA_CONFIG_PATH=$scratch/alsa.conf "$wine_run" "$probe" "Z:$root" "$path" 2> >(grep -v '^ALSA lib' >&2)
+ALSA_CONFIG_PATH=$scratch/alsa.conf "$wine_run" "$probe" "$(wine_path "$root")" "$path" 2> >(grep -v '^ALSA lib' >&2)
 # Our WAV files have the plain 44-byte header: the samples follow it.
 samples=$(( $(stat -c %s "$wav") - 44 ))
 if ! cmp -n "$samples" <(tail -c +45 "$wav") "$scratch/played.raw"; then

@@ -10,7 +10,7 @@ open_window() {
   shift
   local arg previous=
   for arg in "$@"; do
-    [ "$previous" = --out ] && trace_folder=${arg#Z:}
+    [ "$previous" = --out ] && trace_folder=$(unix_path "$arg")
     previous=$arg
   done
   timeout "$window_seconds" wine "$program" --panel "$run_panel" --gauges "$run_gauges" "$@" --window >"$log" 2>&1 &

@@ -13,6 +13,7 @@
 # Usage: live_replay_test.sh PREFIX OUT_DIR PANEL_HOST PANEL GAUGES
 set -u
 prefix=$1 out=$2 program=$3 panel=$4 gauges=$5
+. "$(dirname "$0")/../../../tools/wine_path.sh"
 rm -rf "$out"
 mkdir -p "$out/panel" "$out/live" "$out/replay"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -23,15 +24,15 @@ fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && tail -n 40 "$log"; exit 1; }
 start_xvfb "$out"
 
 # Two windows shown: the Vel-Sound gauge in a pop-up of its own.
-cp "${panel#Z:}"/* "$out/panel/"
-grep -v '^gauge21=Orvane!Vel-Sound' "${panel#Z:}/panel.cfg" >"$out/panel/panel.cfg"
+cp "$(unix_path "$panel")"/* "$out/panel/"
+grep -v '^gauge21=Orvane!Vel-Sound' "$(unix_path "$panel")/panel.cfg" >"$out/panel/panel.cfg"
 printf '\n[Window01]\nfile=apu_panel.bmp\nsize_mm=720,270\nvisible=0\n\ngauge00=Orvane!Vel-Sound, 10, 10, 20\n' \
   >>"$out/panel/panel.cfg"
 grep -q '^Window01=' "$out/panel/panel.cfg" || sed -i 's/^Window00=APU panel$/&\nWindow01=Sound/' "$out/panel/panel.cfg"
 
-run_panel=Z:$out/panel run_gauges=$gauges window_seconds=3600
+run_panel=$(wine_path "$out/panel") run_gauges=$gauges window_seconds=3600
 . "$(dirname "$0")/live_helpers.sh"
-open_window "$out/live.log" --server --out "Z:$out/live"
+open_window "$out/live.log" --server --out "$(wine_path "$out/live")"
 count() { grep -c "$1" "$log"; }
 
 # A click 5 pixels inside the top left corner of every gauge of Window00.
@@ -41,7 +42,7 @@ while IFS=, read -r name x y _; do
   clicks=$((clicks + 1))
   sleep 0.1
 done < <(sed -n 's/^gauge[0-9]*=ZK8_N1_APU!\([A-Za-z]*\), *\([0-9]*\), *\([0-9]*\).*/\1,\2,\3/p; s/^gauge[0-9]*=Karvo_Clock!Clock, *\([0-9]*\), *\([0-9]*\).*/Clock,\1,\2/p' \
-         "${panel#Z:}/panel.cfg")
+         "$(unix_path "$panel")/panel.cfg")
 all_clicked() { [ "$(count 'live: click')" -ge "$clicks" ]; }
 poll all_clicked || fail "$clicks clicks, $(count 'live: click') reached the gauges"
 [ "$(count 'live: click-miss')" -gt 0 ] || fail "no click met no mouse area (the lamps have none)"
@@ -113,7 +114,7 @@ grep -q '^window Window01$' "$record" && grep -q '^close-window Window01$' "$rec
   fail "live.txt holds no window and close-window of the pop-up"
 echo "live.txt: $(grep -vc '^#' "$record") steps"
 
-wine "$program" --panel "$run_panel" --gauges "$run_gauges" --scenario "Z:$record" --out "Z:$out/replay" --server \
+wine "$program" --panel "$run_panel" --gauges "$run_gauges" --scenario "$(wine_path "$record")" --out "$(wine_path "$out/replay")" --server \
   >"$out/replay.log" 2>&1 || { tail -n 30 "$out/replay.log"; fail "the replay of live.txt exited with $?"; }
 tr -d '\r' <"$out/live/session_1/trace.csv" >"$out/live_rows.csv"
 tr -d '\r' <"$out/replay/trace.csv" >"$out/replay_rows.csv"

@@ -14,6 +14,7 @@
 # Usage: live_session_test.sh PREFIX OUT_DIR PANEL_HOST PANEL GAUGES
 set -u
 prefix=$1 out=$2 program=$3 panel=$4 gauges=$5
+. "$(dirname "$0")/../../../tools/wine_path.sh"
 rm -rf "$out"
 mkdir -p "$out/live/session_1" "$out/same"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -21,7 +22,7 @@ client_w=1160 client_h=720
 fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && cat "$log"; exit 1; }
 . "$(dirname "$0")/xvfb_display.sh"
 start_xvfb "$out"
-run_panel=Z:$panel run_gauges=Z:$gauges window_seconds=200
+run_panel=$(wine_path "$panel") run_gauges=$(wine_path "$gauges") window_seconds=200
 . "$(dirname "$0")/live_helpers.sh"
 
 # The earlier session, as it left its folder.
@@ -32,8 +33,8 @@ printf 'png' >"$recorded/live_1.png"
 cp -R "$recorded" "$out/recorded"
 
 log=$out/replay.log
-open_window "$log" --scenario "Z:$recorded/live.txt" --out "Z:$out/live"
-poll log_has "live: this session's files go to Z:$out/live/session_2 " ||
+open_window "$log" --scenario "$(wine_path "$recorded/live.txt")" --out "$(wine_path "$out/live")"
+poll log_has "live: this session's files go to $(wine_path "$out/live/session_2") " ||
   fail "the output does not say where the new session's files go"
 poll test -s "$out/live/session_2/live.txt" || fail "no live.txt in the new session's folder"
 head -n 3 "$out/live/session_2/live.txt" | cmp -s - "$recorded/live.txt" ||
@@ -63,7 +64,7 @@ kill -0 "$program_pid" 2>/dev/null && fail "Q again did not quit"
 wait "$program_pid" || fail "exit status $? after Q"
 program_pid=
 record=$out/live/session_2/live.txt
-log_has "live: 1 moved gauge not written to Z:$panel.panel.cfg: kept in .*session_2.live.txt as comments" ||
+log_has "live: 1 moved gauge not written to $(wine_path "$panel.panel.cfg"): kept in .*session_2.live.txt as comments" ||
   fail "the quit did not say how many moves were not written, and where they are kept"
 grep -q '^# live: not written: MainSwitch at 257, 118, width 20 (line [0-9]*; the file has 228, 108, width 20)' \
   "$record" || fail "live.txt does not keep the move not written"
@@ -73,10 +74,10 @@ echo "replayed into session_2, session_1 kept; a move not written asked for and 
 # An output that is an input is still refused, whatever the session rule.
 printf 'cycles 1\n' >"$out/same/trace.csv"
 status=0
-wine "$program" --panel "Z:$panel" --gauges "Z:$gauges" --scenario "Z:$out/same/trace.csv" --out "Z:$out/same" \
+wine "$program" --panel "$(wine_path "$panel")" --gauges "$(wine_path "$gauges")" --scenario "$(wine_path "$out/same/trace.csv")" --out "$(wine_path "$out/same")" \
   >"$out/same.log" 2>&1 || status=$?
 [ "$status" = 2 ] || { cat "$out/same.log"; fail "exit status $status, not 2, for a scenario the run would write over"; }
-grep -q 'trace.csv is the scenario this run reads (Z:.*trace.csv): the run would write over it' "$out/same.log" ||
+grep -q "trace.csv is the scenario this run reads ($(wine_path "$out/same").trace.csv): the run would write over it" "$out/same.log" ||
   { cat "$out/same.log"; fail "no word of the scenario being the run's trace"; }
 [ "$(cat "$out/same/trace.csv")" = "cycles 1" ] || fail "the scenario was written over"
 echo "live session test passed"

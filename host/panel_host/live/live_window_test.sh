@@ -21,6 +21,7 @@
 # Usage: live_window_test.sh PREFIX OUT_DIR PANEL_HOST PANEL GAUGES SCENARIO GENERATOR_SCENARIO CLOCK_BITMAPS_DIR
 set -u
 prefix=$1 out=$2 program=$3 panel=$4 gauges=$5 handover=$6 generator=$7 clock_bitmaps=$8
+. "$(dirname "$0")/../../../tools/wine_path.sh"
 rm -rf "$out"
 mkdir -p "$out/live" "$out/replay" "$out/handover" "$out/handover_replay"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -39,7 +40,7 @@ run_panel=$panel run_gauges=$gauges window_seconds=1800
 # window; the two traces, each row through the awk program, must be equal.
 replay() {
   [ -s "$1/live.txt" ] || fail "no live.txt"
-  wine "$program" --panel "$run_panel" --gauges "$run_gauges" --scenario "Z:$1/live.txt" --out "Z:$2" "${@:4}" \
+  wine "$program" --panel "$run_panel" --gauges "$run_gauges" --scenario "$(wine_path "$1/live.txt")" --out "$(wine_path "$2")" "${@:4}" \
     >"$2.log" 2>&1 || { cat "$2.log"; fail "the replay of $1/live.txt failed"; }
   tr -d '\r' <"$1/trace.csv" | awk -F, -v OFS=, "$3" >"$1_rows.csv"
   tr -d '\r' <"$2/trace.csv" | awk -F, -v OFS=, "$3" >"$2_rows.csv"
@@ -49,7 +50,7 @@ replay() {
   echo "replay of $1: $rows trace rows as live"
 }
 
-open_window "$out/live.log" --out "Z:$out/live"
+open_window "$out/live.log" --out "$(wine_path "$out/live")"
 
 
 clock=140x131+570+12 lamp=63x30+351+12 main_switch=20x64+228+108
@@ -105,7 +106,7 @@ replay "$out/live/session_1" "$out/replay" '{ $2 = ""; print }'
 
 # The hand-over: the scenario's ten cycles, then the window's, paused and
 # stepped three times.
-open_window "$out/handover.log" --scenario "Z:$handover" --out "Z:$out/handover"
+open_window "$out/handover.log" --scenario "$(wine_path "$handover")" --out "$(wine_path "$out/handover")"
 xdotool type ' '
 poll log_has 'live: paused after cycle' || fail "space did not pause"
 paused=$(sed -n 's/^live: paused after cycle \([0-9]*\).*/\1/p' "$log" | head -n1)
@@ -123,12 +124,12 @@ replay "$out/handover/session_1" "$out/handover_replay" '{ print }'
 # --- The workbench.
 bench=$out/bench
 mkdir -p "$bench/panel" "$bench/gauges" "$bench/live" "$bench/replay"
-cp "${panel#Z:}"/* "$bench/panel/"
-sed 's/$/\r/' "${panel#Z:}/panel.cfg" >"$bench/panel/panel.cfg"
+cp "$(unix_path "$panel")"/* "$bench/panel/"
+sed 's/$/\r/' "$(unix_path "$panel")/panel.cfg" >"$bench/panel/panel.cfg"
 cp "$bench/panel/panel.cfg" "$bench/original.cfg"
-cp "${gauges#Z:}"/*.gau "$bench/gauges/"
-run_panel=Z:$bench/panel run_gauges=Z:$bench/gauges
-open_window "$out/bench.log" --scenario "Z:$generator" --server --out "Z:$bench/live"
+cp "$(unix_path "$gauges")"/*.gau "$bench/gauges/"
+run_panel=$(wine_path "$bench/panel") run_gauges=$(wine_path "$bench/gauges")
+open_window "$out/bench.log" --scenario "$(wine_path "$generator")" --server --out "$(wine_path "$bench/live")"
 
 # The offsets pane: the generator's two doubles in the last cycle's exchange
 # (each time the pane is chosen it is printed too; the window's first cycle

@@ -18,10 +18,11 @@
 #   SOUNDS: a main folder's Sound folder, the modules' WAV files in it.
 set -u
 prefix=$1 out=$2 program=$3 panel=$4 gauges=$5 sounds=$6 clock_scenario=$7
+. "$(dirname "$0")/../../../tools/wine_path.sh"
 rm -rf "$out"
 mkdir -p "$out/live" "$out/replay" "$out/clock" "$out/clock_replay" "$out/root"
 cp -r "$sounds" "$out/root/Sound"
-root=Z:$out/root
+root=$(wine_path "$out/root")
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The window's client area: the 720 x 270 panel, the 440 x 720 strip to its right.
 client_w=1160 client_h=720
@@ -89,7 +90,7 @@ lit_lamps() {
   lit=${lit# }
 }
 
-open_window "$out/live.log" --server --root "$root" --out "Z:$out/live"
+open_window "$out/live.log" --server --root "$root" --out "$(wine_path "$out/live")"
 log_has 'sounds played from' && fail "the window plays the sounds without --sound"
 
 # --- The lamp test, from the dark panel.
@@ -200,7 +201,7 @@ echo "604: one a second in each of the $clock_604 cycles that read it"
 # --- The replay of live.txt, the RI traced: the same trace, and the RI at
 # exactly 100 in two stretches, with 0 between them.
 { echo "trace rpm RI"; cat "$out/live/session_1/live.txt"; } >"$out/replayed.txt"
-wine "$program" --panel "$panel" --gauges "$gauges" --scenario "Z:$out/replayed.txt" --out "Z:$out/replay" \
+wine "$program" --panel "$panel" --gauges "$gauges" --scenario "$(wine_path "$out/replayed.txt")" --out "$(wine_path "$out/replay")" \
   --server --root "$root" >"$out/replay.log" 2>&1 || { cat "$out/replay.log"; fail "the replay of live.txt failed"; }
 # Without the clock's reads (they differ where the clock moved within a
 # stretch of cycles) and, in the replay, the added column.
@@ -218,7 +219,7 @@ echo "replay: the same trace; RI: $runs"
 
 # --- The hand-over: a scenario sets the time of day; the window's clock
 # goes on from there.
-open_window "$out/clock.log" --scenario "Z:$clock_scenario" --out "Z:$out/clock"
+open_window "$out/clock.log" --scenario "$(wine_path "$clock_scenario")" --out "$(wine_path "$out/clock")"
 clock=140x131+570+12
 poll clock_before || fail "no screenshot"
 poll 180 clock_moved || fail "the Clock's hands did not move after the hand-over (${changed:-?} pixels changed)"
@@ -245,7 +246,7 @@ tr -d '\r' <"$out/clock/session_1/trace.csv" | tail -n +2 | awk -F, -v t="$set_t
     END { if (bad) exit 1; if (last <= h + 36) { print "only " last " cycles"; exit 1 }
           printf "clock: 557 from %s to %s by cycle %d\n", t, lastTod, last }' || fail "the clock did not run on from the scenario's time"
 replay_clock() {
-  wine "$program" --panel "$panel" --gauges "$gauges" --scenario "Z:$out/clock/session_1/live.txt" --out "Z:$out/clock_replay" \
+  wine "$program" --panel "$panel" --gauges "$gauges" --scenario "$(wine_path "$out/clock/session_1/live.txt")" --out "$(wine_path "$out/clock_replay")" \
     >"$out/clock_replay.log" 2>&1 || { cat "$out/clock_replay.log"; fail "the replay of the hand-over failed"; }
   tr -d '\r' <"$out/clock/session_1/trace.csv" | cut -d, -f1,3- >"$out/clock_rows.csv"
   tr -d '\r' <"$out/clock_replay/trace.csv" | cut -d, -f1,3- >"$out/clock_replay_rows.csv"

@@ -6,6 +6,7 @@
 # Usage: wide_names_test.sh WINE_RUN PANEL_HOST GAUGES OUT_DIR
 set -u
 wine_run=$1 program=$2 gauges=$3 out=$4
+. "$(dirname "$0")/../../../tools/wine_path.sh"
 fail() { echo "FAIL: $*"; cat "$out/run.log" 2>/dev/null; exit 1; }
 rm -rf "$out"
 panel="$out/Панель 面板"
@@ -14,12 +15,12 @@ cp "$gauges/Faulty.gau" "$panel/Датчики/" || fail "no Faulty.gau in $gaug
 printf '[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=Faulty!Faulter, 0, 0\n' >"$panel/panel.cfg"
 printf 'cycles 2\nsnapshot shot\n' >"$panel/сценарий.txt"
 status=0
-"$wine_run" "$program" --panel "Z:$panel" --gauges "Z:$panel/Датчики" --scenario "Z:$panel/сценарий.txt" \
-  --out "Z:$panel/выход 出力" >"$out/run.log" 2>&1 || status=$?
+"$wine_run" "$program" --panel "$(wine_path "$panel")" --gauges "$(wine_path "$panel/Датчики")" --scenario "$(wine_path "$panel/сценарий.txt")" \
+  --out "$(wine_path "$panel/выход 出力")" >"$out/run.log" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 for file in trace.csv shot.png; do
   [ -s "$panel/выход 出力/$file" ] || fail "$file was not written into the folder named"
 done
-grep -q "^trace Z:$panel/выход 出力.trace.csv (" "$out/run.log" || fail "the summary does not name the folder as given"
+grep -q "^trace $(wine_path "$panel/выход 出力").trace.csv (" "$out/run.log" || fail "the summary does not name the folder as given"
 grep -q '?' <(grep -v '^#' "$out/run.log") && fail "a name came through as ?"
 echo "wide names test passed"
