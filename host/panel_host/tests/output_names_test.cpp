@@ -181,7 +181,6 @@ TEST(OutputNames, NoInputIsAnOutputByAnyName) {
   std::string output = folder + "/live.txt";  // what Claim makes of live.txt: the folder's own separator
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   std::string other = dir + "/other.txt", link = dir + "/link.txt", hard = dir + "/hard.txt";
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   ASSERT_TRUE(make(output));
   ASSERT_TRUE(make(other));
   ASSERT_EQ(symlink(output.c_str(), link.c_str()), 0);
