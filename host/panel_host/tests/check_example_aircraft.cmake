@@ -135,6 +135,7 @@ foreach(entry IN LISTS cases)
   set(points
     "aircraft_Window00|5|150|=main_panel.bmp"      # the main panel's art, from file_1024=
     "aircraft_Window00|30|120|#E8C040"             # Yak40!Airspeed's outline
+    "aircraft_Window00|69|128|!main_panel.bmp"     # the "!" of its label
     "aircraft_Window00|220|277|#E8C040"            # Yak40!Annunciator's, its lower left
     "aircraft_Window00|142|260|!main_panel.bmp"    # the RI repeated on the main panel
     "aircraft_Window00|61|247|~main_panel.bmp"     # the dark ReadyLamp there

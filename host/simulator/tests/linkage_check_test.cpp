@@ -57,6 +57,10 @@ TEST(LinkageCheck, RefusesJunkTheHostWouldReadThrough) {
       {"import table", [&](auto, const ImportTableRecord** import) {
          *import = reinterpret_cast<const ImportTableRecord*>(kJunk);
        }, "its ImportTable record lies outside the module"},
+      {"linkage ending at the module's end, no gauges", [](const uint32_t** linkage, auto) {
+         image[kWords - 7] = kLinkageId;  // its seven words, the last the list's end
+         *linkage = &image[kWords - 7];
+       }, nullptr},
       {"linkage at the end", [](const uint32_t** linkage, auto) { *linkage = &image[kWords - 3]; },
        "its Linkage record lies outside the module"},
       {"module init", [&](auto, auto) { image[kLinkage + 1] = kJunk; },
