@@ -179,27 +179,37 @@ void DrawOutline(raster::Surface* canvas, const panel_file::Placement& p, int le
   raster::FreeSurface(&box);
 }
 
-void DrawGauges(const Layout& layout, int picture, raster::Surface* canvas) {
+bool Reaches(const panel_file::Placement& p, const Placed& placed, const raster::Box* within) {
+  return within == nullptr || (p.x < within->x1 && within->x0 < p.x + placed.width && p.y < within->y1 &&
+                               within->y0 < p.y + placed.height);
+}
+
+// Every gauge, or only the pixels within a box (an outline there is drawn whole).
+void DrawGauges(const Layout& layout, int picture, raster::Surface* canvas, const raster::Box* within = nullptr) {
   const panel_file::Panel& panel = *layout.panel;
   for (int i = 0; i < panel.placementCount; ++i) {
     const panel_file::Placement& p = panel.placements[i];
     if (p.window != picture) continue;
     const Placed& placed = layout.placed[i];
+    if (!Reaches(p, placed, within)) continue;
     if (placed.gauge == nullptr)
       DrawOutline(canvas, p, p.x, p.y, placed.width, placed.height);
     else
       render::RenderGauge(Library(layout, placed.module), placed.gauge, canvas, p.x, p.y, placed.width,
-                          placed.height);
+                          placed.height, within);
   }
 }
 
-void DrawBackground(const Layout& layout, int picture, raster::Surface* canvas) {
+void DrawBackground(const Layout& layout, int picture, raster::Surface* canvas, const raster::Box* within = nullptr) {
   const Picture& pic = layout.pictures[picture];
+  const raster::Box all = {0, 0, canvas->width, canvas->height};
+  const raster::Box& box = within != nullptr ? *within : all;
   if (pic.background.pixels != nullptr) {
-    raster::Blit(canvas, pic.background, 0, 0, true);
+    raster::CopyOpaqueWithin(canvas, pic.background, box);
     return;
   }
-  raster::FillRect(canvas, 0, 0, pic.width, pic.height, layout.panel->windows[picture].background);
+  raster::FillRect(canvas, box.x0 > 0 ? box.x0 : 0, box.y0 > 0 ? box.y0 : 0, box.x1 < pic.width ? box.x1 : pic.width,
+                   box.y1 < pic.height ? box.y1 : pic.height, layout.panel->windows[picture].background);
 }
 
 // Each placement's module, gauge, header and size; false on a fault (reported).
@@ -491,6 +501,17 @@ Found FindPlacement(const Layout& layout, const char* name, const bool* open, in
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas) {
   DrawBackground(layout, picture, canvas);
   DrawGauges(layout, picture, canvas);
+}
+
+bool DrawPictureWithin(const Layout& layout, int picture, raster::Surface* canvas, const raster::Box& box) {
+  const panel_file::Panel& panel = *layout.panel;
+  for (int i = 0; i < panel.placementCount; ++i)
+    if (panel.placements[i].window == picture && layout.placed[i].gauge == nullptr &&
+        Reaches(panel.placements[i], layout.placed[i], &box))
+      return false;
+  DrawBackground(layout, picture, canvas, &box);
+  DrawGauges(layout, picture, canvas, &box);
+  return true;
 }
 
 bool WritePicturePng(const Layout& layout, int picture, uint32_t background, const char* path, char* why,

@@ -149,6 +149,10 @@ void ShownWindows(const Layout& layout, char* text, size_t size);
 // One window or VC texture at its own size, as drawn now (the values of the
 // last cycle).
 void DrawPicture(const Layout& layout, int picture, raster::Surface* canvas);
+// Only the pixels of box drawn again on a canvas that holds the picture, as
+// DrawPicture draws them; false (nothing drawn) when an outline of a missing
+// gauge reaches into it.
+bool DrawPictureWithin(const Layout& layout, int picture, raster::Surface* canvas, const raster::Box& box);
 // The picture as drawn now, on a canvas of the background colour, written
 // as PNG to path (png::WriteDrawn: the one way a snapshot becomes a file);
 // false with why in words.

@@ -23,7 +23,30 @@ uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
   return kOpaqueBlack | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
 }
 
-int RoundToInt(double v) { return TruncateToInt32(std::floor(v + 0.5)); }
+// TruncateToInt32(std::floor(v)) without its two switches of the x87
+// control word (a conversion and a rounding each set and restore it, and
+// the sampling loops make millions a second): fistp rounds v in whatever
+// mode is set, and the integer is moved to the one at or below v. Compared
+// with v as it is held, so the result is the same integer for every v.
+inline int FloorToInt(double v) {
+  if (!(v > -1073741824.0 && v < 1073741824.0)) return TruncateToInt32(std::floor(v));
+  int n;
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+  __asm__("fistpl %0" : "=m"(n) : "t"(v) : "st");
+#else
+  n = int(v);
+#endif
+  if (double(n) > v) --n;
+  else if (double(n) + 1.0 <= v) ++n;
+  return n;
+}
+// TruncateToInt32(std::ceil(v)), the same way.
+inline int CeilToInt(double v) {
+  if (!(v > -1073741824.0 && v < 1073741824.0)) return TruncateToInt32(std::ceil(v));
+  return -FloorToInt(-v);
+}
+
+int RoundToInt(double v) { return FloorToInt(v + 0.5); }
 
 // Angle difference brought into (-180, 180].
 double ShortWay(double degrees) {
@@ -273,6 +296,18 @@ void Blit(Surface* dst, const Surface& src, int x, int y, bool opaque) {
   }
 }
 
+void CopyOpaqueWithin(Surface* dst, const Surface& src, const Box& within) {
+  int x0 = within.x0 > 0 ? within.x0 : 0, y0 = within.y0 > 0 ? within.y0 : 0;
+  int x1 = within.x1 < dst->width ? within.x1 : dst->width, y1 = within.y1 < dst->height ? within.y1 : dst->height;
+  if (x1 > src.width) x1 = src.width;
+  if (y1 > src.height) y1 = src.height;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* from = src.pixels + size_t(y) * size_t(src.width);
+    uint32_t* to = dst->pixels + size_t(y) * size_t(dst->width);
+    for (int x = x0; x < x1; ++x) to[x] = from[x] | kOpaqueBlack;
+  }
+}
+
 namespace {
 
 // src with coverage a (0..255) over d: straight alpha, rounded.
@@ -294,12 +329,18 @@ uint32_t Over(uint32_t src, uint32_t a, uint32_t d) {
 }  // namespace
 
 void BlendOver(Surface* dst, const Surface& src, int x, int y) {
+  BlendOverWithin(dst, src, x, y, {0, 0, dst->width, dst->height});
+}
+
+void BlendOverWithin(Surface* dst, const Surface& src, int x, int y, const Box& within) {
+  const int x0 = within.x0 > 0 ? within.x0 : 0, y0 = within.y0 > 0 ? within.y0 : 0;
+  const int x1 = within.x1 < dst->width ? within.x1 : dst->width, y1 = within.y1 < dst->height ? within.y1 : dst->height;
   for (int sy = 0; sy < src.height; ++sy) {
     int dy = y + sy;
-    if (dy < 0 || dy >= dst->height) continue;
+    if (dy < y0 || dy >= y1) continue;
     for (int sx = 0; sx < src.width; ++sx) {
       int dx = x + sx;
-      if (dx < 0 || dx >= dst->width) continue;
+      if (dx < x0 || dx >= x1) continue;
       uint32_t p = src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)];
       uint32_t a = p >> 24;
       if (a == 0) continue;
@@ -343,6 +384,77 @@ Box ChangedBox(const Surface& a, const Surface& b) {
   }
   if (IsEmpty(box)) return {0, 0, 0, 0};
   return box;
+}
+
+namespace {
+
+int64_t Area(const Box& b) { return IsEmpty(b) ? 0 : int64_t(b.x1 - b.x0) * (b.y1 - b.y0); }
+
+Box Union(const Box& a, const Box& b) {
+  return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
+bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+void Append(const Box& box, Box* out, int* count, int most) {
+  if (IsEmpty(box) || most <= 0) return;
+  if (*count > 0) {
+    Box& last = out[*count - 1];
+    Box joined = Union(last, box);
+    // The band above, when joining it adds at most a quarter more.
+    bool below = last.y1 == box.y0 && 4 * Area(joined) <= 5 * (Area(last) + Area(box));
+    if (below || *count == most) {
+      last = joined;
+      return;
+    }
+  }
+  out[(*count)++] = box;
+}
+
+}  // namespace
+
+void ChangedBoxes(const Surface& a, const Surface& b, Box within, Box* out, int* count, int most) {
+  if (within.x0 < 0) within.x0 = 0;
+  if (within.y0 < 0) within.y0 = 0;
+  if (within.x1 > a.width) within.x1 = a.width;
+  if (within.y1 > a.height) within.y1 = a.height;
+  if (IsEmpty(within)) return;
+  if (a.width != b.width || a.height != b.height || a.pixels == nullptr || b.pixels == nullptr) {
+    Append(within, out, count, most);
+    return;
+  }
+  const size_t stride = size_t(a.width), bytes = sizeof(uint32_t) * size_t(within.x1 - within.x0);
+  for (int top = within.y0; top < within.y1; top += kChangedBand) {
+    int bottom = top + kChangedBand < within.y1 ? top + kChangedBand : within.y1;
+    Box band = {within.x1, bottom, within.x0, top};
+    for (int y = top; y < bottom; ++y) {
+      const uint32_t* p = a.pixels + size_t(y) * stride;
+      const uint32_t* q = b.pixels + size_t(y) * stride;
+      if (std::memcmp(p + within.x0, q + within.x0, bytes) == 0) continue;
+      int left = within.x0, right = within.x1;
+      while (p[left] == q[left]) ++left;
+      while (p[right - 1] == q[right - 1]) --right;
+      if (left < band.x0) band.x0 = left;
+      if (right > band.x1) band.x1 = right;
+      if (y < band.y0) band.y0 = y;
+      band.y1 = y + 1;
+    }
+    Append(band, out, count, most);
+  }
+}
+
+int MergeOverlapping(Box* boxes, int count) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (int i = 0; i < count; ++i)
+      for (int j = i + 1; j < count; ++j) {
+        if (!Overlap(boxes[i], boxes[j])) continue;
+        boxes[i] = Union(boxes[i], boxes[j]);
+        boxes[j--] = boxes[--count];
+        joined = true;
+      }
+  }
+  return count;
 }
 
 void CopyBox(Surface* dst, const Surface& src, const Box& box) {
@@ -429,8 +541,8 @@ void DrawRotated(Surface* dst, const Surface& src, int pivotX, int pivotY, int a
           double rx = dx - atX + (i + 0.5) / kGrid - 0.5;
           double ux = rx * c + ry * s;
           double uy = -rx * s + ry * c;
-          int sx = TruncateToInt32(std::floor(pivotX + 0.5 + ux));
-          int sy = TruncateToInt32(std::floor(pivotY + 0.5 + uy));
+          int sx = FloorToInt(pivotX + 0.5 + ux);
+          int sy = FloorToInt(pivotY + 0.5 + uy);
           if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
           uint32_t p = src.pixels[size_t(sy) * size_t(src.width) + size_t(sx)];
           if (!blackDrawn && IsTransparent(p)) continue;
@@ -511,15 +623,15 @@ void ScaleAreaPart(const Surface& src, int fullWidth, int fullHeight, int left, 
     int dy = top + row;
     if (dy < 0 || dy >= fullHeight) continue;
     double sy0 = dy * fy, sy1 = (dy + 1) * fy;
-    int ry0 = TruncateToInt32(std::floor(sy0));
-    int ry1 = TruncateToInt32(std::ceil(sy1));
+    int ry0 = FloorToInt(sy0);
+    int ry1 = CeilToInt(sy1);
     if (ry1 > src.height) ry1 = src.height;
     for (int col = 0; col < dst->width; ++col) {
       int dx = left + col;
       if (dx < 0 || dx >= fullWidth) continue;
       double sx0 = dx * fx, sx1 = (dx + 1) * fx;
-      int rx0 = TruncateToInt32(std::floor(sx0));
-      int rx1 = TruncateToInt32(std::ceil(sx1));
+      int rx0 = FloorToInt(sx0);
+      int rx1 = CeilToInt(sx1);
       if (rx1 > src.width) rx1 = src.width;
       // Colours are weighted by alpha as well as by area; an opaque source
       // gives exactly the plain area mean.

@@ -85,8 +85,24 @@ inline bool IsEmpty(const Box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
 // differ; empty when they are the same (or their sizes differ: then the
 // whole of a).
 Box ChangedBox(const Surface& a, const Surface& b);
+// Where two surfaces of one size differ within the box `within`, as boxes
+// that together hold every changed pixel and few others: the box's rows in
+// bands of kChangedBand, the changes of each band boxed, a band's box joined
+// to the one above it where that adds little area. A needle that turns
+// costs the strip of bands it passes, not the square it spans. Appended to
+// out from out[*count] on; when most are there, the last one grows to take
+// the rest. Surfaces of another size: within as it is.
+constexpr int kChangedBand = 16;
+void ChangedBoxes(const Surface& a, const Surface& b, Box within, Box* out, int* count, int most);
+// Joins boxes that overlap until none does (the pixels they hold stay
+// held, none twice); the number left, in boxes[0 .. n).
+int MergeOverlapping(Box* boxes, int count);
 // Copies the box of src onto dst at the same place, clipped to both.
 void CopyBox(Surface* dst, const Surface& src, const Box& box);
+// BlendOver within the box of dst only (each pixel as BlendOver lays it).
+void BlendOverWithin(Surface* dst, const Surface& src, int x, int y, const Box& within);
+// Blit's opaque copy at (0, 0), within the box of dst only.
+void CopyOpaqueWithin(Surface* dst, const Surface& src, const Box& within);
 
 // Draws src turned clockwise by degrees about its pixel (pivotX, pivotY),
 // which lands on dst pixel (atX, atY). Black stays transparent unless

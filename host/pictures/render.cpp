@@ -292,7 +292,8 @@ void GaugeSize(HMODULE module, sim_host::AnyGaugeHeader* gauge, int width, int h
 }
 
 bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* canvas, int x, int y,
-                 int width, int height) {
+                 int width, int height, const raster::Box* within) {
+  const raster::Box laid = within != nullptr ? *within : raster::Box{0, 0, canvas->width, canvas->height};
   GaugeSize(module, gauge, width, height, &width, &height);
   if (!raster::GaugeSizeAllowed(width, height)) {
     char why[96];
@@ -314,7 +315,7 @@ bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surfac
   picture_cache::Key key{{kPictureEntry, Word(module), Word(gauge), uint64_t(width), uint64_t(height),
                           uint64_t(left), uint64_t(top), uint64_t(right) << 32 | uint32_t(bottom)}};
   if (const raster::Surface* kept = picture_cache::Find(key, state)) {
-    raster::BlendOver(canvas, *kept, x + left, y + top);
+    raster::BlendOverWithin(canvas, *kept, x + left, y + top, laid);
     return true;
   }
 
@@ -351,7 +352,7 @@ bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surfac
       raster::FreeSurface(&picture);
     }
     if (mended != nullptr) {
-      raster::BlendOver(canvas, *mended, x + left, y + top);
+      raster::BlendOverWithin(canvas, *mended, x + left, y + top, laid);
       return true;
     }
     if (part.pixels == nullptr) {
@@ -361,9 +362,17 @@ bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surfac
     picture = part;
   }
   const raster::Surface* kept = picture_cache::Keep(key, state, picture);
-  raster::BlendOver(canvas, kept != nullptr ? *kept : picture, x + left, y + top);
+  raster::BlendOverWithin(canvas, kept != nullptr ? *kept : picture, x + left, y + top, laid);
   if (kept == nullptr) raster::FreeSurface(&picture);
   return true;
+}
+
+bool GaugeState(HMODULE module, sim_host::AnyGaugeHeader* gauge, picture_cache::State* state) {
+  Layer layers[kMaxLayers];
+  int count = 0;
+  if (PlanLayers(module, gauge, layers, &count, state)) return true;
+  state->count = 0;
+  return false;
 }
 
 void ReleasePictures() { picture_cache::Clear(); }

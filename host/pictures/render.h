@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "host/pictures/picture_cache.h"
 #include "host/pictures/plot.h"
 #include "host/pictures/raster.h"
 #include "host/simulator/sim_host.h"
@@ -41,8 +42,16 @@ void GaugeSize(HMODULE module, sim_host::AnyGaugeHeader* gauge, int width, int h
 // gauge is larger than raster::kMaxGaugeSide a side or its picture cannot be
 // made: those are also a warning on stderr that names the gauge and its
 // size, once.
+// With within, only the canvas pixels of that box are laid (the picture is
+// made and kept as for the whole canvas, so they are those of a whole drawing).
 bool RenderGauge(HMODULE module, sim_host::AnyGaugeHeader* gauge, raster::Surface* canvas,
-                 int x, int y, int width, int height);
+                 int x, int y, int width, int height, const raster::Box* within = nullptr);
+
+// What the gauge's picture is drawn from now: each layer's bitmap and a
+// needle's angle, by the values of the last cycle. Two equal states at one
+// size draw the same pixels, so a frame whose gauges all kept theirs need
+// not be drawn. False when a bitmap is missing (state then holds nothing).
+bool GaugeState(HMODULE module, sim_host::AnyGaugeHeader* gauge, picture_cache::State* state);
 
 // Frees the kept pictures: at the end of a run, and before the modules
 // whose bitmaps they were are unloaded.

@@ -49,18 +49,31 @@ struct Glyph {
   int x0, y0, w, h;
   unsigned char* pixels;  // w x h coverage; null when the glyph has none
 };
-constexpr int kKeptGlyphs = 1024;
+constexpr int kKeptGlyphs = 2048;
+constexpr int kWays = 4;  // a glyph may sit in any of the 4 places of its set
 Glyph kept[kKeptGlyphs];
+unsigned char nextOut[kKeptGlyphs / kWays];  // the place of a set given up next
 
 const Glyph* GlyphOf(const stbtt_fontinfo* font, int code, float scale, float shift) {
   uint32_t scaleBits, shiftBits;
   std::memcpy(&scaleBits, &scale, sizeof scaleBits);
   std::memcpy(&shiftBits, &shift, sizeof shiftBits);
   uint32_t hash = (uint32_t(code) * 2654435761u) ^ (scaleBits * 40503u) ^ (shiftBits * 2246822519u);
-  Glyph& g = kept[(hash ^ (hash >> 15)) % kKeptGlyphs];
-  if (g.used && g.code == code && std::memcmp(&g.scale, &scale, sizeof scale) == 0 &&
-      std::memcmp(&g.shift, &shift, sizeof shift) == 0)
-    return &g;
+  uint32_t set = (hash ^ (hash >> 15)) % (kKeptGlyphs / kWays);
+  Glyph* ways = &kept[set * kWays];
+  for (int w = 0; w < kWays; ++w) {
+    const Glyph& g = ways[w];
+    if (g.used && g.code == code && std::memcmp(&g.scale, &scale, sizeof scale) == 0 &&
+        std::memcmp(&g.shift, &shift, sizeof shift) == 0)
+      return &g;
+  }
+  int way = 0;
+  while (way < kWays && ways[way].used) ++way;
+  if (way == kWays) {
+    way = nextOut[set];
+    nextOut[set] = static_cast<unsigned char>((way + 1) % kWays);
+  }
+  Glyph& g = ways[way];
   std::free(g.pixels);
   g = Glyph{};
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -94,9 +107,9 @@ void Blend(raster::Surface* s, int x, int y, uint32_t colour, int cover) {
   d = raster::kOpaqueBlack | mix(16) << 16 | mix(8) << 8 | mix(0);
 }
 
-}  // namespace
-
-bool Draw(raster::Surface* surface, int x, int y, const char* text, uint32_t colour, double height) {
+// Each glyph of the text with its bitmap's left-top pixel, as Draw lays them.
+template <typename Each>
+bool EachGlyph(int x, int y, const char* text, double height, Each each) {
   const stbtt_fontinfo* font = Font();
   if (font == nullptr) return false;
   float scale = stbtt_ScaleForPixelHeight(font, float(height));
@@ -110,15 +123,36 @@ bool Draw(raster::Surface* surface, int x, int y, const char* text, uint32_t col
     stbtt_GetCodepointHMetrics(font, code, &advance, &bearing);
     float shift = float(pen - std::floor(pen));
     const Glyph* g = GlyphOf(font, code, scale, shift);
-    if (g != nullptr && g->pixels != nullptr) {
-      int left = TruncateToInt32(std::floor(pen)) + g->x0, top = baseline + g->y0;
-      for (int gy = 0; gy < g->h; ++gy)
-        for (int gx = 0; gx < g->w; ++gx) Blend(surface, left + gx, top + gy, colour, g->pixels[gy * g->w + gx]);
-    }
+    if (g != nullptr && g->pixels != nullptr) each(*g, TruncateToInt32(std::floor(pen)) + g->x0, baseline + g->y0);
     pen += advance * scale;
     if (p[1] != '\0') pen += scale * stbtt_GetCodepointKernAdvance(font, code, Printable(p[1]));
   }
   return true;
+}
+
+}  // namespace
+
+bool Draw(raster::Surface* surface, int x, int y, const char* text, uint32_t colour, double height) {
+  return EachGlyph(x, y, text, height, [&](const Glyph& g, int left, int top) {
+    for (int gy = 0; gy < g.h; ++gy)
+      for (int gx = 0; gx < g.w; ++gx) Blend(surface, left + gx, top + gy, colour, g.pixels[gy * g.w + gx]);
+  });
+}
+
+raster::Box Extent(int x, int y, const char* text, double height) {
+  raster::Box box = {0, 0, 0, 0};
+  EachGlyph(x, y, text, height, [&](const Glyph& g, int left, int top) {
+    raster::Box glyph = {left, top, left + g.w, top + g.h};
+    if (raster::IsEmpty(box)) {
+      box = glyph;
+      return;
+    }
+    if (glyph.x0 < box.x0) box.x0 = glyph.x0;
+    if (glyph.y0 < box.y0) box.y0 = glyph.y0;
+    if (glyph.x1 > box.x1) box.x1 = glyph.x1;
+    if (glyph.y1 > box.y1) box.y1 = glyph.y1;
+  });
+  return box;
 }
 
 int Width(const char* text, double height) {

@@ -15,6 +15,9 @@ inline constexpr double kDefaultHeight = 14.0;  // pixels from ascent to descent
 // line box at (x, y). False when the font cannot be read.
 bool Draw(raster::Surface* surface, int x, int y, const char* text, uint32_t colour,
           double height = kDefaultHeight);
+// The pixels Draw would touch for the same text at (x, y), as a box
+// (empty for none): what a picture must clear to draw the text again.
+raster::Box Extent(int x, int y, const char* text, double height = kDefaultHeight);
 // Advance width of the text in pixels, kerning included.
 int Width(const char* text, double height = kDefaultHeight);
 

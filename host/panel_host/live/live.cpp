@@ -41,6 +41,13 @@ struct Event {
   int count;
 };
 
+// A gauge as the window last drew it: where, and what from.
+struct DrawnGauge {
+  const void* gauge;
+  int x, y, width, height;
+  picture_cache::State state;
+};
+
 struct Live {
   Session* session;
   panel_file::Panel* panel;  // the run's, which edit mode moves
@@ -59,6 +66,8 @@ struct Live {
   bool paused;
   bool editing;
   bool askedToQuit;  // moved gauges not written: the next Q quits
+  int drawnPicture;  // the window last drawn, -1 before the first
+  DrawnGauge drawn[panel_file::kMaxPlacements];
 };
 
 void NoteRead(void* context, uint32_t id, double) {
@@ -225,13 +234,57 @@ void RunState(void* context, bool paused) {
   std::fflush(stdout);
 }
 
-void LiveDraw(void* context, raster::Surface* canvas) {
-  const Live& live = *static_cast<Live*>(context);
-  const Picture& shown = live.session->layout->pictures[live.picture];
+bool SameDrawing(const DrawnGauge& a, const DrawnGauge& b) {
+  return a.gauge == b.gauge && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+         a.state.count == b.state.count &&
+         std::memcmp(a.state.words, b.state.words, sizeof(uint64_t) * size_t(a.state.count)) == 0;
+}
+
+// The panel is drawn only where a gauge of the window shown would now be
+// drawn otherwise than last time (the values of a cycle turned a hand, lit
+// a lamp): the boxes of those gauges, drawn again with what lies under and
+// over them. An idle panel costs a look at its gauges' states, a clock
+// whose hands turn the clock's box.
+int LiveDraw(void* context, raster::Surface* canvas, bool whole, raster::Box* changed, int most) {
+  Live& live = *static_cast<Live*>(context);
+  const Layout& layout = *live.session->layout;
+  bool all = whole || live.drawnPicture != live.picture;
+  int count = 0;
+  for (int i = 0; i < layout.panel->placementCount; ++i) {
+    const panel_file::Placement& at = layout.panel->placements[i];
+    if (at.window != live.picture) continue;
+    const Placed& p = layout.placed[i];
+    DrawnGauge now = {p.gauge, at.x, at.y, p.width, p.height, {}};
+    if (p.gauge != nullptr)
+      render::GaugeState(static_cast<HMODULE>(layout.modules[p.module].library), p.gauge, &now.state);
+    DrawnGauge& was = live.drawn[i];
+    if (!all && !SameDrawing(was, now)) {
+      // Where it was and where it is (a gauge moved in edit mode).
+      if (count + 2 > most) all = true;
+      else {
+        changed[count++] = {was.x, was.y, was.x + was.width, was.y + was.height};
+        changed[count++] = {now.x, now.y, now.x + now.width, now.y + now.height};
+      }
+    }
+    was = now;
+  }
+  if (!all && count == 0) return 0;
+  const Picture& shown = layout.pictures[live.picture];
   // The panel area holds the largest window; a smaller one leaves the rest bare.
-  if (shown.width < canvas->width || shown.height < canvas->height)
-    raster::FillRect(canvas, 0, 0, canvas->width, canvas->height, kOutsidePanel);
-  DrawPicture(*live.session->layout, live.picture, canvas);
+  bool bare = shown.width < canvas->width || shown.height < canvas->height;
+  if (!all) {
+    // Only those boxes drawn again, as a whole drawing draws them.
+    count = raster::MergeOverlapping(changed, count);
+    for (int i = 0; i < count && !all; ++i) {
+      if (bare) raster::FillRect(canvas, changed[i].x0, changed[i].y0, changed[i].x1, changed[i].y1, kOutsidePanel);
+      all = !DrawPictureWithin(layout, live.picture, canvas, changed[i]);
+    }
+    if (!all) return count;
+  }
+  if (bare) raster::FillRect(canvas, 0, 0, canvas->width, canvas->height, kOutsidePanel);
+  DrawPicture(layout, live.picture, canvas);
+  live.drawnPicture = live.picture;
+  return -1;
 }
 
 void LiveClick(void* context, int x, int y) {
@@ -680,6 +733,7 @@ void NoteElementVariables(Live* live) {
 live_window::WindowResult RunLive(Session* session, panel_file::Panel* panel, int picture, const char* scenarioPath) {
   static Live live;  // large: not on the stack
   live = {};
+  live.drawnPicture = -1;
   live.session = session;
   live.panel = panel;
   live.picture = picture;

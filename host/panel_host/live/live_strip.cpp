@@ -32,8 +32,55 @@ constexpr int kNameLeft = 52;
 constexpr int kValueLeft = 212;
 constexpr int kNameWidth = kValueLeft - kNameLeft - 6;
 
-void Fill(raster::Surface* s, int x, int y, int w, int h, uint32_t colour) {
-  raster::FillRect(s, x, y, x + w, y + h, colour);
+// A frame's drawing as it is recorded: the ops, to be drawn and kept.
+struct Ops {
+  DrawnOp* op;
+  int count;
+  bool full;  // more than kMostOps: the frame is drawn whole
+  const DrawnOp* was;  // the last frame's, whose pixels a text the same need not be measured again
+  int wasCount;
+};
+
+void Fill(Ops* ops, int x, int y, int w, int h, uint32_t colour) {
+  if (w <= 0 || h <= 0) return;
+  if (ops->count == kMostOps) {
+    ops->full = true;
+    return;
+  }
+  DrawnOp& op = ops->op[ops->count++];
+  op = {};
+  op.x = x, op.y = y, op.w = w, op.h = h, op.colour = colour;
+  op.touched = {x, y, x + w, y + h};
+}
+
+bool SameOp(const DrawnOp& a, const DrawnOp& b);
+
+void Text(Ops* ops, int x, int y, const char* words, uint32_t colour, double height) {
+  if (ops->count == kMostOps) {
+    ops->full = true;
+    return;
+  }
+  DrawnOp& op = ops->op[ops->count];
+  op = {};
+  op.text = true;
+  op.x = x, op.y = y, op.colour = colour, op.height = height;
+  TextBuilder(op.words, sizeof op.words).Append(words);  // what is kept is what is drawn
+  // Mostly the op in this place in the last frame, so the pixels it touches are known.
+  const DrawnOp* same = nullptr;
+  for (int k = ops->count; k < ops->wasCount && k <= ops->count + 1 && same == nullptr; ++k)
+    if (SameOp(ops->was[k], op)) same = &ops->was[k];
+  op.touched = same != nullptr ? same->touched : text::Extent(x, y, op.words, height);
+  if (!raster::IsEmpty(op.touched)) ++ops->count;
+}
+
+void Paint(const DrawnOp& op, raster::Surface* window) {
+  if (op.text) text::Draw(window, op.x, op.y, op.words, op.colour, op.height);
+  else raster::FillRect(window, op.x, op.y, op.x + op.w, op.y + op.h, op.colour);
+}
+
+bool SameOp(const DrawnOp& a, const DrawnOp& b) {
+  return a.text == b.text && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.colour == b.colour &&
+         a.height == b.height && std::strcmp(a.words, b.words) == 0;
 }
 
 void Say(Strip* strip, const char* message) {
@@ -200,9 +247,9 @@ void Freeze(Strip* strip) {
   strip->frozenCycle = strip->hooks->cycle(strip->context);
 }
 
-void DrawBox(raster::Surface* window, int x, int y, int w, uint32_t colour, const char* label) {
+void DrawBox(Ops* window, int x, int y, int w, uint32_t colour, const char* label) {
   Fill(window, x, y + 1, w, kRowHeight - 2, colour);
-  text::Draw(window, x + (w - text::Width(label, 12.0)) / 2, y, label, kText, 12.0);
+  Text(window, x + (w - text::Width(label, 12.0)) / 2, y, label, kText, 12.0);
 }
 
 // Text cut to width pixels, with "..." where it was cut.
@@ -218,7 +265,7 @@ void Fit(const char* text, int width, char* out, size_t size) {
   }
 }
 
-void DrawEvents(Strip* strip, raster::Surface* window) {
+void DrawEvents(Strip* strip, Ops* window) {
   const int x = strip->left;
   int count = ShownEvents(strip);
   int rows = (strip->height - kPaneRowsTop) / kPaneRowHeight;
@@ -231,40 +278,40 @@ void DrawEvents(Strip* strip, raster::Surface* window) {
     std::snprintf(head, sizeof head, "%d newer above; PageDown or the wheel go back", strip->scroll);
   else
     std::snprintf(head, sizeof head, "newest first, repeats folded; P pauses the list");
-  text::Draw(window, x + 8, kPaneRowsTop - 18, head, strip->eventsPaused ? kAccent : kDim, 12.0);
+  Text(window, x + 8, kPaneRowsTop - 18, head, strip->eventsPaused ? kAccent : kDim, 12.0);
   for (int i = 0; i < rows && strip->scroll + i < count; ++i) {
     char line[128];
     EventLine(strip, count - 1 - strip->scroll - i, line, sizeof line);
-    text::Draw(window, x + 8, kPaneRowsTop + i * kPaneRowHeight, line, i == 0 && strip->scroll == 0 ? kText : kDim,
+    Text(window, x + 8, kPaneRowsTop + i * kPaneRowHeight, line, i == 0 && strip->scroll == 0 ? kText : kDim,
                12.0);
   }
 }
 
-void DrawOffsets(Strip* strip, raster::Surface* window) {
+void DrawOffsets(Strip* strip, Ops* window) {
   const int x = strip->left;
   int count = strip->hooks->offsetCount(strip->context);
   if (count < 0) {
-    text::Draw(window, x + 8, kPaneRowsTop, "no offset server: run with --server", kDim, kTextHeight);
+    Text(window, x + 8, kPaneRowsTop, "no offset server: run with --server", kDim, kTextHeight);
     return;
   }
   int tanks = strip->hooks->tankCount(strip->context);
   int y = kPaneRowsTop - 18;
-  text::Draw(window, x + 8, y, "fuel tanks (click to set the level)", kDim, 12.0);
+  Text(window, x + 8, y, "fuel tanks (click to set the level)", kDim, 12.0);
   y += 16;
   for (int i = 0; i < tanks; ++i, y += kPaneRowHeight) {
     char line[128];
     strip->hooks->tankAt(strip->context, i, line, sizeof line);
-    text::Draw(window, x + 8, y, line, kText, 12.0);
+    Text(window, x + 8, y, line, kText, 12.0);
   }
   y += 6;
-  text::Draw(window, x + 8, y, "last exchange: offset, size, value, gauge", kDim, 12.0);
+  Text(window, x + 8, y, "last exchange: offset, size, value, gauge", kDim, 12.0);
   y += 16;
   for (int i = 0; i < count && y + kPaneRowHeight <= strip->height; ++i, y += kPaneRowHeight) {
     char line[128];
     strip->hooks->offsetAt(strip->context, i, line, sizeof line);
-    text::Draw(window, x + 8, y, line, kText, 12.0);
+    Text(window, x + 8, y, line, kText, 12.0);
   }
-  if (count == 0) text::Draw(window, x + 8, y, "none yet", kDim, 12.0);
+  if (count == 0) Text(window, x + 8, y, "none yet", kDim, 12.0);
 }
 
 Action ShowPane(Strip* strip, Pane pane) {
@@ -510,6 +557,7 @@ Strip Make(const Hooks* hooks, void* context, int left, int height) {
   strip.left = left;
   strip.height = height;
   strip.zoomPercent = 100;
+  strip.drawnCount = -1;
   return strip;
 }
 
@@ -591,7 +639,7 @@ Action Click(Strip* strip, int x, int y) {
   return Action::Redraw;
 }
 
-void Draw(Strip* strip, raster::Surface* window) {
+void Record(Strip* strip, Ops* window) {
   const int x = strip->left;
   Fill(window, x, 0, kWidth, strip->height, kBackground);
   char state[96];
@@ -600,29 +648,29 @@ void Draw(Strip* strip, raster::Surface* window) {
   if (strip->zoomPercent > 0) std::snprintf(zoom, sizeof zoom, "%d%%", strip->zoomPercent);
   else std::snprintf(zoom, sizeof zoom, "fit");
   std::snprintf(state, sizeof state, "%s   cycle %d   zoom %s", strip->paused ? "PAUSED" : "RUNNING", cycle, zoom);
-  text::Draw(window, x + 8, 6, state, strip->paused ? kWarn : kAccent, 15.0);
+  Text(window, x + 8, 6, state, strip->paused ? kWarn : kAccent, 15.0);
   if (strip->edit) {
     Fill(window, x + kWidth - 58, 5, 50, 18, kEditColour);
-    text::Draw(window, x + kWidth - 48, 6, "EDIT", 0xFF000000u, 14.0);
+    Text(window, x + kWidth - 48, 6, "EDIT", 0xFF000000u, 14.0);
   }
   char hint[160];
   Hint(strip->edit, 1, hint, sizeof hint);
-  text::Draw(window, x + 8, 26, hint, kDim, 12.0);
+  Text(window, x + 8, 26, hint, kDim, 12.0);
   Hint(strip->edit, 2, hint, sizeof hint);
-  text::Draw(window, x + 8, 41, hint, strip->edit ? kEditColour : kDim, 12.0);
+  Text(window, x + 8, 41, hint, strip->edit ? kEditColour : kDim, 12.0);
   if (strip->entry != Entry::None) {
     char line[128], name[64];
     if (strip->entry == Entry::Tank) TankName(strip, strip->entryTank, name, sizeof name);
     if (strip->entry == Entry::Tank) std::snprintf(line, sizeof line, "%s level %%: %s_", name, strip->text);
     else std::snprintf(line, sizeof line, "set: %s_", strip->text);
     Fill(window, x + 4, 57, kWidth - 8, 18, kBoxOff);
-    text::Draw(window, x + 8, 59, line, kText, kTextHeight);
-    text::Draw(window, x + 8, 76, strip->status, std::strstr(strip->status, "type ") == strip->status ? kDim : kWarn, 12.0);
+    Text(window, x + 8, 59, line, kText, kTextHeight);
+    Text(window, x + 8, 76, strip->status, std::strstr(strip->status, "type ") == strip->status ? kDim : kWarn, 12.0);
   } else {
-    text::Draw(window, x + 8, 59, strip->status, kText, kTextHeight);
+    Text(window, x + 8, 59, strip->status, kText, kTextHeight);
     const char* notice = strip->hooks->notice != nullptr ? strip->hooks->notice(strip->context) : nullptr;
-    if (notice != nullptr) text::Draw(window, x + 8, 78, notice, kWarn, 12.0);
-    else text::Draw(window, x + 8, 78, "variables read: id, name, value (click: set)", kDim, 12.0);
+    if (notice != nullptr) Text(window, x + 8, 78, notice, kWarn, 12.0);
+    else Text(window, x + 8, 78, "variables read: id, name, value (click: set)", kDim, 12.0);
   }
   int count = strip->hooks->variableCount(strip->context);
   for (int i = 0; i < count && i < kMaxRows; ++i) {
@@ -631,28 +679,107 @@ void Draw(Strip* strip, raster::Surface* window) {
     int y = kVariableTop + i * kRowHeight;
     char cell[64], fitted[64];
     std::snprintf(cell, sizeof cell, "%u", v.id);
-    text::Draw(window, x + 8, y, cell, kText, kTextHeight);
+    Text(window, x + 8, y, cell, kText, kTextHeight);
     Fit(v.name, kNameWidth, fitted, sizeof fitted);
-    text::Draw(window, x + kNameLeft, y, fitted, kDim, kTextHeight);
+    Text(window, x + kNameLeft, y, fitted, kDim, kTextHeight);
     std::snprintf(cell, sizeof cell, "%s%s%s", text_lines::Digits(v.value).text, v.unit[0] != '\0' ? " " : "", v.unit);
     Fit(cell, kToggleLeft - kValueLeft - 4, fitted, sizeof fitted);
-    text::Draw(window, x + kValueLeft, y, fitted, kText, kTextHeight);
+    Text(window, x + kValueLeft, y, fitted, kText, kTextHeight);
     if (v.flag) DrawBox(window, x + kToggleLeft, y, kToggleWidth, v.value != 0.0 ? kBoxOn : kBoxOff, v.value != 0.0 ? "on" : "off");
     DrawBox(window, x + kHoldLeft, y, kHoldWidth, v.held ? kBoxHeld : kBoxOff, v.held ? "held" : "hold");
   }
   if (count > kMaxRows) {
     char more[48];
     std::snprintf(more, sizeof more, "and %d more", count - kMaxRows);
-    text::Draw(window, x + 8, kVariableTop + kMaxRows * kRowHeight - 4, more, kDim, kTextHeight);
+    Text(window, x + 8, kVariableTop + kMaxRows * kRowHeight - 4, more, kDim, kTextHeight);
   }
   const char* tabs[] = {"1 events", "2 offsets"};
   for (int t = 0; t < 2; ++t) {
     bool chosen = int(strip->pane) == t;
     Fill(window, x + 8 + t * kTabWidth, kPaneTop, kTabWidth - 4, 18, chosen ? 0xFF3A4A5Cu : kBoxOff);
-    text::Draw(window, x + 16 + t * kTabWidth, kPaneTop + 1, tabs[t], chosen ? kText : kDim, kTextHeight);
+    Text(window, x + 16 + t * kTabWidth, kPaneTop + 1, tabs[t], chosen ? kText : kDim, kTextHeight);
   }
   if (strip->pane == Pane::Events) DrawEvents(strip, window);
   else DrawOffsets(strip, window);
+}
+
+namespace {
+
+// The band of rows an op's pixels lie in, within the strip's height.
+void RowsOf(const DrawnOp& op, int height, int* top, int* bottom) {
+  *top = op.touched.y0 < 0 ? 0 : op.touched.y0;
+  *bottom = op.touched.y1 > height ? height : op.touched.y1;
+}
+
+// Whether the ops of a and b whose rows lie in [top, bottom) are the same, in order.
+bool SameBand(const DrawnOp* a, int an, const DrawnOp* b, int bn, int top, int bottom) {
+  auto in = [&](const DrawnOp& op) { return op.touched.y0 < bottom && op.touched.y1 > top; };
+  int i = 0, j = 0;
+  for (;;) {
+    while (i < an && !in(a[i])) ++i;
+    while (j < bn && !in(b[j])) ++j;
+    if (i == an || j == bn) return i == an && j == bn;
+    if (!SameOp(a[i++], b[j++])) return false;
+  }
+}
+
+}  // namespace
+
+void Draw(Strip* strip, raster::Surface* window) {
+  raster::Box changed;
+  DrawChanged(strip, window, true, &changed, 1);
+}
+
+int DrawChanged(Strip* strip, raster::Surface* window, bool whole, raster::Box* changed, int most) {
+  static DrawnOp now[kMostOps];  // one thread, the panel's
+  Ops ops = {now, 0, false, strip->drawn, strip->drawnCount};
+  Record(strip, &ops);
+  const int x = strip->left, height = strip->height;
+  const raster::Box all = {x, 0, x + kWidth, height};
+  // The first op is the strip's background, the same in every frame of one size.
+  whole = whole || ops.full || strip->drawnCount <= 0 || ops.count == 0 || !SameOp(now[0], strip->drawn[0]) || most < 1;
+  int count = 0;
+  if (whole) {
+    for (int i = 0; i < ops.count; ++i) Paint(now[i], window);
+    changed[count++] = all;
+  } else {
+    // Bands: the rows of the ops before and now, those that overlap joined.
+    int tops[2 * kMostOps], bottoms[2 * kMostOps], n = 0;
+    auto add = [&](const DrawnOp& op) {
+      int top, bottom;
+      RowsOf(op, height, &top, &bottom);
+      if (bottom <= top) return;
+      int at = n++;
+      while (at > 0 && tops[at - 1] > top) {  // kept in order of their tops
+        tops[at] = tops[at - 1];
+        bottoms[at] = bottoms[at - 1];
+        --at;
+      }
+      tops[at] = top;
+      bottoms[at] = bottom;
+    };
+    for (int i = 1; i < strip->drawnCount; ++i) add(strip->drawn[i]);
+    for (int i = 1; i < ops.count; ++i) add(now[i]);
+    for (int i = 0; i < n;) {
+      int top = tops[i], bottom = bottoms[i];
+      for (++i; i < n && tops[i] < bottom; ++i)
+        if (bottoms[i] > bottom) bottom = bottoms[i];
+      if (SameBand(strip->drawn + 1, strip->drawnCount - 1, now + 1, ops.count - 1, top, bottom)) continue;
+      // Every op there lies wholly in the band: cleared, it is drawn as a whole frame draws it.
+      raster::FillRect(window, x, top, x + kWidth, bottom, now[0].colour);
+      for (int k = 1; k < ops.count; ++k)
+        if (now[k].touched.y0 < bottom && now[k].touched.y1 > top) Paint(now[k], window);
+      if (count < most) changed[count++] = {x, top, x + kWidth, bottom};
+      else changed[most - 1] = {x, changed[most - 1].y0, x + kWidth, bottom};
+    }
+  }
+  if (ops.full) {
+    strip->drawnCount = -1;
+  } else {
+    std::memcpy(strip->drawn, now, sizeof now[0] * size_t(ops.count));
+    strip->drawnCount = ops.count;
+  }
+  return count;
 }
 
 void PanelAtTwice(int width, int height, int frameWidth, bool withStrip, int* w, int* h) {

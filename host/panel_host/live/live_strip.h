@@ -95,6 +95,20 @@ inline constexpr int kFrozenLines = 64;  // the newest lines of a paused event l
 inline constexpr int kFrozenLineSize = 112;
 enum class Entry { None, Variable, Tank };
 
+// What a frame of the strip drew: fills and lines of text, each with the
+// pixels it touches, so that the next frame redraws only the bands of rows
+// whose drawing changed.
+struct DrawnOp {
+  bool text;
+  int x, y, w, h;  // a fill's rectangle; a text's (x, y)
+  uint32_t colour;
+  double height;      // a text's
+  char words[176];    // a text's
+  raster::Box touched;
+};
+inline constexpr int kMostOps = 256;
+inline constexpr int kMostChanged = 64;  // bands of a frame that changed
+
 struct Strip {
   const Hooks* hooks;
   void* context;
@@ -114,6 +128,8 @@ struct Strip {
   int frozenCycle;
   int scroll;         // lines back from the newest shown
   int zoomPercent;    // the window's, for the status line (0: fit)
+  DrawnOp drawn[kMostOps];  // the last frame's drawing
+  int drawnCount;           // -1: nothing drawn yet (or too much to keep)
 };
 
 Strip Make(const Hooks* hooks, void* context, int left, int height);
@@ -144,6 +160,12 @@ Action Scroll(Strip* strip, int lines);
 
 // The strip's part of the window's canvas.
 void Draw(Strip* strip, raster::Surface* window);
+// The same on a surface that holds the strip's last frame (drawn by Draw or
+// by this, at the same left): with whole, or when it cannot tell, all of
+// it; else only the bands of rows where what is drawn changed (the cycle
+// number, a value, a new event line), each cleared and drawn again. The
+// boxes that may have changed, at most most, in changed; how many.
+int DrawChanged(Strip* strip, raster::Surface* window, bool whole, raster::Box* changed, int most);
 
 // The narrowest screen the window is made for: at zoom 2x the panel grows
 // only as far as the window's frame and the strip (always at 1x) leave room

@@ -17,9 +17,10 @@ namespace {
 
 constexpr UINT_PTR kCycleTimer = 1;
 using panel_constants::kCyclesPerSecond;
-// The timer ticks more often than cycles fall due: cycles follow the clock,
-// not the timer, whose messages come late or merge when drawing is slow.
-constexpr UINT kTickMilliseconds = 10;
+// The timer is set for when the next cycle falls due (and again after
+// each), so the process wakes at the panel's rate and no more; cycles
+// follow the clock, not the timer, whose messages come late or merge when
+// drawing is slow.
 // Behind by more than this (a stalled machine), the panel skips ahead
 // rather than running a burst of cycles.
 constexpr int64_t kMostCyclesAtOnce = 4;
@@ -38,6 +39,9 @@ struct WindowState {
   raster::Surface stripShown;   // the strip as last placed
   bool wholeAgain;              // the next frame places everything (a new layout)
   bool stale;                   // something changed: a frame is due
+  bool acted;                   // by the user: the next frame draws the whole panel
+  bool overlaid;                // the last frame drew the overlay
+  UINT tick;                    // the timer's interval now, 0 when stopped
   LARGE_INTEGER start;
   LARGE_INTEGER frequency;
   int64_t cyclesRun;
@@ -141,88 +145,127 @@ bool ToPanel(const WindowState* state, int x, int y, int* px, int* py) {
   return true;
 }
 
-void Invalidate(HWND window, int x0, int y0, int x1, int y1) {
-  RECT r = {x0, y0, x1, y1};
+void Invalidate(HWND window, const raster::Box& box) {
+  RECT r = {box.x0, box.y0, box.x1, box.y1};
   InvalidateRect(window, &r, FALSE);
 }
 
-// A frame: the panel and the strip drawn, and only where they differ from
-// what the canvas shows is it changed, scaled (at a zoom) and invalidated.
+// At most this many boxes of change a frame; past it they grow.
+constexpr int kMostBoxes = 64;
+
+// The shown pixels whose area reaches into a box of panel pixels, one
+// wider each side, clipped to what shows of the panel.
+raster::Box ShownBox(const WindowState* state, const raster::Box& box, int room) {
+  const int pw = state->panel->width, ph = state->panel->height, sw = state->shownWidth, sh = state->shownHeight;
+  raster::Box at = box;
+  if (sw != pw || sh != ph) {
+    at = {int(int64_t(box.x0) * sw / pw) - 1, int(int64_t(box.y0) * sh / ph) - 1,
+          int((int64_t(box.x1) * sw + pw - 1) / pw) + 1, int((int64_t(box.y1) * sh + ph - 1) / ph) + 1};
+    if (at.x0 < 0) at.x0 = 0;
+    if (at.y0 < 0) at.y0 = 0;
+  }
+  if (at.x1 > sw) at.x1 = sw;
+  if (at.y1 > sh) at.y1 = sh;
+  if (at.x1 > room) at.x1 = room;
+  if (at.x1 > state->canvas.width) at.x1 = state->canvas.width;
+  if (at.y1 > state->canvas.height) at.y1 = state->canvas.height;
+  return at;
+}
+
+// The panel's pixels of the shown box at onto the canvas: copied at 1x and
+// 2x, else area-scaled. A row after the first is made as the second row of
+// a piece, since a scaling's first row is not always computed as the rows
+// after it (x87 intermediates): so every box gives the pixels a scaling of
+// the whole panel gives, wherever it starts.
+void Place(WindowState* state, const raster::Box& at) {
+  const raster::Surface& from = state->panelCanvas;
+  raster::Surface& canvas = state->canvas;
+  const int pw = state->panel->width, ph = state->panel->height, sw = state->shownWidth, sh = state->shownHeight;
+  if (sw == pw && sh == ph) {
+    raster::CopyBox(&canvas, from, at);
+  } else if (sw == 2 * pw && sh == 2 * ph) {
+    // At 2x each shown pixel covers a quarter of one panel pixel: its
+    // area mean is that pixel (the panel is opaque), so it is copied.
+    for (int y = at.y0; y < at.y1; ++y) {
+      const uint32_t* row = from.pixels + size_t(y / 2) * size_t(from.width);
+      uint32_t* to = canvas.pixels + size_t(y) * size_t(canvas.width);
+      for (int x = at.x0; x < at.x1; ++x) to[x] = row[x / 2] | raster::kOpaqueBlack;
+    }
+  } else {
+    int above = at.y0 > 0 ? 1 : 0;
+    raster::Surface piece = raster::MakeSurface(at.x1 - at.x0, at.y1 - at.y0 + above, 0xFF000000u);
+    if (piece.pixels == nullptr) return;
+    raster::ScaleAreaPart(from, sw, sh, at.x0, at.y0 - above, &piece);
+    for (int y = at.y0; y < at.y1; ++y)
+      std::memcpy(canvas.pixels + size_t(y) * size_t(canvas.width) + size_t(at.x0),
+                  piece.pixels + size_t(y - at.y0 + above) * size_t(piece.width),
+                  sizeof(uint32_t) * size_t(piece.width));
+    raster::FreeSurface(&piece);
+  }
+}
+
+// A frame: the panel and the strip drawn where they may have changed, and
+// only the boxes where they differ from what the canvas shows are placed
+// (scaled at a zoom) and invalidated, each on its own.
 void Redraw(WindowState* state, HWND window) {
   state->stale = false;
+  bool whole = state->wholeAgain || state->panelShown.pixels == nullptr;
+  bool userAct = state->acted;
+  state->acted = false;
   if (state->canvas.pixels == nullptr) return;
   const WindowPanel& panel = *state->panel;
   raster::Surface& canvas = state->canvas;
-  panel.draw(panel.context, &state->panelCanvas);
-  if (Live(state) && (state->strip.overlay || state->strip.edit)) panel.live->overlay(panel.context, &state->panelCanvas);
-  bool whole = state->wholeAgain || state->panelShown.pixels == nullptr;
+  bool overlay = Live(state) && (state->strip.overlay || state->strip.edit);
+  raster::Box hint[kMostBoxes];
+  // The overlay, and whatever the user did (a move, a reload), redraw it all.
+  bool all = whole || userAct || overlay || state->overlaid;
+  int hints = panel.draw(panel.context, &state->panelCanvas, all, hint, kMostBoxes);
+  if (overlay) panel.live->overlay(panel.context, &state->panelCanvas);
+  state->overlaid = overlay;
   if (whole) {
     for (int i = 0; i < canvas.width * canvas.height; ++i) canvas.pixels[i] = kOutsidePanel;
     InvalidateRect(window, nullptr, FALSE);
   }
-  raster::Box box = whole ? raster::Box{0, 0, state->panelCanvas.width, state->panelCanvas.height}
-                          : raster::ChangedBox(state->panelCanvas, state->panelShown);
-  if (state->panelShown.pixels != nullptr) raster::CopyBox(&state->panelShown, state->panelCanvas, box);
+  raster::Box boxes[kMostBoxes];
+  int count = 0;
+  const raster::Box panelBox = {0, 0, state->panelCanvas.width, state->panelCanvas.height};
+  if (whole) boxes[count++] = panelBox;
+  else if (hints < 0) raster::ChangedBoxes(state->panelCanvas, state->panelShown, panelBox, boxes, &count, kMostBoxes);
+  else
+    for (int i = 0; i < hints; ++i)
+      raster::ChangedBoxes(state->panelCanvas, state->panelShown, hint[i], boxes, &count, kMostBoxes);
+  count = raster::MergeOverlapping(boxes, count);
   // The panel's part left of the strip, as shown.
   int room = Live(state) ? state->strip.left : canvas.width;
-  if (!raster::IsEmpty(box)) {
-    const int pw = panel.width, ph = panel.height, sw = state->shownWidth, sh = state->shownHeight;
-    raster::Box at = box;
-    if (sw != pw || sh != ph) {
-      // The shown pixels whose area reaches into the box, one wider each side.
-      at = {int(int64_t(box.x0) * sw / pw) - 1, int(int64_t(box.y0) * sh / ph) - 1,
-            int((int64_t(box.x1) * sw + pw - 1) / pw) + 1, int((int64_t(box.y1) * sh + ph - 1) / ph) + 1};
-      if (at.x0 < 0) at.x0 = 0;
-      if (at.y0 < 0) at.y0 = 0;
-    }
-    if (at.x1 > sw) at.x1 = sw;
-    if (at.y1 > sh) at.y1 = sh;
-    if (at.x1 > room) at.x1 = room;
-    if (at.x1 > canvas.width) at.x1 = canvas.width;
-    if (at.y1 > canvas.height) at.y1 = canvas.height;
-    if (!raster::IsEmpty(at)) {
-      if (sw == pw && sh == ph) {
-        raster::CopyBox(&canvas, state->panelCanvas, at);
-      } else if (sw == 2 * pw && sh == 2 * ph) {
-        // At 2x each shown pixel covers a quarter of one panel pixel: its
-        // area mean is that pixel (the panel is opaque), so it is copied.
-        const raster::Surface& from = state->panelCanvas;
-        for (int y = at.y0; y < at.y1; ++y) {
-          const uint32_t* row = from.pixels + size_t(y / 2) * size_t(from.width);
-          uint32_t* to = canvas.pixels + size_t(y) * size_t(canvas.width);
-          for (int x = at.x0; x < at.x1; ++x) to[x] = row[x / 2] | raster::kOpaqueBlack;
-        }
-      } else {
-        raster::Surface piece = raster::MakeSurface(at.x1 - at.x0, at.y1 - at.y0, 0xFF000000u);
-        if (piece.pixels != nullptr) {
-          raster::ScaleAreaPart(state->panelCanvas, sw, sh, at.x0, at.y0, &piece);
-          raster::Blit(&canvas, piece, at.x0, at.y0, true);
-          raster::FreeSurface(&piece);
-        }
-      }
-      if (!whole) Invalidate(window, at.x0, at.y0, at.x1, at.y1);
-    }
+  for (int i = 0; i < count; ++i) {
+    raster::CopyBox(&state->panelShown, state->panelCanvas, boxes[i]);
+    raster::Box at = ShownBox(state, boxes[i], room);
+    if (raster::IsEmpty(at)) continue;
+    Place(state, at);
+    if (!whole) Invalidate(window, at);
   }
   if (Live(state) && state->stripCanvas.pixels != nullptr) {
-    // Drawn on a surface of its own, then placed where it is.
+    // Drawn on a surface of its own, only where a line changed, then placed
+    // where it is.
     int left = state->strip.left;
     state->strip.left = 0;
-    live_strip::Draw(&state->strip, &state->stripCanvas);
+    raster::Box lines[live_strip::kMostChanged];
+    int changed = live_strip::DrawChanged(&state->strip, &state->stripCanvas, whole, lines, live_strip::kMostChanged);
     state->strip.left = left;
-    raster::Box changed = whole ? raster::Box{0, 0, state->stripCanvas.width, state->stripCanvas.height}
-                                : raster::ChangedBox(state->stripCanvas, state->stripShown);
-    if (!raster::IsEmpty(changed)) {
-      raster::CopyBox(&state->stripShown, state->stripCanvas, changed);
-      raster::Surface cut = raster::MakeSurface(changed.x1 - changed.x0, changed.y1 - changed.y0, 0xFF000000u);
-      if (cut.pixels != nullptr) {
-        for (int y = 0; y < cut.height; ++y)
-          std::memcpy(cut.pixels + size_t(y) * size_t(cut.width),
-                      state->stripCanvas.pixels + size_t(changed.y0 + y) * size_t(state->stripCanvas.width) + changed.x0,
-                      sizeof(uint32_t) * size_t(cut.width));
-        raster::Blit(&canvas, cut, left + changed.x0, changed.y0, true);
-        raster::FreeSurface(&cut);
-      }
-      if (!whole) Invalidate(window, left + changed.x0, changed.y0, left + changed.x1, changed.y1);
+    raster::Box shown[kMostBoxes];
+    int n = 0;
+    for (int i = 0; i < changed; ++i)
+      raster::ChangedBoxes(state->stripCanvas, state->stripShown, lines[i], shown, &n, kMostBoxes);
+    n = raster::MergeOverlapping(shown, n);
+    for (int i = 0; i < n; ++i) {
+      const raster::Box& b = shown[i];
+      raster::CopyBox(&state->stripShown, state->stripCanvas, b);
+      for (int y = b.y0; y < b.y1 && y < canvas.height; ++y)
+        for (int x = b.x0; x < b.x1 && left + x < canvas.width; ++x)
+          if (left + x >= 0)
+            canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(left + x)] =
+                state->stripCanvas.pixels[size_t(y) * size_t(state->stripCanvas.width) + size_t(x)] | raster::kOpaqueBlack;
+      if (!whole) Invalidate(window, {left + b.x0, b.y0, left + b.x1, b.y1});
     }
   }
   state->wholeAgain = false;
@@ -241,9 +284,32 @@ bool RunDue(WindowState* state) {
   return due > 0;
 }
 
-// Asks for a frame; it is drawn once the messages waiting are handled, so
-// that a flood of keys costs one frame, not one a key.
-void Touch(WindowState* state) { state->stale = true; }
+// Asks for a frame after something the user did; it is drawn once the
+// messages waiting are handled, so that a flood of keys costs one frame,
+// not one a key.
+void Touch(WindowState* state) {
+  state->stale = true;
+  state->acted = true;
+}
+
+// The timer set to wake the loop when the next cycle falls due; stopped
+// while paused (a key or a click wakes it then).
+void SetTick(WindowState* state, HWND window) {
+  UINT ms = 0;
+  if (!state->strip.paused) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    // The instant cycle cyclesRun + 1 falls due, as CyclesDue counts.
+    int64_t next = ((state->cyclesRun + 1) * state->frequency.QuadPart + kCyclesPerSecond - 1) / kCyclesPerSecond;
+    int64_t left = next - (now.QuadPart - state->start.QuadPart);
+    int64_t wait = (left * 1000 + state->frequency.QuadPart - 1) / state->frequency.QuadPart;
+    ms = wait < 1 ? 1 : wait > 1000 ? 1000 : UINT(wait);
+  }
+  if (ms == state->tick) return;
+  if (ms == 0) KillTimer(window, kCycleTimer);
+  else SetTimer(window, kCycleTimer, ms, nullptr);
+  state->tick = ms;
+}
 
 // The window's frame around a client area of width x height.
 void Resize(HWND window, int width, int height) {
@@ -282,27 +348,45 @@ void Act(WindowState* state, HWND window, live_strip::Action action) {
   Touch(state);
 }
 
-void Paint(WindowState* state, HWND window) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  const raster::Surface& canvas = state->canvas;
-  // Only the rows and columns to be painted go to the screen.
-  RECT r = paint.rcPaint;
+// One rectangle of the canvas to the screen, clipped to the canvas.
+void PaintRect(const raster::Surface& canvas, HDC dc, RECT r) {
   if (r.left < 0) r.left = 0;
   if (r.top < 0) r.top = 0;
   if (r.right > canvas.width) r.right = canvas.width;
   if (r.bottom > canvas.height) r.bottom = canvas.height;
-  if (canvas.pixels != nullptr && r.right > r.left && r.bottom > r.top) {
-    int rows = r.bottom - r.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = canvas.width;
-    info.bmiHeader.biHeight = -rows;  // rows from the top, as the canvas
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, r.left, r.top, DWORD(r.right - r.left), DWORD(rows), r.left, 0, 0, UINT(rows),
-                      canvas.pixels + size_t(r.top) * size_t(canvas.width), &info, DIB_RGB_COLORS);
+  if (canvas.pixels == nullptr || r.right <= r.left || r.bottom <= r.top) return;
+  int rows = r.bottom - r.top;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = canvas.width;
+  info.bmiHeader.biHeight = -rows;  // rows from the top, as the canvas
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, r.left, r.top, DWORD(r.right - r.left), DWORD(rows), r.left, 0, 0, UINT(rows),
+                    canvas.pixels + size_t(r.top) * size_t(canvas.width), &info, DIB_RGB_COLORS);
+}
+
+// Only the rectangles invalidated go to the screen, each on its own (not
+// the box around them all), as long as they are few.
+void Paint(WindowState* state, HWND window) {
+  struct {
+    RGNDATAHEADER header;
+    RECT rects[2 * kMostBoxes];
+  } region;
+  int rects = 0;
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  if (update != nullptr && GetUpdateRgn(window, update, FALSE) == COMPLEXREGION &&
+      GetRegionData(update, sizeof region, reinterpret_cast<RGNDATA*>(&region)) != 0 &&
+      region.header.iType == RDH_RECTANGLES)
+    rects = int(region.header.nCount);
+  if (update != nullptr) DeleteObject(update);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (rects > 0) {
+    for (int i = 0; i < rects; ++i) PaintRect(state->canvas, dc, region.rects[i]);
+  } else {
+    PaintRect(state->canvas, dc, paint.rcPaint);
   }
   EndPaint(window, &paint);
 }
@@ -513,7 +597,7 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
   UpdateWindow(window);
   QueryPerformanceFrequency(&state.frequency);
   Restart(&state);
-  SetTimer(window, kCycleTimer, kTickMilliseconds, nullptr);
+  SetTick(&state, window);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -521,10 +605,11 @@ WindowResult RunPanelWindow(const WindowPanel& panel) {
     DispatchMessageA(&message);
     if (!IsWindow(window)) continue;
     bool ran = RunDue(&state);
-    if (ran) Touch(&state);
+    if (ran) state.stale = true;
     // A frame once the waiting messages are handled, or with each cycle.
     MSG waiting;
     if (state.stale && (ran || !PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE))) Redraw(&state, window);
+    SetTick(&state, window);
   }
   FreeAll(&state);
   return {true, {}};

@@ -12,7 +12,11 @@ struct WindowPanel {
   int height;
   void* context;
   void (*cycle)(void* context);                          // one panel cycle
-  void (*draw)(void* context, raster::Surface* canvas);  // the whole panel
+  // The panel on canvas, which holds the last frame's picture: with whole,
+  // all of it, and -1; else only when something changed since, the number
+  // of boxes (panel pixels, at most most, in changed) outside which nothing
+  // did, 0 for nothing at all, -1 for anywhere.
+  int (*draw)(void* context, raster::Surface* canvas, bool whole, raster::Box* changed, int most);
   void (*click)(void* context, int x, int y);            // a left click, panel pixels
   const live_strip::Hooks* live;                         // null: the panel alone
 };

@@ -30,11 +30,12 @@ void ProbeCycle(void* context) {
   for (Placed& p : probe->gauges) sim_host::Cycle(p.gauge);
 }
 
-void ProbeDraw(void* context, raster::Surface* canvas) {
+int ProbeDraw(void* context, raster::Surface* canvas, bool, raster::Box*, int) {
   auto* probe = static_cast<Probe*>(context);
   for (int i = 0; i < canvas->width * canvas->height; ++i) canvas->pixels[i] = 0xFF3A4048u;
   for (Placed& p : probe->gauges)
     render::RenderGauge(probe->module, p.gauge, canvas, p.x, p.y, p.width, p.height);
+  return -1;
 }
 
 void ProbeClick(void* context, int x, int y) {

@@ -768,6 +768,142 @@ TEST(ChangedBox, BoundsEveryChangedPixelAndCopiesClipped) {
   raster::FreeSurface(&large);
 }
 
+// The boxes of a frame's change: every changed pixel in one, none outside
+// the box looked in; a turning needle's diagonal costs a strip of bands far
+// smaller than its square, a straight bar one box; when the boxes run out
+// the last grows to hold the rest.
+TEST(ChangedBoxes, HoldEveryChangeInFewPixels) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;
+    raster::Box within;
+    int most;
+    int boxes;          // -1: any number
+    int mostArea;       // the boxes' area at most; 0: any
+  } cases[] = {
+      {"nothing", {}, {0, 0, 64, 64}, 8, 0, 0},
+      {"one pixel", {{5, 9}}, {0, 0, 64, 64}, 8, 1, 1},
+      {"a bar down", {}, {0, 0, 64, 64}, 8, 1, 2 * 58},
+      {"the diagonal", {}, {0, 0, 64, 64}, 8, 4, 4 * 16 * 16},
+      {"the diagonal, one box", {}, {0, 0, 64, 64}, 1, 1, 64 * 64},
+      {"outside the box looked in", {{2, 2}, {40, 40}}, {30, 30, 50, 50}, 8, 1, 1},
+      {"within past the edges", {{63, 63}}, {-10, -10, 100, 100}, 8, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Surface a = raster::MakeSurface(64, 64, kRed), b = raster::MakeSurface(64, 64, kRed);
+    std::vector<std::pair<int, int>> changed = c.changed;
+    if (std::strstr(c.what, "diagonal") != nullptr)
+      for (int i = 0; i < 64; ++i) changed.push_back({i, i});
+    if (std::strstr(c.what, "bar") != nullptr)
+      for (int y = 3; y < 61; ++y) changed.push_back({20 + (y & 1), y});
+    for (auto [x, y] : changed) b.pixels[y * 64 + x] = kBlue;
+    raster::Box boxes[8];
+    int count = 0;
+    raster::ChangedBoxes(a, b, c.within, boxes, &count, c.most);
+    if (c.boxes >= 0) {
+      EXPECT_EQ(count, c.boxes);
+    }
+    int64_t area = 0;
+    for (int i = 0; i < count; ++i) {
+      area += int64_t(boxes[i].x1 - boxes[i].x0) * (boxes[i].y1 - boxes[i].y0);
+      EXPECT_FALSE(raster::IsEmpty(boxes[i]));
+      EXPECT_GE(boxes[i].x0, std::max(c.within.x0, 0));
+      EXPECT_GE(boxes[i].y0, std::max(c.within.y0, 0));
+      EXPECT_LE(boxes[i].x1, std::min(c.within.x1, 64));
+      EXPECT_LE(boxes[i].y1, std::min(c.within.y1, 64));
+    }
+    if (c.mostArea > 0) {
+      EXPECT_LE(area, c.mostArea);
+    }
+    for (auto [x, y] : changed) {
+      bool looked = x >= c.within.x0 && x < c.within.x1 && y >= c.within.y0 && y < c.within.y1, held = false;
+      for (int i = 0; i < count; ++i)
+        held |= x >= boxes[i].x0 && x < boxes[i].x1 && y >= boxes[i].y0 && y < boxes[i].y1;
+      EXPECT_EQ(held, looked) << x << "," << y;
+    }
+    raster::FreeSurface(&a);
+    raster::FreeSurface(&b);
+  }
+  // Surfaces of two sizes: the box looked in, as it is.
+  Surface small = raster::MakeSurface(4, 3, kRed), large = raster::MakeSurface(6, 5, kBlue);
+  raster::Box box[2];
+  int count = 0;
+  raster::ChangedBoxes(small, large, {1, 1, 3, 2}, box, &count, 2);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(box[0].x0, 1);
+  EXPECT_EQ(box[0].x1, 3);
+  raster::FreeSurface(&small);
+  raster::FreeSurface(&large);
+}
+
+// Boxes that overlap become one, until none does; boxes that only touch
+// stay apart; every pixel held stays held.
+TEST(ChangedBoxes, OverlappingBoxesAreJoined) {
+  struct Case {
+    const char* what;
+    std::vector<raster::Box> boxes;
+    int left;
+  } cases[] = {
+      {"apart", {{0, 0, 4, 4}, {10, 10, 12, 12}}, 2},
+      {"touching", {{0, 0, 4, 4}, {4, 0, 8, 4}}, 2},
+      {"overlapping", {{0, 0, 4, 4}, {3, 3, 8, 8}}, 1},
+      {"a chain", {{0, 0, 4, 4}, {20, 20, 24, 24}, {3, 3, 10, 10}, {9, 9, 21, 21}}, 1},
+      {"the same twice", {{1, 1, 2, 2}, {1, 1, 2, 2}, {30, 0, 31, 1}}, 2},
+      {"joined meets another", {{0, 0, 2, 10}, {8, 0, 10, 10}, {0, 4, 10, 6}, {5, 12, 6, 13}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<raster::Box> boxes = c.boxes;
+    int n = raster::MergeOverlapping(boxes.data(), int(boxes.size()));
+    EXPECT_EQ(n, c.left);
+    auto overlap = [](const raster::Box& a, const raster::Box& b) {
+      return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) EXPECT_FALSE(overlap(boxes[size_t(i)], boxes[size_t(j)])) << i << " " << j;
+    for (const raster::Box& was : c.boxes) {
+      bool held = false;
+      for (int i = 0; i < n; ++i) {
+        const raster::Box& b = boxes[size_t(i)];
+        held |= b.x0 <= was.x0 && b.y0 <= was.y0 && b.x1 >= was.x1 && b.y1 >= was.y1;
+      }
+      EXPECT_TRUE(held);
+    }
+  }
+}
+
+// Laid within a box, a picture changes the pixels of the box as laying it
+// whole does, and no other.
+TEST(BlendOverWithin, ChangesTheBoxAsTheWholeDrawingDoes) {
+  const raster::Box boxes[] = {{0, 0, 12, 10}, {3, 2, 7, 6}, {-5, -5, 4, 3}, {8, 7, 40, 40}, {5, 5, 5, 9}};
+  Surface src = raster::MakeSurface(7, 6, 0);
+  for (int i = 0; i < 42; ++i) src.pixels[i] = uint32_t(i * 6) << 24 | uint32_t(i * 97 % 256) << 8 | 0x40;
+  Surface background = raster::MakeSurface(9, 8, 0);
+  for (int i = 0; i < 72; ++i) background.pixels[i] = kRed + uint32_t(i);
+  for (const raster::Box& box : boxes) {
+    SCOPED_TRACE(testing::Message() << box.x0 << "," << box.y0 << "," << box.x1 << "," << box.y1);
+    Surface whole = raster::MakeSurface(12, 10, kWhite), part = raster::MakeSurface(12, 10, kWhite);
+    Surface copied = raster::MakeSurface(12, 10, kWhite), copiedPart = raster::MakeSurface(12, 10, kWhite);
+    raster::BlendOver(&whole, src, 3, 2);
+    raster::BlendOverWithin(&part, src, 3, 2, box);
+    raster::Blit(&copied, background, 0, 0, true);
+    raster::CopyOpaqueWithin(&copiedPart, background, box);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) {
+        bool in = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+        EXPECT_EQ(part.pixels[y * 12 + x], in ? whole.pixels[y * 12 + x] : kWhite) << x << "," << y;
+        EXPECT_EQ(copiedPart.pixels[y * 12 + x], in ? copied.pixels[y * 12 + x] : kWhite) << x << "," << y;
+      }
+    raster::FreeSurface(&whole);
+    raster::FreeSurface(&part);
+    raster::FreeSurface(&copied);
+    raster::FreeSurface(&copiedPart);
+  }
+  raster::FreeSurface(&src);
+  raster::FreeSurface(&background);
+}
+
 // Ranges that once hung the tick loop (the step no longer moved the value)
 // or overflowed: each gives a bounded set of ticks, inside the range, each
 // apart from the last; one that cannot be told apart is widened and says so.

@@ -34,6 +34,7 @@ struct Owner {
   bool asked = false;
   bool server = true;
   bool edit = false;
+  int cycle = 12;
 };
 
 Owner* OwnerOf(void* context) { return static_cast<Owner*>(context); }
@@ -62,7 +63,7 @@ bool Quit(void* c, char* status, int size) {
   std::snprintf(status, size_t(size), "1 moved gauge not written");
   return false;
 }
-int CycleNow(void*) { return 12; }
+int CycleNow(void* c) { return OwnerOf(c)->cycle; }
 int OffsetCount(void* c) { return OwnerOf(c)->server ? 2 : -1; }
 void OffsetAt(void*, int i, char* text, int size) { std::snprintf(text, size_t(size), "offset %d", i); }
 int TankCount(void*) { return 2; }
@@ -410,6 +411,70 @@ TEST(LiveStrip, ZoomTwoFitsTheScreen) {
     if (w > c.width) {
       EXPECT_LE(w + c.frame + (c.strip ? live_strip::kWidth : 0), live_strip::kScreenWidth);
     }
+  }
+}
+
+// A frame drawn over the last one only where a line changed is the frame
+// drawn whole, pixel for pixel, and every pixel it changed lies in a box it
+// names; a frame that changed nothing draws nothing, and the cycle number
+// going on redraws its line, not the strip.
+TEST(LiveStrip, AFrameDrawnWhereItChangedIsTheWholeFrame) {
+  struct Case {
+    const char* what;
+    void (*change)(Owner* owner, live_strip::Strip* strip);
+    int mostRows;  // rows the boxes may span; 0: any
+  } cases[] = {
+      {"nothing", [](Owner*, live_strip::Strip*) {}, 0},
+      {"the next cycle", [](Owner* o, live_strip::Strip*) { o->cycle += 1; }, 30},
+      {"a value", [](Owner* o, live_strip::Strip*) { o->variables[1].value = 1234.5; }, 30},
+      {"a flag turned on", [](Owner* o, live_strip::Strip*) { o->variables[0].value = 1; }, 30},
+      {"a new event line", [](Owner* o, live_strip::Strip*) { o->events.push_back("play s.wav"); }, 0},
+      {"a variable more", [](Owner* o, live_strip::Strip*) { o->variables.push_back({900, 7, false, false}); }, 30},
+      {"paused", [](Owner*, live_strip::Strip* s) { live_strip::Key(s, ' '); }, 0},
+      {"an entry opened", [](Owner*, live_strip::Strip* s) { live_strip::Key(s, 'v'); }, 0},
+      {"the offsets pane", [](Owner*, live_strip::Strip* s) { live_strip::Key(s, '2'); }, 0},
+      {"edit mode", [](Owner*, live_strip::Strip* s) { live_strip::Key(s, 'E'); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owner owner;
+    owner.variables = {{769, 0, true, false}, {557, 42.25, false, true}, {5, 13, false, false}};
+    owner.events = {"key event 66241:0", "play a.wav"};
+    live_strip::Strip strip = live_strip::Make(&kHooks, &owner, 0, live_strip::kMinHeight);
+    raster::Surface shown = raster::MakeSurface(live_strip::kWidth, live_strip::kMinHeight, 0);
+    raster::Surface before = raster::MakeSurface(live_strip::kWidth, live_strip::kMinHeight, 0);
+    raster::Surface whole = raster::MakeSurface(live_strip::kWidth, live_strip::kMinHeight, 0);
+    ASSERT_NE(whole.pixels, nullptr);
+    live_strip::Draw(&strip, &shown);
+    c.change(&owner, &strip);
+    std::memcpy(before.pixels, shown.pixels, sizeof(uint32_t) * size_t(shown.width) * size_t(shown.height));
+    raster::Box boxes[live_strip::kMostChanged];
+    int count = live_strip::DrawChanged(&strip, &shown, false, boxes, live_strip::kMostChanged);
+    live_strip::Strip fresh = strip;
+    live_strip::Draw(&fresh, &whole);
+    int differ = 0, outside = 0, rows = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) {
+        size_t i = size_t(y) * size_t(shown.width) + size_t(x);
+        differ += shown.pixels[i] != whole.pixels[i];
+        if (shown.pixels[i] == before.pixels[i]) continue;
+        bool in = false;
+        for (int b = 0; b < count; ++b)
+          in |= x >= boxes[b].x0 && x < boxes[b].x1 && y >= boxes[b].y0 && y < boxes[b].y1;
+        outside += !in;
+      }
+    for (int b = 0; b < count; ++b) rows += boxes[b].y1 - boxes[b].y0;
+    EXPECT_EQ(differ, 0) << "pixels unlike the frame drawn whole";
+    EXPECT_EQ(outside, 0) << "changed pixels outside the boxes";
+    EXPECT_EQ(count > 0, std::strcmp(c.what, "nothing") != 0);
+    if (c.mostRows > 0) {
+      EXPECT_LE(rows, c.mostRows);
+    }
+    // Drawn again with nothing changed: nothing.
+    EXPECT_EQ(live_strip::DrawChanged(&strip, &shown, false, boxes, live_strip::kMostChanged), 0);
+    raster::FreeSurface(&shown);
+    raster::FreeSurface(&before);
+    raster::FreeSurface(&whole);
   }
 }
 
