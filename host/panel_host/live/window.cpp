@@ -254,8 +254,10 @@ void Redraw(WindowState* state, HWND window) {
     state->strip.left = left;
     raster::Box shown[kMostBoxes];
     int n = 0;
-    for (int i = 0; i < changed; ++i)
-      raster::ChangedBoxes(state->stripCanvas, state->stripShown, lines[i], shown, &n, kMostBoxes);
+    if (whole) shown[n++] = {0, 0, state->stripCanvas.width, state->stripCanvas.height};  // the canvas was cleared
+    else
+      for (int i = 0; i < changed; ++i)
+        raster::ChangedBoxes(state->stripCanvas, state->stripShown, lines[i], shown, &n, kMostBoxes);
     n = raster::MergeOverlapping(shown, n);
     for (int i = 0; i < n; ++i) {
       const raster::Box& b = shown[i];
