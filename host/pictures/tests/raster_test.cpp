@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -341,12 +342,19 @@ TEST(DecodeDib, ReadsRunLengthEncodedBitmaps) {
       {"RLE4: two indexes alternating, nibbles written out",
        rle(4, {4, 0x12, 0, 0, 0, 3, 0x21, 0x10, 0, 1}), {{B, B, B, B}, {R, W, W, B}, {W, R, W, R}}},
       {"RLE8: cut short", rle(8, {2, 1, 0, 0, 4}), {{B, B, B, B}, {B, B, B, B}, {W, W, B, B}}},
+      {"RLE8: cut short after a jump's escape", rle(8, {2, 1, 0, 2}), {{B, B, B, B}, {B, B, B, B}, {W, W, B, B}}},
+      // An odd count of indexes: the pad nibble is no pixel.
+      {"RLE4: three nibbles written out", rle(4, {0, 3, 0x21, 0x12, 0, 1}), {{B, B, B, B}, {B, B, B, B}, {R, W, W, B}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     Owned out;
     char why[160] = "";
-    ASSERT_TRUE(raster::DecodeDib(c.dib.data(), c.dib.size(), &out.s, why, sizeof why)) << why;
+    // The stream in a block of its own size: a byte read past its end is
+    // one the sanitizer sees.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[c.dib.size()]);
+    std::memcpy(exact.get(), c.dib.data(), c.dib.size());
+    ASSERT_TRUE(raster::DecodeDib(exact.get(), c.dib.size(), &out.s, why, sizeof why)) << why;
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) EXPECT_EQ(At(out.s, x, y), c.want[y][x]) << x << "," << y;
   }
