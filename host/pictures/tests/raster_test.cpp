@@ -704,6 +704,19 @@ TEST(PictureCache, KeepsOnePictureAKeyForItsStateWithinItsBounds) {
   EXPECT_EQ(picture_cache::Find(key(2), one), nullptr) << "the next oldest gave way";
 
   EXPECT_LE(picture_cache::Stats().bytes, picture_cache::kMaxBytes);
+
+  // Past the budget in bytes with every picture held by this drawing: the
+  // new one is not kept (it stays the caller's), the held ones stay.
+  picture_cache::Clear();
+  picture_cache::BeginDrawing();
+  const int side = 3200;  // 40 MB a picture: two fit, a third does not
+  const Surface* big[2];
+  for (int i = 0; i < 2; ++i) ASSERT_NE(big[i] = picture_cache::Keep(key(uint64_t(i)), one, raster::MakeSurface(side, side, kRed)), nullptr);
+  Surface third = raster::MakeSurface(side, side, kBlue);
+  EXPECT_EQ(picture_cache::Keep(key(2), one, third), nullptr);
+  raster::FreeSurface(&third);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(picture_cache::Find(key(uint64_t(i)), one), big[i]) << i;
+  EXPECT_EQ(picture_cache::Stats().entries, 2);
   picture_cache::Clear();
   EXPECT_EQ(picture_cache::Stats().entries, 0);
   EXPECT_EQ(picture_cache::Stats().bytes, 0u);
@@ -722,6 +735,7 @@ TEST(PictureCache, ReuseHandsAStaleEntryBackForItsNewState) {
   EXPECT_EQ(picture_cache::Reuse(key, two, &was), nullptr) << "handed out in this drawing";
   picture_cache::BeginDrawing();
   EXPECT_EQ(picture_cache::Reuse(absent, two, &was), nullptr);
+  EXPECT_FALSE(picture_cache::StateOf(absent, &was));
   Surface* mended = picture_cache::Reuse(key, two, &was);
   ASSERT_EQ(mended, kept);
   EXPECT_EQ(was.count, 1);
@@ -731,6 +745,9 @@ TEST(PictureCache, ReuseHandsAStaleEntryBackForItsNewState) {
   EXPECT_EQ(picture_cache::Find(key, one), nullptr);
   ASSERT_EQ(picture_cache::Find(key, two), kept);
   EXPECT_EQ(kept->pixels[0], kBlue);
+  ASSERT_TRUE(picture_cache::StateOf(key, &was));
+  EXPECT_EQ(was.count, 2);
+  EXPECT_EQ(was.words[1], 3u);
   picture_cache::Counts counts = picture_cache::Stats();
   EXPECT_EQ(counts.kept, 1u) << "composed once: the second picture was mended";
   EXPECT_EQ(counts.reused, 1u);
@@ -811,7 +828,8 @@ TEST(Plot, PlainRangesTicksAndLabels) {
   struct LabelCase {
     double value, step;
     const char* text;
-  } labels[] = {{0.3, 0.1, "0.3"}, {1.25, 0.05, "1.25"}, {40, 20, "40"}, {-0.5, 0.5, "-0.5"}, {0.002, 0.001, "0.002"}};
+  } labels[] = {{0.3, 0.1, "0.3"}, {1.25, 0.05, "1.25"}, {40, 20, "40"}, {-0.5, 0.5, "-0.5"}, {0.002, 0.001, "0.002"},
+                 {-1e-17, 0.1, "0.0"}};  // a zero left by rounding, not "-0.0"
   for (const LabelCase& c : labels) {
     char text[64];
     text_builder::TextBuilder out(text, sizeof text);
