@@ -118,6 +118,8 @@ TEST_F(PanelCfgFile, RefusesWhatItCannotWriteSafelyAndSaysWhy) {
          for (int n = 1; n < panel_cfg_writer::kMaxBackups; ++n) Put(p + ".bak" + std::to_string(n), "old");
        },
        "no free backup name", true},
+      {"a panel.cfg past 1 MB", [](const std::string& p) { Put(p, kText + std::string(size_t(1) << 20, ';')); },
+       "larger than 1 MB, too large to write back", false},
       {"100 new files beside it that are not ours",
        [](const std::string& p) {
          Put(p + ".new", "someone's");
