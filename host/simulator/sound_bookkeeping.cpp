@@ -1,5 +1,6 @@
 #include "host/simulator/sound_bookkeeping.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -85,7 +86,8 @@ int32_t ReadLength(const char* path, char* resolved, size_t resolvedSize, char* 
   }
   FILE* file = std::fopen(resolved, "rb");
   if (file == nullptr) {
-    why.Append("no such file");
+    // A file that is there but does not open is not called missing.
+    why.Append(errno == ENOENT ? "no such file" : std::strerror(errno));
     return 0;
   }
   size_t got = std::fread(header, 1, sizeof header, file);

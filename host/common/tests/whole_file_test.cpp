@@ -4,7 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// An allocation too large for the budget fails as it would in a 32-bit
+// process that has no room, rather than being granted: a read that asks
+// for room before it checks the size is seen.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=512"; }
+#endif
 
 namespace {
 
@@ -61,6 +69,12 @@ TEST(WholeFile, TellsAFileTooLargeFromOneThatIsMissing) {
   Status status;
   EXPECT_EQ(whole_file::ReadNew(big.c_str(), 63, &length, &status), nullptr);
   EXPECT_EQ(status, Status::TooLarge);
+  // Refused by its size, before any room is asked for it (2 GB, sparse on disk).
+  std::string huge = Write("huge", "");
+  std::filesystem::resize_file(huge, (uintmax_t{1} << 31) - 1);
+  EXPECT_EQ(whole_file::ReadNew(huge.c_str(), 63, &length, &status), nullptr);
+  EXPECT_EQ(status, Status::TooLarge);
+  std::remove(huge.c_str());
   EXPECT_EQ(whole_file::ReadNew(missing.c_str(), 63, &length, &status), nullptr);
   EXPECT_EQ(status, Status::CannotRead);
   char buffer[4];

@@ -392,16 +392,27 @@ TEST_F(OffsetSpaceTest, DoubleIsKnownByItsFirstByte) {
 TEST(RequestText, RequestsAndSeedDoubles) {
   char text[96];
   const double ten = 10.0;
-  uint8_t data[8];
-  std::memcpy(data, &ten, 8);
-  text_builder::TextBuilder out(text, sizeof text);
-  request_text::AppendRequest(&out, true, 0x282C, 8, data);
-  EXPECT_STREQ(text, "write 0x282C 8  10");
-  const uint32_t word = 8388608;
-  std::memcpy(data, &word, 4);
-  text_builder::TextBuilder read(text, sizeof text);
-  request_text::AppendRequest(&read, false, 0x0B7C, 4, data);
-  EXPECT_STREQ(text, "read  0x0B7C 4  8388608");
+  uint8_t eight[8];
+  std::memcpy(eight, &ten, 8);
+  // Every value little-endian, each byte its own weight.
+  const uint8_t bytes[8] = {0x34, 0x12, 0x80, 0x00, 0xFE, 0, 0, 0};
+  struct Request {
+    bool write;
+    uint32_t offset, size;
+    const uint8_t* data;
+    const char* text;
+  } requests[] = {
+      {true, 0x282C, 8, eight, "write 0x282C 8  10"},
+      {false, 0x0B7C, 4, bytes, "read  0x0B7C 4  8393268"},
+      {true, 0x0BB2, 2, bytes, "write 0x0BB2 2  4660"},
+      {true, 0x0264, 1, bytes + 4, "write 0x0264 1  254"},
+      {true, 0x3300, 3, bytes, "write 0x3300 3  (bytes)"},
+  };
+  for (const Request& r : requests) {
+    text_builder::TextBuilder out(text, sizeof text);
+    request_text::AppendRequest(&out, r.write, r.offset, r.size, r.data);
+    EXPECT_STREQ(text, r.text);
+  }
 
   struct Case {
     double value;

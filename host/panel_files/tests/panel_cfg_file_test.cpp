@@ -108,6 +108,7 @@ TEST_F(PanelCfgFile, RefusesWhatItCannotWriteSafelyAndSaysWhy) {
     void (*arrange)(const std::string& panel);
     const char* says;
     bool backupLeft;
+    bool newFilesLeft = false;  // the arrangement's own PATH.new files, untouched
   } cases[] = {
       {"a read-only panel.cfg, as an editor refuses it", [](const std::string& p) { chmod(p.c_str(), 0444); },
        "it is read-only", false},
@@ -117,6 +118,14 @@ TEST_F(PanelCfgFile, RefusesWhatItCannotWriteSafelyAndSaysWhy) {
          for (int n = 1; n < panel_cfg_writer::kMaxBackups; ++n) Put(p + ".bak" + std::to_string(n), "old");
        },
        "no free backup name", true},
+      {"a panel.cfg past 1 MB", [](const std::string& p) { Put(p, kText + std::string(size_t(1) << 20, ';')); },
+       "larger than 1 MB, too large to write back", false},
+      {"100 new files beside it that are not ours",
+       [](const std::string& p) {
+         Put(p + ".new", "someone's");
+         for (int n = 1; n < panel_cfg_writer::kMaxBackups; ++n) Put(p + ".new" + std::to_string(n), "someone's");
+       },
+       "no free name for the new file beside it", true, true},
       {"the gauge's line edited since it was read",
        [](const std::string& p) {
          std::string text = kText;
@@ -141,7 +150,12 @@ TEST_F(PanelCfgFile, RefusesWhatItCannotWriteSafelyAndSaysWhy) {
     struct stat now;
     stat(panel_.c_str(), &now);
     EXPECT_EQ(now.st_mode, was.st_mode);
-    EXPECT_FALSE(Exists(panel_ + ".new"));
+    if (c.newFilesLeft) {
+      EXPECT_EQ(Slurp(panel_ + ".new"), "someone's");
+      EXPECT_EQ(Slurp(panel_ + ".new" + std::to_string(panel_cfg_writer::kMaxBackups - 1)), "someone's");
+    } else {
+      EXPECT_FALSE(Exists(panel_ + ".new"));
+    }
     if (!c.backupLeft) {
       EXPECT_FALSE(Exists(panel_ + ".bak"));
     }

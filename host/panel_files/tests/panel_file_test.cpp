@@ -139,6 +139,12 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
        "7:\"gauge3\" in [Window00] is not read by the simulator, which looks for gauge03|"
        "8:[Window00] has no gauge02: the simulator reads a window's gauges up to the first gap in their numbers, so "
        "gauge03 and 1 more are not shown|"},
+      // The largest number a key can carry, and one past it.
+      {"[Window Titles]\nWindow00=a\n[Window00]\ngauge00=A!B,0,0\ngauge9999=A!C,0,0\ngauge10000=A!D,0,0\n",
+       "Window00", 1,
+       "6:gauge10000: gauge key number out of range (gauge00 to gauge9999)|"
+       "5:[Window00] has no gauge01: the simulator reads a window's gauges up to the first gap in their numbers, so "
+       "gauge9999 is not shown|"},
       // Sections meant as windows that the simulator never reads, gauges and all.
       {"[Window Titles]\nWindow00=a\nWindow01=b\n[Window00]\ngauge00=A!B,0,0\n[Window1]\ngauge00=A!B,0,0\n"
        "[Window100]\ngauge00=A!B,0,0\n[Window 01]\ngauge00=A!B,0,0\n[Window999999]\ngauge00=A!B,0,0\n",

@@ -25,7 +25,7 @@ TEST(ScenarioFile, ReadsEveryStep) {
       "advance 0x25C -2.5\n"
       "click ZK8_N1_APU!GeneratorSwitch 0 5\n"
       "\n"
-      "cycles 375\n"
+      "cycles\t375\n"  // a tab parts words as a space does, after the step's name too
       "seed 0x0B7C 4 0x800000\n"
       "seed 0x0B80 4 -1\n"
       "seed 0x282C 8 10.5\n"

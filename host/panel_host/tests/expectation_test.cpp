@@ -26,6 +26,7 @@ TEST(Expectation, HoldsWithinAMillionthNotMore) {
       {-1000.0009, -1000, true},
       {-1000.0011, -1000, false},
       {1.001, 1, false},
+      {1.005 + 1.004e-6, 1.005, true},  // above 1: a millionth of the value
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.actual << " for " << c.expected);
@@ -34,7 +35,8 @@ TEST(Expectation, HoldsWithinAMillionthNotMore) {
 }
 
 TEST(Expectation, ReadsAnOffsetAsItsType) {
-  const uint8_t high[8] = {0xFE, 0xFF, 0xFF, 0xFF, 0x01, 0x02, 0x03, 0x04};
+  // Each byte its own: a value read from the wrong byte differs.
+  const uint8_t high[8] = {0xFE, 0xFF, 0x7F, 0x80, 0x01, 0x02, 0x03, 0x04};
   uint8_t onePointFive[8] = {};
   float f = 1.5f;
   std::memcpy(onePointFive, &f, 4);
@@ -49,7 +51,7 @@ TEST(Expectation, ReadsAnOffsetAsItsType) {
   } cases[] = {
       {"u8", OffsetType::U8, high, 254},
       {"u16", OffsetType::U16, high, 65534},
-      {"u32, unsigned", OffsetType::U32, high, 4294967294.0},
+      {"u32, unsigned", OffsetType::U32, high, 2155872254.0},
       {"float", OffsetType::Float, onePointFive, 1.5},
       {"double", OffsetType::Double, pi, 3.141592653589793},
   };

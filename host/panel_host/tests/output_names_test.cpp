@@ -216,8 +216,10 @@ TEST(OutputNames, NoInputIsAnOutputByAnyName) {
     why[0] = '\0';
     EXPECT_EQ(output_names::AddInput(&outputs, "the scenario", c.input.c_str(), why, sizeof why), !c.same);
     if (c.same) {
-      EXPECT_NE(std::strstr(why, "live.txt is the scenario this run reads ("), nullptr) << why;
-      EXPECT_NE(std::strstr(why, "(the output of line 3)"), nullptr) << why;
+      // The output it is, and no word of the other.
+      EXPECT_EQ(std::string(why), "live.txt is the scenario this run reads (" + c.input +
+                                      "): the run would write over it; choose another --out or name"
+                                      " (the output of line 3)");
     }
   }
   for (const std::string& path : made) std::remove(path.c_str());

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -341,12 +342,19 @@ TEST(DecodeDib, ReadsRunLengthEncodedBitmaps) {
       {"RLE4: two indexes alternating, nibbles written out",
        rle(4, {4, 0x12, 0, 0, 0, 3, 0x21, 0x10, 0, 1}), {{B, B, B, B}, {R, W, W, B}, {W, R, W, R}}},
       {"RLE8: cut short", rle(8, {2, 1, 0, 0, 4}), {{B, B, B, B}, {B, B, B, B}, {W, W, B, B}}},
+      {"RLE8: cut short after a jump's escape", rle(8, {2, 1, 0, 2}), {{B, B, B, B}, {B, B, B, B}, {W, W, B, B}}},
+      // An odd count of indexes: the pad nibble is no pixel.
+      {"RLE4: three nibbles written out", rle(4, {0, 3, 0x21, 0x12, 0, 1}), {{B, B, B, B}, {B, B, B, B}, {R, W, W, B}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     Owned out;
     char why[160] = "";
-    ASSERT_TRUE(raster::DecodeDib(c.dib.data(), c.dib.size(), &out.s, why, sizeof why)) << why;
+    // The stream in a block of its own size: a byte read past its end is
+    // one the sanitizer sees.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[c.dib.size()]);
+    std::memcpy(exact.get(), c.dib.data(), c.dib.size());
+    ASSERT_TRUE(raster::DecodeDib(exact.get(), c.dib.size(), &out.s, why, sizeof why)) << why;
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) EXPECT_EQ(At(out.s, x, y), c.want[y][x]) << x << "," << y;
   }
@@ -696,6 +704,19 @@ TEST(PictureCache, KeepsOnePictureAKeyForItsStateWithinItsBounds) {
   EXPECT_EQ(picture_cache::Find(key(2), one), nullptr) << "the next oldest gave way";
 
   EXPECT_LE(picture_cache::Stats().bytes, picture_cache::kMaxBytes);
+
+  // Past the budget in bytes with every picture held by this drawing: the
+  // new one is not kept (it stays the caller's), the held ones stay.
+  picture_cache::Clear();
+  picture_cache::BeginDrawing();
+  const int side = 3200;  // 40 MB a picture: two fit, a third does not
+  const Surface* big[2];
+  for (int i = 0; i < 2; ++i) ASSERT_NE(big[i] = picture_cache::Keep(key(uint64_t(i)), one, raster::MakeSurface(side, side, kRed)), nullptr);
+  Surface third = raster::MakeSurface(side, side, kBlue);
+  EXPECT_EQ(picture_cache::Keep(key(2), one, third), nullptr);
+  raster::FreeSurface(&third);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(picture_cache::Find(key(uint64_t(i)), one), big[i]) << i;
+  EXPECT_EQ(picture_cache::Stats().entries, 2);
   picture_cache::Clear();
   EXPECT_EQ(picture_cache::Stats().entries, 0);
   EXPECT_EQ(picture_cache::Stats().bytes, 0u);
@@ -714,6 +735,7 @@ TEST(PictureCache, ReuseHandsAStaleEntryBackForItsNewState) {
   EXPECT_EQ(picture_cache::Reuse(key, two, &was), nullptr) << "handed out in this drawing";
   picture_cache::BeginDrawing();
   EXPECT_EQ(picture_cache::Reuse(absent, two, &was), nullptr);
+  EXPECT_FALSE(picture_cache::StateOf(absent, &was));
   Surface* mended = picture_cache::Reuse(key, two, &was);
   ASSERT_EQ(mended, kept);
   EXPECT_EQ(was.count, 1);
@@ -723,6 +745,9 @@ TEST(PictureCache, ReuseHandsAStaleEntryBackForItsNewState) {
   EXPECT_EQ(picture_cache::Find(key, one), nullptr);
   ASSERT_EQ(picture_cache::Find(key, two), kept);
   EXPECT_EQ(kept->pixels[0], kBlue);
+  ASSERT_TRUE(picture_cache::StateOf(key, &was));
+  EXPECT_EQ(was.count, 2);
+  EXPECT_EQ(was.words[1], 3u);
   picture_cache::Counts counts = picture_cache::Stats();
   EXPECT_EQ(counts.kept, 1u) << "composed once: the second picture was mended";
   EXPECT_EQ(counts.reused, 1u);
@@ -939,7 +964,8 @@ TEST(Plot, PlainRangesTicksAndLabels) {
   struct LabelCase {
     double value, step;
     const char* text;
-  } labels[] = {{0.3, 0.1, "0.3"}, {1.25, 0.05, "1.25"}, {40, 20, "40"}, {-0.5, 0.5, "-0.5"}, {0.002, 0.001, "0.002"}};
+  } labels[] = {{0.3, 0.1, "0.3"}, {1.25, 0.05, "1.25"}, {40, 20, "40"}, {-0.5, 0.5, "-0.5"}, {0.002, 0.001, "0.002"},
+                 {-1e-17, 0.1, "0.0"}};  // a zero left by rounding, not "-0.0"
   for (const LabelCase& c : labels) {
     char text[64];
     text_builder::TextBuilder out(text, sizeof text);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,10 @@ TEST_F(SoundStandIn, AOneShotSoundEndsAfterItsLengthInPanelCycles) {
        Riff(Chunk("fmt ", Format(1, 1, 11025, 1)) + Chunk("data", std::string(11024, 'x'), 22050)), 18},
       {"a compressed format by its bytes a second",
        Riff(Chunk("fmt ", Format(2, 1, 22050, 512, 11155)) + Chunk("data", std::string(11155 * 2, 'x'))), 36},
+      // 12 + 24 + 8 + 4044: the data chunk's header is the last 8 of the 4096 bytes read.
+      {"a data chunk whose header ends the first 4096 bytes",
+       Riff(Chunk("fmt ", Format(1, 1, 11025, 1)) + Chunk("LIST", std::string(4044, 'i')) +
+            Chunk("data", std::string(11025, 'x'))), 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,6 +181,10 @@ TEST_F(SoundStandIn, ASoundWhoseFileCannotBeReadFailsItsLoad) {
       {"no format chunk", Riff(Chunk("data", std::string(100, 'x'))), "no format chunk"},
       {"no samples", Riff(Chunk("fmt ", Format(1, 1, 22050, 2)) + Chunk("data", "")), "no samples"},
       {"a rate of 0", Riff(Chunk("fmt ", Format(1, 1, 0, 2)) + Chunk("data", std::string(100, 'x'))), "no length"},
+      {"a data chunk past the first 4096 bytes",
+       Riff(Chunk("fmt ", Format(1, 1, 11025, 1)) + Chunk("LIST", std::string(4046, 'i')) +
+            Chunk("data", std::string(11025, 'x'))),
+       "no samples (in its first 4096 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,6 +209,25 @@ TEST_F(SoundStandIn, ASoundWhoseFileCannotBeReadFailsItsLoad) {
     EXPECT_EQ(sound_stand_in::CountOf(Op::Play, kFixtureSoundPath), 0);
     sim_host::Remove(first_);
   }
+}
+
+// A file that is there but cannot be read (here one of 3 GB, past what a
+// 32-bit long or open reaches, sparse on disk) is not called missing, and
+// its line names a reason.
+TEST_F(SoundStandIn, AFileThatIsThereButCannotBeReadSaysWhy) {
+  WriteSound("");
+  std::filesystem::resize_file(SoundFile(), uintmax_t{3} << 30);
+  testing::internal::CaptureStderr();
+  sim_host::Install(first_);
+  std::string said = testing::internal::GetCapturedStderr();
+  std::remove(SoundFile().c_str());
+  EXPECT_EQ(sound_stand_in::CallAt(0).result, 0);
+  size_t at = said.find("fixture.wav: ");
+  ASSERT_NE(at, std::string::npos) << said;
+  std::string why = said.substr(at + std::strlen("fixture.wav: "));
+  EXPECT_GT(why.size(), 1u) << said;  // more than the line's end
+  EXPECT_EQ(why.find("no such file"), std::string::npos) << said;
+  sim_host::Remove(first_);
 }
 
 // A load result a test gives wins over the file; without a main folder no
