@@ -1,6 +1,7 @@
 // The trace's sound column against the stand-in's call log: a row that
 // comes after more calls than the log keeps says how many it lost, and
-// shows every call that was kept.
+// shows every call that was kept. Each column of a row stands alone: what
+// one shows never runs into the next.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "frame/sound_library.h"
 #include "host/panel_host/trace.h"
+#include "host/simulator/sim_host.h"
 #include "host/simulator/sound_stand_in.h"
 
 namespace {
@@ -78,6 +80,39 @@ TEST(TraceSounds, ARowPastTheLogSaysHowManyCallsWereLost) {
     // The next row starts where this one ended: nothing lost, nothing twice.
     SoundStop(handle);
     EXPECT_EQ(SoundsOf(RowOf(&trace, "2")), "stop SOUND\\ZK8_N1\\VSU_Strt.wav");
+  }
+}
+
+// A row's reads, key events and sound calls, each column from its own first
+// entry: a key event in the row never puts a separator before its sounds.
+TEST(TraceRow, EachColumnStartsAtItsOwnFirstEntry) {
+  struct Case {
+    const char* name;
+    bool read, keys, sounds;
+    const char* row;
+  } cases[] = {
+      {"keys alone", false, true, false, "1,,65793:1 65794:0,,"},
+      {"sounds alone", false, false, true, "1,,,load SOUND\\ZK8_N1\\VSU_Strt.wav play SOUND\\ZK8_N1\\VSU_Strt.wav loop1,"},
+      {"all three", true, true, true,
+       "1,557=45015.5,65793:1 65794:0,load SOUND\\ZK8_N1\\VSU_Strt.wav play SOUND\\ZK8_N1\\VSU_Strt.wav loop1,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim_host::Reset(sim_host::Module{});
+    sound_stand_in::Reset();
+    static panel_host::Trace trace;
+    trace = {};
+    if (c.read) panel_host::RecordRead(&trace, 557, 45015.5);
+    if (c.keys) {
+      sim_host::Services()->triggerKeyEvent(65793, 1);
+      sim_host::Services()->triggerKeyEvent(65794, 0);
+    }
+    if (c.sounds) {
+      SoundHandle handle = 0;
+      ASSERT_EQ(SoundLoad(&handle, "SOUND\\ZK8_N1\\VSU_Strt.wav"), 1);
+      SoundPlay(handle, 1);
+    }
+    EXPECT_EQ(RowOf(&trace, "1"), c.row);
   }
 }
 
