@@ -23,6 +23,7 @@ set(cases
   "missing_folder|-|--check@--variation@2|2|^$|aircraft\\.cfg:18: \\[fltsim\\.2\\] \"Yak-40 export\" uses the panel folder panel\\.3, which [^\n]*aircraft_fixture lacks \\(variations: 0 \"Yak-40 Aeroflot\" \\(panel\\), 1 \"Yak-40 APU trainer\" \\(panel\\.2\\), 2 \"Yak-40 export\" \\(panel\\.3\\)\\)"
   "no_such_variation|-|--check@--variation@7|2|^$|--variation 7: [^\n]*aircraft\\.cfg has no variation of that number or title"
   "panel_folder_of_another|panel.2|--check|1|aircraft [^\n]*: the panel folder panel\\.2 is that of \\[fltsim\\.1\\] \"Yak-40 APU trainer\"@ the aircraft opens with \\[fltsim\\.0\\] \"Yak-40 Aeroflot\", whose panel folder is panel|^$"
+  "panel_folder_with_a_separator|panel.2/|--check|1|aircraft [^\n]*: the panel folder panel\\.2 is that of \\[fltsim\\.1\\] \"Yak-40 APU trainer\"|^$"
   "panel_folder_of_none|panel.9/panel.cfg|--check|1|${cfg}: warning: no variation uses the panel folder panel\\.9 \\(variations: [^\n]*\\): the simulator never opens it@2000/2002: this panel is never opened@2000/2002: not every gauge line is shown as written: lines read past or never opened, as said above at aircraft\\.cfg|^$"
   "variation_of_a_panel_folder|panel|--check@--variation@1|2|^$|--variation picks a variation of an aircraft folder"
   "cannot_read|panel.3|--check|2|^$|cannot read [^\n]*aircraft_fixture.panel\\.3"
