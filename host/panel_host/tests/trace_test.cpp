@@ -116,4 +116,21 @@ TEST(TraceRow, EachColumnStartsAtItsOwnFirstEntry) {
   }
 }
 
+// The key events' column, past what its log keeps: how many were lost, then
+// every one kept.
+TEST(TraceKeys, ARowPastTheLogSaysHowManyKeyEventsWereLost) {
+  sim_host::Reset(sim_host::Module{});
+  sound_stand_in::Reset();
+  static panel_host::Trace trace;
+  trace = {};
+  constexpr int kEvents = sim_host::kKeptEntries + 100;
+  for (int i = 0; i < kEvents; ++i) sim_host::Services()->triggerKeyEvent(65793, uint32_t(i));
+  std::string row = RowOf(&trace, "1");
+  // "1,," then the key events' column.
+  std::string keys = row.substr(3, row.find(',', 3) - 3);
+  EXPECT_EQ(keys.rfind("(100 not kept) 65793:100 65793:101 ", 0), 0u) << keys.substr(0, 80);
+  EXPECT_EQ(Count(keys, "not kept"), 1);
+  EXPECT_EQ(Count(keys, "65793:"), sim_host::kKeptEntries);
+}
+
 }  // namespace
