@@ -346,6 +346,8 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
   };
   std::string traced;  // a column more than the trace has room for
   for (int i = 0; i <= 80; ++i) traced += "trace c" + std::to_string(i) + " Faulter\n";
+  std::string rules;  // an on-event rule more than the session keeps
+  for (int i = 0; i <= 16; ++i) rules += "on-event " + std::to_string(66000 + i) + " set 900 1\n";
   const std::string server = "--server --desktop";
   const std::string textures = std::string(kFaultyPanel) +
                                "[Vcockpit01]\ntexture=$VC01\npixel_size=32,32\ngauge00=Faulty!Faulter, 0, 0\n"
@@ -398,6 +400,7 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
        "after cycle ",
        "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=ZK8_N1_APU!RI, 0, 0\ngauge01=ZK8_N1_APU!MainSwitch, 200, 0\n",
        "--max-log-mb 1 " + server, true},
+      {"on_event_rules", rules, "scenario.txt:17: more than 16 on-event rules"},
       {"trace_columns", traced,
        "scenario.txt:81: more trace columns than the trace has room for (at most 80 columns, 0 of them the panel's "
        "lamps)"},
