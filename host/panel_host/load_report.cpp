@@ -27,7 +27,7 @@ void ModuleWhere(const Layout& layout, int module, const char* panelFolder, bool
   char folder[MAX_PATH];
   TextBuilder(folder, sizeof folder).Append(path);
   if (!path_parts::CutToFolder(folder)) folder[0] = '\0';
-  bool inPanel = _stricmp(folder, panelFolder) == 0;
+  bool inPanel = SameFile(folder, panelFolder);
   TextBuilder(text, size).Format("%s in the %s%s%s", path_parts::FileName(path),
                                  inPanel ? "panel folder" : "gauges folder", full ? " " : "", full ? folder : "");
 }

@@ -13,6 +13,14 @@
 
 namespace panel_host {
 
+bool SameFile(const char* a, const char* b) {
+  char fullA[MAX_PATH], fullB[MAX_PATH];
+  DWORD n = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
+  DWORD m = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
+  if (n == 0 || n >= sizeof fullA || m == 0 || m >= sizeof fullB) return _stricmp(a, b) == 0;
+  return _stricmp(fullA, fullB) == 0;
+}
+
 namespace {
 
 using text_builder::TextBuilder;
@@ -36,15 +44,6 @@ bool FindWithoutCase(const char* folder, const char* name, char* path, size_t si
   } while (!ok && FindNextFileA(search, &found));
   FindClose(search);
   return ok;
-}
-
-// The same file by two paths (a panel folder also given as a gauges folder).
-bool SameFile(const char* a, const char* b) {
-  char fullA[MAX_PATH], fullB[MAX_PATH];
-  DWORD n = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
-  DWORD m = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
-  if (n == 0 || n >= sizeof fullA || m == 0 || m >= sizeof fullB) return _stricmp(a, b) == 0;
-  return _stricmp(fullA, fullB) == 0;
 }
 
 void Note(Layout* layout, const panel_file::Placement& p, FolderNote kind, const char* format, const char* first,

@@ -94,6 +94,9 @@ void CloseLayout(Layout* layout);
 
 // The layout's index of the module of that name (no case), or -1.
 int ModuleNamed(const Layout& layout, const char* name);
+// The same file or folder by two paths: another separator, case, or a
+// relative path (a panel folder also given as a gauges folder).
+bool SameFile(const char* a, const char* b);
 
 // Placing one gauge line, the one way: at the first load, after a reload of
 // its module and (its size) after an edit of the line.

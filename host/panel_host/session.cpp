@@ -532,8 +532,6 @@ void Cycle(Session* s) {
   const Layout& layout = *s->layout;
   s->cycle += 1;
   module_call::SetCycle(uint32_t(s->cycle));
-  // What moved a held variable since (an on-event rule, the clocks) is undone.
-  for (int i = 0; i < s->heldCount; ++i) sim_host::SetVariable(s->held[i].id, s->held[i].value);
   if (s->clocks.running) {
     using world::kPanelClock, world::kSecondOfMinute, world::kTimeOfDay;
     world::Reading now = world::Tick(&s->clocks, {sim_host::Variable(kTimeOfDay), sim_host::Variable(kSecondOfMinute),
@@ -542,6 +540,9 @@ void Cycle(Session* s) {
     sim_host::SetVariable(kSecondOfMinute, now.secondOfMinute);
     sim_host::SetVariable(kPanelClock, now.panelClock);
   }
+  // What moved a held variable since (an on-event rule, this cycle's clocks)
+  // is undone before any gauge reads it.
+  for (int i = 0; i < s->heldCount; ++i) sim_host::SetVariable(s->held[i].id, s->held[i].value);
   if (s->options.echo) std::printf("cycle %d\n", s->cycle);
   sim_host::BeginPanelCycle();
   ServePlacements(layout, {s, nullptr, TraceSourceReads});

@@ -560,6 +560,32 @@ TEST_F(OffsetIpcWine, DumpAndLogNameADoubleByItsFirstByte) {
   std::remove(dump.c_str());
 }
 
+// A refused block is logged by its first bytes, as its sender wrote them,
+// to show what was wrong with it.
+TEST_F(OffsetIpcWine, LogShowsARefusedBlockByItsFirstBytes) {
+  std::string log = TempPath("refused.log");
+  offset_server::Options options;
+  options.desktop = GetThreadDesktop(GetCurrentThreadId());
+  options.logPath = log.c_str();
+  ASSERT_TRUE(offset_server::Start(options));
+  HandBlock block;
+  ASSERT_TRUE(block.Make("OffsetServerTest:unsound"));
+  const uint32_t unsound[] = {7, 0x100, 4, 0x11223344, 0};  // no such kind
+  std::memcpy(block.words, unsound, sizeof unsound);
+  EXPECT_EQ(block.Send(), 0u);
+  block.Close();
+  EXPECT_TRUE(offset_server::Stop());
+  std::string logged;
+  for (char c : ReadFile(log))
+    if (c != '\r') logged += c;
+  EXPECT_NE(logged.find("block 1 OffsetServerTest:unsound size 0 result 0\n"
+                        "07 00 00 00 00 01 00 00 04 00 00 00 44 33 22 11\n"
+                        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"),
+            std::string::npos)
+      << logged;
+  std::remove(log.c_str());
+}
+
 // A refused block keeps what its sender wrote: the served mark is for
 // served blocks only.
 TEST_F(OffsetIpcWine, RefusedBlockIsNotMarked) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,8 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
   };
   std::string traced;  // a column more than the trace has room for
   for (int i = 0; i <= 80; ++i) traced += "trace c" + std::to_string(i) + " Faulter\n";
+  std::string rules;  // an on-event rule more than the session keeps
+  for (int i = 0; i <= 16; ++i) rules += "on-event " + std::to_string(66000 + i) + " set 900 1\n";
   const std::string server = "--server --desktop";
   const std::string textures = std::string(kFaultyPanel) +
                                "[Vcockpit01]\ntexture=$VC01\npixel_size=32,32\ngauge00=Faulty!Faulter, 0, 0\n"
@@ -380,6 +383,10 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
       {"limit_zero", "cycles 1\n", "--max-log-mb needs a whole number from 1 to 1048576: 0", kFaultyPanel,
        "--max-log-mb 0"},
       {"limit_word", "cycles 1\n", "--max-cycles needs a whole number from 1 to ", kFaultyPanel, "--max-cycles 5x"},
+      {"limit_past_its_top", "cycles 1\n", "--call-limit needs whole seconds from 0 to 86400: 86401", kFaultyPanel,
+       "--call-limit 86401"},
+      {"progress_past_its_top", "cycles 1\n", "--progress needs whole seconds from 0 to 3600: 3601", kFaultyPanel,
+       "--progress 3601"},
       {"cycles_option", "cycles 3\ncycles 3\n",
        "scenario.txt:2: the steps' cycles come to 6 by this line, more than the run's limit of 5 cycles", kFaultyPanel,
        "--max-cycles 5"},
@@ -393,6 +400,7 @@ TEST(BenchFailure, InputThatCannotRunStopsItWith2AndSaysWhy) {
        "after cycle ",
        "[Window Titles]\nWindow00=Test\n[Window00]\ngauge00=ZK8_N1_APU!RI, 0, 0\ngauge01=ZK8_N1_APU!MainSwitch, 200, 0\n",
        "--max-log-mb 1 " + server, true},
+      {"on_event_rules", rules, "scenario.txt:17: more than 16 on-event rules"},
       {"trace_columns", traced,
        "scenario.txt:81: more trace columns than the trace has room for (at most 80 columns, 0 of them the panel's "
        "lamps)"},
@@ -443,8 +451,17 @@ TEST(BenchFailure, ProgressGoesToStandardErrorAndTheSummarySaysHowLargeTheLogsAr
   Outcome outcome = RunBench("progress", kFaultyPanel, "cycles 1\ncycles 3\n", "--progress 0");
   EXPECT_EQ(outcome.status, 0u) << outcome.out << outcome.err;
   for (const char* line : {"scenario.txt:1: cycle 1 of 1 (1 in all); trace ", "scenario.txt:2: cycle 1 of 3 (2 in all)",
-                           "scenario.txt:2: cycle 3 of 3 (4 in all); trace "})
-    EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+                           "scenario.txt:2: cycle 3 of 3 (4 in all); trace "}) {
+    size_t at = outcome.err.find(line);
+    ASSERT_NE(at, std::string::npos) << outcome.err;
+    // The trace's size so far, in bytes while it is that short.
+    size_t end = outcome.err.find('\n', at);
+    std::string rest = outcome.err.substr(at, end - at);
+    if (rest.find("; trace ") == std::string::npos) continue;
+    std::string size = rest.substr(rest.find("; trace ") + 8);
+    EXPECT_GT(std::strspn(size.c_str(), "0123456789"), 0u) << rest;
+    EXPECT_EQ(size.substr(std::strspn(size.c_str(), "0123456789"), 6), " bytes") << rest;
+  }
   EXPECT_EQ(outcome.out.find("cycle 1 of"), std::string::npos) << "progress is not output:\n" << outcome.out;
   size_t trace = outcome.out.find("progress\\trace.csv (");
   ASSERT_NE(trace, std::string::npos) << outcome.out;

@@ -9,11 +9,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ProgramPath.cmake)
 program_path(out ${OUT})
 program_path(gauges ${GAUGES})
 file(WRITE ${OUT}/scenario.txt "cycles 1\n")
+# An aircraft.cfg that lists no variation, beside a panel folder.
+file(WRITE ${OUT}/unlisted/aircraft.cfg "[general]\r\natc_type=YAK\r\n")
+file(COPY ${FIXTURE}/panel DESTINATION ${OUT}/unlisted)
 set(cfg "aircraft_fixture.aircraft\\.cfg")
 set(gap "${cfg}:20: warning: there is no \\[fltsim\\.3\\]: the simulator reads the variations up to the first gap, so these are not read: fltsim\\.4")
 set(no_panel_3 "${cfg}:18: warning: \\[fltsim\\.2\\] \"Yak-40 export\" uses the panel folder panel\\.3, which the aircraft folder lacks")
 
-# name | --panel below the fixture ("-": the fixture itself) | more options | exit
+# name | --panel below the fixture ("-": the fixture itself; "out:": below OUT) | more options | exit
 # status | on standard output | on standard error; "@" between the options
 # and between the regular expressions
 set(cases
@@ -23,6 +26,8 @@ set(cases
   "missing_folder|-|--check@--variation@2|2|^$|aircraft\\.cfg:18: \\[fltsim\\.2\\] \"Yak-40 export\" uses the panel folder panel\\.3, which [^\n]*aircraft_fixture lacks \\(variations: 0 \"Yak-40 Aeroflot\" \\(panel\\), 1 \"Yak-40 APU trainer\" \\(panel\\.2\\), 2 \"Yak-40 export\" \\(panel\\.3\\)\\)"
   "no_such_variation|-|--check@--variation@7|2|^$|--variation 7: [^\n]*aircraft\\.cfg has no variation of that number or title"
   "panel_folder_of_another|panel.2|--check|1|aircraft [^\n]*: the panel folder panel\\.2 is that of \\[fltsim\\.1\\] \"Yak-40 APU trainer\"@ the aircraft opens with \\[fltsim\\.0\\] \"Yak-40 Aeroflot\", whose panel folder is panel|^$"
+  "panel_folder_with_a_separator|panel.2/|--check|1|aircraft [^\n]*: the panel folder panel\\.2 is that of \\[fltsim\\.1\\] \"Yak-40 APU trainer\"|^$"
+  "panel_folder_of_unlisted|out:unlisted/panel|--check|1|^load report: [^\n]*unlisted.panel.panel\\.cfg\n  \\[Window00\\]@aircraft\\.cfg: warning: no \\[fltsim\\.0\\]: [^\n]*, so it never opens this panel|^$"
   "panel_folder_of_none|panel.9/panel.cfg|--check|1|${cfg}: warning: no variation uses the panel folder panel\\.9 \\(variations: [^\n]*\\): the simulator never opens it@2000/2002: this panel is never opened@2000/2002: not every gauge line is shown as written: lines read past or never opened, as said above at aircraft\\.cfg|^$"
   "variation_of_a_panel_folder|panel|--check@--variation@1|2|^$|--variation picks a variation of an aircraft folder"
   "cannot_read|panel.3|--check|2|^$|cannot read [^\n]*aircraft_fixture.panel\\.3"
@@ -41,6 +46,8 @@ foreach(entry IN LISTS cases)
   program_path(panel ${FIXTURE}/${open})
   if(open STREQUAL "-")
     program_path(panel ${FIXTURE})
+  elseif(open MATCHES "^out:(.*)")
+    program_path(panel ${OUT}/${CMAKE_MATCH_1})
   endif()
   execute_process(
     COMMAND ${WINE_RUN} ${PANEL_HOST} --panel ${panel} --gauges ${gauges} ${options}

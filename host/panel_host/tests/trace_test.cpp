@@ -1,6 +1,7 @@
 // The trace's sound column against the stand-in's call log: a row that
 // comes after more calls than the log keeps says how many it lost, and
-// shows every call that was kept.
+// shows every call that was kept. Each column of a row stands alone: what
+// one shows never runs into the next.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "frame/sound_library.h"
 #include "host/panel_host/trace.h"
+#include "host/simulator/sim_host.h"
 #include "host/simulator/sound_stand_in.h"
 
 namespace {
@@ -79,6 +81,56 @@ TEST(TraceSounds, ARowPastTheLogSaysHowManyCallsWereLost) {
     SoundStop(handle);
     EXPECT_EQ(SoundsOf(RowOf(&trace, "2")), "stop SOUND\\ZK8_N1\\VSU_Strt.wav");
   }
+}
+
+// A row's reads, key events and sound calls, each column from its own first
+// entry: a key event in the row never puts a separator before its sounds.
+TEST(TraceRow, EachColumnStartsAtItsOwnFirstEntry) {
+  struct Case {
+    const char* name;
+    bool read, keys, sounds;
+    const char* row;
+  } cases[] = {
+      {"keys alone", false, true, false, "1,,65793:1 65794:0,,"},
+      {"sounds alone", false, false, true, "1,,,load SOUND\\ZK8_N1\\VSU_Strt.wav play SOUND\\ZK8_N1\\VSU_Strt.wav loop1,"},
+      {"all three", true, true, true,
+       "1,557=45015.5,65793:1 65794:0,load SOUND\\ZK8_N1\\VSU_Strt.wav play SOUND\\ZK8_N1\\VSU_Strt.wav loop1,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim_host::Reset(sim_host::Module{});
+    sound_stand_in::Reset();
+    static panel_host::Trace trace;
+    trace = {};
+    if (c.read) panel_host::RecordRead(&trace, 557, 45015.5);
+    if (c.keys) {
+      sim_host::Services()->triggerKeyEvent(65793, 1);
+      sim_host::Services()->triggerKeyEvent(65794, 0);
+    }
+    if (c.sounds) {
+      SoundHandle handle = 0;
+      ASSERT_EQ(SoundLoad(&handle, "SOUND\\ZK8_N1\\VSU_Strt.wav"), 1);
+      SoundPlay(handle, 1);
+    }
+    EXPECT_EQ(RowOf(&trace, "1"), c.row);
+  }
+}
+
+// The key events' column, past what its log keeps: how many were lost, then
+// every one kept.
+TEST(TraceKeys, ARowPastTheLogSaysHowManyKeyEventsWereLost) {
+  sim_host::Reset(sim_host::Module{});
+  sound_stand_in::Reset();
+  static panel_host::Trace trace;
+  trace = {};
+  constexpr int kEvents = sim_host::kKeptEntries + 100;
+  for (int i = 0; i < kEvents; ++i) sim_host::Services()->triggerKeyEvent(65793, uint32_t(i));
+  std::string row = RowOf(&trace, "1");
+  // "1,," then the key events' column.
+  std::string keys = row.substr(3, row.find(',', 3) - 3);
+  EXPECT_EQ(keys.rfind("(100 not kept) 65793:100 65793:101 ", 0), 0u) << keys.substr(0, 80);
+  EXPECT_EQ(Count(keys, "not kept"), 1);
+  EXPECT_EQ(Count(keys, "65793:"), sim_host::kKeptEntries);
 }
 
 }  // namespace
