@@ -183,17 +183,18 @@ peak_kib() {
   tail -n1 "$scratch/peak.txt"
 }
 
-# live_figures CROSS SECONDS: the live window's CPU idle and while the APU
-# runs up, as tools/live_cpu.sh measures it (under Xvfb); n/a where it
-# cannot show.
+# live_figures CROSS SECONDS: the live window's CPU idle, while the APU
+# runs up, and that run-up at zoom 2x, as tools/live_cpu.sh measures it
+# (under Xvfb); n/a where it cannot show.
 live_figures() {
   local crs=$1 span=$2 figures
   if figures=$("$root/tools/live_cpu.sh" "$crs" "$span" 2>"$scratch/live_cpu.err"); then
-    sed -n 's/^live_cpu \(idle\|runup\) /\1 /p' <<<"$figures"
+    sed -n 's/^live_cpu \(idle\|runup\|runup_zoom2\) /\1 /p' <<<"$figures"
   else
     cat "$scratch/live_cpu.err" >&2
     echo "idle n/a"
     echo "runup n/a"
+    echo "runup_zoom2 n/a"
   fi
 }
 

@@ -60,6 +60,7 @@ peak_demo=$(value 'under Wine: peak memory' demo)
 peak_1024=$(value 'under Wine: peak memory' placed1024)
 live_idle=$(value "under Wine: the live window" idle)
 live_runup=$(value "under Wine: the live window" runup)
+live_zoom=$(value "under Wine: the live window" runup_zoom2)
 live_heading=$(grep -m1 "^== under Wine: the live window" "$results" | sed 's/.*(\(.*\))$/\1/')
 snap16=$(value 'under Wine: one snapshot' clocks16)
 snap1=$(value 'under Wine: one snapshot' clocks1)
@@ -109,6 +110,7 @@ keeps every figure in \`build/bench-results.txt\` and writes this file from them
 | flight of $flight_cycles cycles with the server | \`panel_host.exe --server --desktop\` on \`panels/apu\`, \`benchmarks/flight_setup.txt\` then the cycles: seconds of a run of $flight_cycles + 1 cycles less a run of 1 (Wine's start, the set-up and the end cancel out), median; this tree and the base alike, unpinned, as users run them | ${flight_tree} s$([[ -n $flight_base ]] && echo "; base ${flight_base} s; ratio $flight_ratio") | at most a tenth of the base |
 | live window, idle | \`panel_host.exe --window\` on \`panels/apu\` under a private X server (Xvfb, \`tools/live_cpu.sh\`), the panel dark, the program's user and system time: $live_heading | ${live_idle} % | at most 5 % |
 | live window, APU running up | the same after the start's clicks, while the APU runs up | ${live_runup} % | at most 15 % |
+| live window, running up at zoom 2x | the same run-up with the window zoomed (\`Z\` once; on this panel the zoom is capped to fit a 1,400-pixel screen, so each changed box is area-scaled) | ${live_zoom} % | none; for scale |
 | snapshot of 16 placed clocks | \`panel_host.exe\` on \`benchmarks/clocks_16\` (the Clock placed 16 times) and \`benchmarks/clock_1\`: seconds of a run with N snapshots less one without, over N; median | 16: ${snap16} s, 1: ${snap1} s; ratio $snap_ratio | at most 2 |
 | no heap | \`heap_test\` under Wine (\`tests/heap/\`): every allocation function a module imports counted from load to \`moduleDeinit\`, 10,000 cycles between | $heap | passed |
 
