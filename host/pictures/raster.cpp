@@ -366,17 +366,30 @@ void StrokeRect(Surface* dst, int x, int y, int w, int h, int thickness, uint32_
   FillRect(dst, x + w - thickness, y, x + w, y + h, colour);
 }
 
+namespace {
+
+// The span [*left, *right) of row y where two same-sized surfaces differ
+// between x0 and x1; false where they are the same there.
+bool RowChange(const Surface& a, const Surface& b, int y, int x0, int x1, int* left, int* right) {
+  const uint32_t* p = a.pixels + size_t(y) * size_t(a.width);
+  const uint32_t* q = b.pixels + size_t(y) * size_t(a.width);
+  if (std::memcmp(p + x0, q + x0, sizeof(uint32_t) * size_t(x1 - x0)) == 0) return false;
+  int l = x0, r = x1;
+  while (p[l] == q[l]) ++l;
+  while (p[r - 1] == q[r - 1]) --r;
+  *left = l, *right = r;
+  return true;
+}
+
+}  // namespace
+
 Box ChangedBox(const Surface& a, const Surface& b) {
   if (a.width != b.width || a.height != b.height || a.pixels == nullptr || b.pixels == nullptr)
     return {0, 0, a.width, a.height};
   Box box = {a.width, a.height, 0, 0};
   for (int y = 0; y < a.height; ++y) {
-    const uint32_t* p = a.pixels + size_t(y) * size_t(a.width);
-    const uint32_t* q = b.pixels + size_t(y) * size_t(a.width);
-    if (std::memcmp(p, q, sizeof(uint32_t) * size_t(a.width)) == 0) continue;
-    int left = 0, right = a.width;
-    while (p[left] == q[left]) ++left;
-    while (p[right - 1] == q[right - 1]) --right;
+    int left, right;
+    if (!RowChange(a, b, y, 0, a.width, &left, &right)) continue;
     if (left < box.x0) box.x0 = left;
     if (right > box.x1) box.x1 = right;
     if (y < box.y0) box.y0 = y;
@@ -423,17 +436,12 @@ void ChangedBoxes(const Surface& a, const Surface& b, Box within, Box* out, int*
     Append(within, out, count, most);
     return;
   }
-  const size_t stride = size_t(a.width), bytes = sizeof(uint32_t) * size_t(within.x1 - within.x0);
   for (int top = within.y0; top < within.y1; top += kChangedBand) {
     int bottom = top + kChangedBand < within.y1 ? top + kChangedBand : within.y1;
     Box band = {within.x1, bottom, within.x0, top};
     for (int y = top; y < bottom; ++y) {
-      const uint32_t* p = a.pixels + size_t(y) * stride;
-      const uint32_t* q = b.pixels + size_t(y) * stride;
-      if (std::memcmp(p + within.x0, q + within.x0, bytes) == 0) continue;
-      int left = within.x0, right = within.x1;
-      while (p[left] == q[left]) ++left;
-      while (p[right - 1] == q[right - 1]) --right;
+      int left, right;
+      if (!RowChange(a, b, y, within.x0, within.x1, &left, &right)) continue;
       if (left < band.x0) band.x0 = left;
       if (right > band.x1) band.x1 = right;
       if (y < band.y0) band.y0 = y;
