@@ -30,6 +30,7 @@ set(cases
   "missing_art|${head}file=nothere.bmp\r\nbackground_color=1,2,3\r\n${switch}|aircraft/A/panel|panel.cfg:5: warning: no background nothere.bmp \\(file=\\) in .*: a flat colour|20x42|1"
   "missing_gauge|${head}${switch}gauge01=ZK8_N1_APU!NoSuchLamp, 50, 10, 40, 20\r\n|aircraft/A/panel|panel.cfg:6: warning: ZK8_N1_APU has no gauge \"NoSuchLamp\": drawn as an outline|90x42|1"
   "sized_by_its_widest_and_tallest|${head}gauge00=ZK8_N1_APU!MainSwitch, 60, 10\r\ngauge01=ZK8_N1_APU!ReadyLamp, 0, 0, 10, 10\r\n|aircraft/A/panel||70x42|0"
+  "one_pixel_sides|${head}gauge00=ZK8_N1_APU!MainSwitch, 10, 10, 1, 5\r\ngauge01=ZK8_N1_APU!ReadyLamp, 0, 0, 5, 1\r\n|aircraft/A/panel|line 5 gauge00=ZK8_N1_APU!MainSwitch at 10, 10, 1 x 5: .*line 6 gauge01=ZK8_N1_APU!ReadyLamp at 0, 0, 5 x 1: |11x15|0"
   "untitled_window|${head}${switch}[Window02]\r\n${switch}[Window01]\r\n${switch}|aircraft/A/panel|panel.cfg: warning: windows without a title in \\[Window Titles\\] are not shown: Window02 Window01|20x42|1"
   "unknown_key|${head}sparkle=7 // new in FS2004\r\n${switch}|aircraft/A/panel/panel.cfg|panel.cfg:5: warning: unknown key \"sparkle\" in \\[Window00\\], read past|20x42|1"
   "vc_only|[Window Titles]\r\n[Vcockpit01]\r\npixel_size=64,32\r\ntexture=$VC01\r\n${switch}|aircraft/A/panel||64x32|0"
