@@ -396,8 +396,8 @@ constexpr Row kSteps[] = {
      "MODULE.gau removed, unloaded, loaded again from its file and its gauges installed again, the variables kept "
      "(the live window's R writes it to `live.txt`)"},
     {StepKind::Hold, "hold", "ID", -1, nullptr, 1, 0, 0, false, ReadHold, WriteHold,
-     "from now on variable ID keeps the value it holds now: set back to it before every cycle, whatever moves it "
-     "(the clocks, an on-event rule); a `set` or `advance` of it holds the new value (the live window's hold box)"},
+     "from now on variable ID keeps the value it holds now: set back to it in every cycle after the clocks' tick, "
+     "before any gauge reads it, whatever moves it (the clocks, an on-event rule); a `set` or `advance` of it holds the new value (the live window's hold box)"},
     {StepKind::Release, "release", "ID", -1, nullptr, 1, 0, 0, false, ReadHold, WriteHold,
      "variable ID held no longer: left to whatever moves it"},
 };

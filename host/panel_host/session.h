@@ -48,7 +48,8 @@ struct Rule {
   double value;
 };
 
-// A variable a hold step keeps: set back to its value before every cycle.
+// A variable a hold step keeps: set back to its value in every
+// cycle after the clocks' tick, before any gauge reads it.
 struct Held {
   uint32_t id;
   double value;

@@ -28,7 +28,7 @@ shot() { import -window root "$out/$1.png" 2>/dev/null; }
 # file is written in blocks, so it may lag a little behind).
 trace_rows() {
   local session trace
-  session=$(ls -d "$trace_folder"/session_* 2>/dev/null | sed 's/.*_//' | sort -n | tail -n 1)
+  session=$(ls -d "$trace_folder"/session_*/ 2>/dev/null | sed 's,/$,,; s/.*_//' | sort -n | tail -n 1)
   trace=$trace_folder/session_$session/trace.csv
   if [ -n "$session" ] && [ -f "$trace" ]; then tr -d '\r' <"$trace" | wc -l; else echo 0; fi
 }

@@ -4,7 +4,7 @@
 # - a recorded session (OUT/session_1) replayed in the window with --out OUT
 #   reads its live.txt and writes a session of its own, OUT/session_2, whose
 #   live.txt begins with the recording; the output says where; session_1 is
-#   as it was;
+#   as it was; a file named session_7 beside it is no session's folder;
 # - in that window a gauge moved in edit mode and not written: Q, and then
 #   the window's close, ask first (the window stays), Q again quits, saying
 #   how many moved gauges were not written, and live.txt keeps each as a
@@ -31,6 +31,7 @@ printf 'cycles 2\nset 769 1\ncycles 1\n' >"$recorded/live.txt"
 printf 'cycle\n0\n' >"$recorded/trace.csv"
 printf 'png' >"$recorded/live_1.png"
 cp -R "$recorded" "$out/recorded"
+printf 'not a session\n' >"$out/live/session_7"
 
 log=$out/replay.log
 open_window "$log" --scenario "$(wine_path "$recorded/live.txt")" --out "$(wine_path "$out/live")"

@@ -133,6 +133,9 @@ TEST(BenchFailure, AFaultInModuleCodeEndsTheRunWith3AndTheTraceSoFar) {
        "gauge \"Faulter\", pre-install (service 2), cycle 1", {"install", "1", "fault"}},
       {"kill", fault(kFaultPreKill, 0) + "cycles 2\n", "gauge \"Faulter\", pre-kill (service 12), cycle 2",
        {"install", "1", "2", "fault"}},
+      // A reload removes its own module's gauges first.
+      {"kill_at_reload", fault(kFaultPreKill, 0) + "cycles 1\nreload Faulty\ncycles 1\n",
+       "gauge \"Faulter\", pre-kill (service 12), cycle 1", {"install", "1", "fault"}},
       {"deinit", fault(kFaultModuleDeinit, 0) + "cycles 1\n", "moduleDeinit, cycle 1", {"install", "1", "fault"}},
   };
   for (const Case& c : cases) {

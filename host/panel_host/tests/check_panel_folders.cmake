@@ -30,6 +30,9 @@ set(cases
   "missing_art|${head}file=nothere.bmp\r\nbackground_color=1,2,3\r\n${switch}|aircraft/A/panel|panel.cfg:5: warning: no background nothere.bmp \\(file=\\) in .*: a flat colour|20x42|1"
   "missing_gauge|${head}${switch}gauge01=ZK8_N1_APU!NoSuchLamp, 50, 10, 40, 20\r\n|aircraft/A/panel|panel.cfg:6: warning: ZK8_N1_APU has no gauge \"NoSuchLamp\": drawn as an outline|90x42|1"
   "sized_by_its_widest_and_tallest|${head}gauge00=ZK8_N1_APU!MainSwitch, 60, 10\r\ngauge01=ZK8_N1_APU!ReadyLamp, 0, 0, 10, 10\r\n|aircraft/A/panel||70x42|0"
+  "one_pixel_sides|${head}gauge00=ZK8_N1_APU!MainSwitch, 10, 10, 1, 5\r\ngauge01=ZK8_N1_APU!ReadyLamp, 0, 0, 5, 1\r\n|aircraft/A/panel|line 5 gauge00=ZK8_N1_APU!MainSwitch at 10, 10, 1 x 5: .*line 6 gauge01=ZK8_N1_APU!ReadyLamp at 0, 0, 5 x 1: |11x15|0"
+  "background_past_its_limit|${head}file=big.bmp\r\n${switch}|aircraft/A/panel|panel.cfg:5: big.bmp is not a BMP that the bench reads: the file is larger than 64 MB\n||0|2"
+  "background_at_its_limit|${head}file=big.bmp\r\n${switch}|aircraft/A/panel|panel.cfg:5: big.bmp is not a BMP that the bench reads: not a BMP file \\(it does not start with \"BM\"\\)||0|2"
   "untitled_window|${head}${switch}[Window02]\r\n${switch}[Window01]\r\n${switch}|aircraft/A/panel|panel.cfg: warning: windows without a title in \\[Window Titles\\] are not shown: Window02 Window01|20x42|1"
   "unknown_key|${head}sparkle=7 // new in FS2004\r\n${switch}|aircraft/A/panel/panel.cfg|panel.cfg:5: warning: unknown key \"sparkle\" in \\[Window00\\], read past|20x42|1"
   "vc_only|[Window Titles]\r\n[Vcockpit01]\r\npixel_size=64,32\r\ntexture=$VC01\r\n${switch}|aircraft/A/panel||64x32|0"
@@ -55,6 +58,14 @@ foreach(entry IN LISTS cases)
   set(dir ${OUT}/${name})
   file(WRITE ${dir}/aircraft/A/panel/panel.cfg "${text}")
   file(COPY_FILE ${ART} ${dir}/aircraft/A/panel/Apu_Panel.bmp)
+  # A background at the bench's limit (64 MB) and one byte past it, sparse on disk.
+  if(name MATCHES "^background_(at|past)_its_limit$")
+    set(bytes 67108864)
+    if(CMAKE_MATCH_1 STREQUAL "past")
+      set(bytes 67108865)
+    endif()
+    execute_process(COMMAND truncate -s ${bytes} ${dir}/aircraft/A/panel/big.bmp COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   # The aliased aircraft, beside the first one.
   file(WRITE ${dir}/aircraft/B/panel/panel.cfg "${head}file=apu_panel.bmp\r\n${switch}")
   file(COPY_FILE ${ART} ${dir}/aircraft/B/panel/apu_panel.bmp)
