@@ -318,7 +318,7 @@ void SetVariable(void* context, uint32_t id, double value) {
   Do(live, &step);
 }
 
-// Held: kept at its value before every cycle (the clock leaves it);
+// Held: kept at its value after the clocks' tick in every cycle (the clock leaves it);
 // released: left to whatever moves it. One step each.
 void HoldVariable(void* context, uint32_t id, bool hold) {
   auto* live = static_cast<Live*>(context);

@@ -22,7 +22,7 @@ struct VariableRow {
   const char* name;  // "" when the bench does not know the id
   const char* unit;  // "" for none
   bool flag;         // 0 or 1: an on/off box
-  bool held;         // set back to its value before every cycle
+  bool held;         // set back to its value after the clocks' tick in every cycle
 };
 
 // Keys of edit mode, passed on to the window's owner.
