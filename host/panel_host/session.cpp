@@ -83,13 +83,6 @@ void Install(Session* s) {
 
 void Remove(Session* s) { RemovePlacements(*s->layout, {s, EchoRemove, EchoAfter}); }
 
-// The trace's columns follow their gauges into the new module.
-void Repoint(Trace* trace, const sim_host::AnyGaugeHeader* from, sim_host::AnyGaugeHeader* to) {
-  if (trace == nullptr || from == nullptr || from == to) return;
-  for (int c = 0; c < trace->columnCount; ++c)
-    if (trace->columns[c].gauge == from) trace->columns[c].gauge = to;
-}
-
 // --- the steps ----------------------------------------------------------------
 
 using expectation::Near;
@@ -572,10 +565,9 @@ int ExitStatus(const Session& s, int status) {
 
 bool ReloadModule(Session* s, int m, char* why, size_t size) {
   Layout& layout = *s->layout;
-  const sim_host::AnyGaugeHeader* old[panel_file::kMaxPlacements];
-  for (int i = 0; i < layout.panel->placementCount; ++i) old[i] = layout.placed[i].gauge;
+  // The trace's columns hold the placements' own headers, which stay where
+  // they are: nothing of them to move.
   bool ok = ReloadModule(&layout, m, s->installed, {s, nullptr, EchoAfter}, why, size);
-  for (int i = 0; i < layout.panel->placementCount; ++i) Repoint(s->trace, old[i], layout.placed[i].gauge);
   if (s->trace != nullptr) WriteRow(s->trace, "reload", false);
   return ok;
 }

@@ -100,7 +100,9 @@ bool TakeColumn(Session* s, const Step& step) {
     return Refuse(s, step, "more trace columns than the trace has room for (at most %d columns, %d of them the "
                   "panel's lamps)", kMaxColumns, kMaxColumns - c.columnRoom);
   c.columns[c.columnCount++] = step.trace.name;
-  if (s->trace != nullptr) AddColumn(s->trace, step.trace.name, GaugeOf(s, step), true);
+  // The placement's own header, whose address stays while its module is
+  // reloaded: an outline's shows nothing until a reload finds its gauge.
+  if (s->trace != nullptr) AddColumn(s->trace, step.trace.name, &s->layout->placed[step.placement].header, true);
   return true;
 }
 

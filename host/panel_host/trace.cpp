@@ -107,7 +107,7 @@ void WriteRow(Trace* trace, const char* label, bool sample) {
   if (trace->readsLost > 0) std::fprintf(f, " and %d more reads (at most %d ids a row)", trace->readsLost, kMaxReads);
   for (int i = 0; i < trace->columnCount; ++i) {
     std::fputs(",", f);
-    // A gauge whose module no longer loads (after a reload) shows nothing.
+    // A placement drawn as an outline (its module did not load) shows nothing.
     double value = trace->columns[i].gauge != nullptr ? TopValue(trace->columns[i].gauge) : std::nan("");
     Number(f, value);
     if (sample && trace->samples[i] != nullptr && trace->sampleCount < kMaxSamples)
@@ -164,7 +164,10 @@ const double* SamplesOf(const Trace& trace, const char* column, int* count) {
 }
 
 double TopValue(sim_host::AnyGaugeHeader* gauge) {
-  return sim_host::LastValue(gauge, sim_host::LayerCount(gauge));
+  // An outline's header is all zeros: no layer, so no value (and no value
+  // slot taken for it).
+  int layers = sim_host::LayerCount(gauge);
+  return layers > 0 ? sim_host::LastValue(gauge, layers) : std::nan("");
 }
 
 bool IsLamp(sim_host::AnyGaugeHeader* gauge) {
