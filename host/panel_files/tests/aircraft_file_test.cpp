@@ -127,6 +127,14 @@ TEST(AircraftFile, KeepsLongTitlesAndLinesWithAWord) {
   EXPECT_EQ(aircraft.warnings[0].line, 2);
   EXPECT_EQ(aircraft.warnings[1].line, 3);
   EXPECT_NE(std::string(aircraft.warnings[1].message).find("line longer than 8191 characters"), std::string::npos);
+
+  // A warning longer than its room says that it is cut.
+  std::string header = "[fltsim.0]\ntitle=a\n[fltsim." + std::string(400, '1') + "\n";
+  ASSERT_TRUE(aircraft_file::Parse(header.c_str(), &aircraft, &error));
+  ASSERT_EQ(aircraft.warningCount, 1);
+  std::string cut = aircraft.warnings[0].message;
+  EXPECT_EQ(cut.size(), sizeof aircraft.warnings[0].message - 1);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...") << cut;
 }
 
 }  // namespace

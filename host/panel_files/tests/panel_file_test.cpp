@@ -147,10 +147,12 @@ TEST(PanelFile, ShowsTitledWindowsAndWarnsOfWhatItReadsPast) {
        "gauge9999 is not shown|"},
       // Sections meant as windows that the simulator never reads, gauges and all.
       {"[Window Titles]\nWindow00=a\nWindow01=b\n[Window00]\ngauge00=A!B,0,0\n[Window1]\ngauge00=A!B,0,0\n"
-       "[Window100]\ngauge00=A!B,0,0\n[Window 01]\ngauge00=A!B,0,0\n[Window999999]\ngauge00=A!B,0,0\n",
+       "[Window100]\ngauge00=A!B,0,0\n[Window 01]\ngauge00=A!B,0,0\n[Window999999]\ngauge00=A!B,0,0\n"
+       "[Window0A]\ngauge00=A!B,0,0\n",
        "Window00", 1,
        "6:[Window1] is not read by the simulator, whose windows are Window00 to Window99|"
-       "8:[Window100] is not read|10:[Window 01] is not read|12:[Window999999] is not read|"},
+       "8:[Window100] is not read|10:[Window 01] is not read|12:[Window999999] is not read|"
+       "14:[Window0A] is not read|"},
       // Every virtual cockpit is a picture of its own, titled or not.
       {"[Window Titles]\n[VCockpit01]\npixel_size=256,256\ntexture=$VC01\ngauge00=A!B,0,0\n[Vcockpit02]\n"
        "pixel_size=128,128\ntexture=$VC02\ngauge00=A!C,0,0\n",

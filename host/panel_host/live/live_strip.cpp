@@ -539,10 +539,12 @@ Action EntryKey(Strip* strip, int c) {
     strip->text[length + 1] = '\0';
   } else {
     char message[96];
-    if (c >= 0x20 && c < 0x7F)
+    if (c < 0x100 && EntryCharacter(char(c)))
+      std::snprintf(message, sizeof message, "the entry is full: %d characters at most", int(sizeof strip->text) - 1);
+    else if (c >= 0x20 && c < 0x7F)
       std::snprintf(message, sizeof message, "'%c' does not belong in an entry: digits, 0x.., '.', '-'", c);
     else
-      std::snprintf(message, sizeof message, "the entry is full or that key does not belong in it");
+      std::snprintf(message, sizeof message, "that key does not belong in an entry");
     Say(strip, message);
   }
   return Action::Redraw;

@@ -514,6 +514,11 @@ TEST(CalibratedAngle, InterpolatesTheAngleLinearlyInValue) {
   for (auto& c : cases)
     EXPECT_NEAR(raster::CalibratedAngle(three, 3, 0, 0, c.value), c.degrees, 1e-9) << c.value;
 
+  // Two points half a turn apart: the needle turns on clockwise, as for any
+  // other pair, whichever side the half turn is measured from.
+  const raster::CalibrationEntry half[] = {{0, 10, 0}, {0, -10, 10}};
+  EXPECT_NEAR(raster::CalibratedAngle(half, 2, 0, 0, 5), 180, 1e-9);
+  EXPECT_NEAR(raster::CalibratedAngle(half, 2, 0, 0, 10), 270, 1e-9);
   EXPECT_EQ(raster::CalibratedAngle(nullptr, 0, 0, 0, 5), 0.0);
   EXPECT_NEAR(raster::CalibratedAngle(three, 1, 0, 0, 5), 0.0, 1e-9);
 
@@ -789,6 +794,14 @@ TEST(ChangedBox, BoundsEveryChangedPixelAndCopiesClipped) {
   EXPECT_EQ(whole.y1, 3);
   raster::CopyBox(&small, large, {-2, -2, 100, 100});  // clipped to both
   for (int i = 0; i < 12; ++i) EXPECT_EQ(small.pixels[i], kBlue);
+  // Only the box: what lies beside it and below it is left as it was.
+  Surface red = raster::MakeSurface(6, 4, kRed), blue = raster::MakeSurface(6, 4, kBlue);
+  raster::CopyBox(&red, blue, {1, 1, 3, 2});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(At(red, x, y), x >= 1 && x < 3 && y == 1 ? kBlue : kRed) << x << "," << y;
+  raster::FreeSurface(&red);
+  raster::FreeSurface(&blue);
   raster::FreeSurface(&small);
   raster::FreeSurface(&large);
 }

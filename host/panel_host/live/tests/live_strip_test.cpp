@@ -145,6 +145,10 @@ TEST(LiveStrip, EntriesSetOnlyWellFormedValues) {
       {"v\b\b769 1\r", true, 769, 1, false, nullptr},    // backspace on an empty entry
       {"v769 1q;!\r", true, 769, 1, false, nullptr},      // characters no number has are not taken
       {"v769 1q", false, 0, 0, true, "'q' does not belong in an entry"},  // ... and say so
+      {"v769 1\x01", false, 0, 0, true, "that key does not belong in an entry"},
+      // A digit past the entry's room is a full entry, not a character that does not belong.
+      {"v769 123456789012345678901234567890123456789012345", false, 0, 0, true,
+       "the entry is full: 47 characters at most"},
       {"v769\r", false, 0, 0, true, "no value"},
       {"v769 1x\r", false, 0, 0, true, "text after the value"},
       {"v769 1e999\r", false, 0, 0, true, "not a finite number"},
@@ -264,6 +268,13 @@ TEST(LiveStrip, HoldsAndReleasesVariables) {
   EXPECT_EQ(owner.holds, expected);
   EXPECT_TRUE(EntryOpen(strip));
   EXPECT_TRUE(owner.sets.empty());
+
+  // The first row held: H in an entry finds it and releases it.
+  Owner first;
+  first.variables = {{557, 1, false, true}};
+  live_strip::Strip firstStrip = live_strip::Make(&kHooks, &first, kLeft, 720);
+  Type(&firstStrip, "v557h");
+  EXPECT_EQ(first.holds, (std::vector<std::pair<uint32_t, bool>>{{557, false}}));
 }
 
 // The panes: tabs and keys choose; the offsets pane's tank rows take a level
